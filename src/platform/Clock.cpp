@@ -1,0 +1,80 @@
+#include "platform/Clock.h"
+
+#include "platform/Time2001.h"
+
+#include <QTimer>
+
+namespace bc {
+
+double Clock::now2001() const { return time2001::fromDateTime(now()); }
+
+Clock& Clock::system()
+{
+    static SystemClock clock;
+    return clock;
+}
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
+quint64 SystemClock::singleShot(int ms, QObject* ctx, std::function<void()> fn)
+{
+    auto* timer = new QTimer(ctx);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    const quint64 id = m_next++;
+    QObject::connect(timer, &QTimer::timeout, ctx, [timer, fn = std::move(fn)] {
+        timer->deleteLater();
+        fn();
+    });
+    m_timers.emplace(id, timer);
+    QObject::connect(timer, &QObject::destroyed, [this, id] { m_timers.erase(id); });
+    timer->start(std::max(0, ms));
+    return id;
+}
+
+void SystemClock::cancel(quint64 handle)
+{
+    auto it = m_timers.find(handle);
+    if (it == m_timers.end())
+        return;
+    if (auto* timer = qobject_cast<QTimer*>(it->second.data())) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    m_timers.erase(it);
+}
+
+FakeClock::FakeClock(QDateTime start) : m_now(std::move(start)) {}
+
+quint64 FakeClock::singleShot(int ms, QObject* ctx, std::function<void()> fn)
+{
+    const quint64 seq = m_seq++;
+    const qint64 due = m_now.toMSecsSinceEpoch() + std::max(0, ms);
+    m_queue.emplace(std::make_pair(due, seq), Item { due, seq, ctx, ctx != nullptr, std::move(fn) });
+    return seq;
+}
+
+void FakeClock::cancel(quint64 handle)
+{
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it)
+        if (it->second.seq == handle) {
+            m_queue.erase(it);
+            return;
+        }
+}
+
+void FakeClock::advance(qint64 ms)
+{
+    const qint64 target = m_now.toMSecsSinceEpoch() + ms;
+    while (!m_queue.empty() && m_queue.begin()->first.first <= target) {
+        Item item = std::move(m_queue.begin()->second);
+        m_queue.erase(m_queue.begin());
+        m_now = QDateTime::fromMSecsSinceEpoch(item.due, m_now.timeZone());
+        if (item.hadCtx && !item.ctx)
+            continue;
+        item.fn();
+    }
+    m_now = QDateTime::fromMSecsSinceEpoch(target, m_now.timeZone());
+}
+
+} // namespace bc

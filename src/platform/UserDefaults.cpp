@@ -1,0 +1,221 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/Shared.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cmath>
+
+namespace bc {
+
+namespace {
+
+// Leading-integer parse: optional white space, sign, digits; "12abc" -> 12, "abc" -> 0.
+qint64 leadingInteger(const QString& s)
+{
+    const QString t = s.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        negative = t[i++] == u'-';
+    qint64 v = 0;
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
+        if (v > (std::numeric_limits<qint64>::max() - 9) / 10)
+            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        v = v * 10 + (t[i].unicode() - u'0');
+    }
+    return negative ? -v : v;
+}
+
+qint64 doubleToInteger(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (d <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(d);
+}
+
+bool isIntegral(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    return std::isfinite(d) && std::floor(d) == d;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
+{
+    load();
+}
+
+QString UserDefaults::standardPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Brindlecast/defaults.json");
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    return SharedInstance<UserDefaults>::get([] { return std::make_unique<UserDefaults>(standardPath()); });
+}
+
+void UserDefaults::load()
+{
+    if (m_path.isEmpty())
+        return;
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const auto doc = QJsonDocument::fromJson(f.readAll());
+    if (doc.isObject())
+        m_values = doc.object();
+}
+
+void UserDefaults::saveLocked()
+{
+    if (m_path.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    f.commit();
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key);
+}
+
+QJsonValue UserDefaults::value(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.value(key);
+}
+
+void UserDefaults::setValue(const QString& key, const QJsonValue& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values.insert(key, value);
+    saveLocked();
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values.remove(key);
+    saveLocked();
+}
+
+qint64 UserDefaults::integer(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isDouble())
+        return doubleToInteger(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? 1 : 0;
+    if (v.isString())
+        return leadingInteger(v.toString());
+    return 0;
+}
+
+double UserDefaults::doubleValue(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isBool())
+        return v.toBool() ? 1.0 : 0.0;
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? d : static_cast<double>(leadingInteger(v.toString()));
+    }
+    return 0.0;
+}
+
+bool UserDefaults::boolean(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0.0;
+    if (v.isString()) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == u"yes" || s == u"true" || s == u"y" || s == u"t")
+            return true;
+        return leadingInteger(s) != 0;
+    }
+    return false;
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return isIntegral(v) && std::fabs(d) < 9e15 ? QString::number(static_cast<qint64>(d)) : QString::number(d);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return std::nullopt;
+}
+
+std::optional<QStringList> UserDefaults::stringArray(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& e : v.toArray()) {
+        if (!e.isString())
+            return std::nullopt;
+        out << e.toString();
+    }
+    return out;
+}
+
+std::optional<QList<qint64>> UserDefaults::integerArray(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QList<qint64> out;
+    for (const QJsonValue& e : v.toArray()) {
+        if (!isIntegral(e))
+            return std::nullopt;
+        out << doubleToInteger(e.toDouble());
+    }
+    return out;
+}
+
+void UserDefaults::setStringArray(const QString& key, const QStringList& v)
+{
+    setValue(key, QJsonArray::fromStringList(v));
+}
+
+void UserDefaults::setIntegerArray(const QString& key, const QList<qint64>& v)
+{
+    QJsonArray a;
+    for (qint64 i : v)
+        a.append(i);
+    setValue(key, a);
+}
+
+} // namespace bc

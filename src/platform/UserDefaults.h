@@ -1,0 +1,59 @@
+#pragma once
+// The user's settings: one JSON object per user, keyed exactly like the settings fields.
+// Typed readings follow the usual defaults semantics: a number read as bool is "non-zero",
+// a string read as an integer is parsed from its leading digits, an absent or unusable value
+// reads as 0 / false / empty. Thread-safe; every write goes to disk atomically before it returns.
+
+#include <QJsonValue>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QJsonObject>
+#include <optional>
+
+namespace bc {
+
+class UserDefaults {
+public:
+    // filePath empty: memory only (tests).
+    explicit UserDefaults(QString filePath = {});
+
+    // $XDG_CONFIG_HOME/Brindlecast/defaults.json, created on first use.
+    static UserDefaults& standard();
+    static QString standardPath();
+
+    bool contains(const QString& key) const;
+    QJsonValue value(const QString& key) const;
+    void setValue(const QString& key, const QJsonValue& value);
+    void remove(const QString& key);
+
+    qint64 integer(const QString& key) const;
+    double doubleValue(const QString& key) const;
+    bool boolean(const QString& key) const;
+    // A string, or a number's text; nullopt for anything else.
+    std::optional<QString> string(const QString& key) const;
+    // The array when every element is a string; nullopt otherwise.
+    std::optional<QStringList> stringArray(const QString& key) const;
+    // The array when every element is an integral number; nullopt otherwise.
+    std::optional<QList<qint64>> integerArray(const QString& key) const;
+
+    void setInteger(const QString& key, qint64 v) { setValue(key, QJsonValue(v)); }
+    void setDouble(const QString& key, double v) { setValue(key, QJsonValue(v)); }
+    void setBool(const QString& key, bool v) { setValue(key, QJsonValue(v)); }
+    void setString(const QString& key, const QString& v) { setValue(key, QJsonValue(v)); }
+    void setStringArray(const QString& key, const QStringList& v);
+    void setIntegerArray(const QString& key, const QList<qint64>& v);
+
+    QString filePath() const { return m_path; }
+
+private:
+    void load();
+    void saveLocked();
+
+    QString m_path;
+    mutable QMutex m_mutex;
+    QJsonObject m_values;
+};
+
+} // namespace bc

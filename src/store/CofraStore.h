@@ -1,0 +1,91 @@
+#pragma once
+// The archive: one SQLite database of every captured notification. Every operation locks the
+// store's mutex for all of its statements, so two operations never interleave. A database that
+// failed to open makes every operation return its empty result.
+
+#include "store/CapturedNotification.h"
+#include "store/CofraStats.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <mutex>
+
+struct sqlite3;
+
+namespace bc {
+
+class Clock;
+class UserDefaults;
+
+struct AppEntry {
+    QString bundleId;
+    QString appName;
+    bool operator==(const AppEntry&) const = default;
+};
+
+class CofraStore {
+public:
+    // Opens (creating folder and file as needed) the archive at dbPath.
+    CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock);
+    ~CofraStore();
+    CofraStore(const CofraStore&) = delete;
+    CofraStore& operator=(const CofraStore&) = delete;
+
+    // The archive in the data folder, with the standard settings and the system clock.
+    static CofraStore& shared();
+
+    const QString& dbPath() const { return m_dbPath; }
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Live insert of an Accessibility capture: skipped for excluded apps and for a row with the
+    // same app, title and body less than 300 s away.
+    bool insert(const CapturedNotification& n);
+    // Insert of a database record under its note id; false when that id is already archived.
+    bool insertSystem(const CapturedNotification& n);
+    // Pinned first, then newest first.
+    QList<CapturedNotification> fetch(int limit);
+    int count();
+    void togglePin(int id);
+    void deleteById(int id);
+    void deleteApp(const QString& appName);
+    // Deletes one local calendar day ("yyyy-MM-dd"); an unparsable key deletes nothing.
+    void deleteDay(const QString& dayKey);
+    void deleteAll();
+    int deleteOlderThan(long long days);
+    QList<AppEntry> distinctApps();
+    // Rows of one app / one day, for confirmations that state what a deletion removes.
+    int countApp(const QString& appName);
+    int countDay(const QString& dayKey);
+
+    int deleteOneTimeCodes(long long olderThanHours);
+
+    CofraStats stats();
+    QString integrityCheck();
+    void checkpoint();
+
+    // Capture cursors (kept in the settings).
+    int lastSeenUsernotedRecId();
+    int lastSeenSystemNoteId();
+    QSet<qint64> lastSeenUsernotedRecIds() const;
+    void saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp);
+    void saveLastSeenUsernotedRecId(qint64 recId);
+    void saveLastSeenSystemNoteId(qint64 noteId);
+
+    // The statement that fetch() runs, for comparison with the sqlite3 shell.
+    static const char* fetchStatement();
+
+private:
+    void open();
+    void createSchema();
+    int maxSystemNoteId();
+    std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;
+
+    QString m_dbPath;
+    UserDefaults& m_defaults;
+    Clock& m_clock;
+    sqlite3* m_db = nullptr;
+    mutable std::mutex m_mutex;
+};
+
+} // namespace bc

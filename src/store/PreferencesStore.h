@@ -1,0 +1,73 @@
+#pragma once
+// The user's ten settings, each kept in the settings file under the key of the same name.
+// Every assignment announces the change, then writes the key before it returns (also when the
+// value is unchanged).
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace bc {
+
+class UserDefaults;
+
+class PreferencesStore : public QObject {
+    Q_OBJECT
+public:
+    explicit PreferencesStore(UserDefaults& defaults, QObject* parent = nullptr);
+    static PreferencesStore& shared();
+
+    qint64 retentionDays() const { return m_retentionDays; }
+    bool globalPrivacyMode() const { return m_globalPrivacyMode; }
+    QSet<QString> privacyApps() const { return m_privacyApps; }
+    bool launchLoginPromptSuppressed() const { return m_launchLoginPromptSuppressed; }
+    bool hasSeenPrivacyNotice() const { return m_hasSeenPrivacyNotice; }
+    bool hasAcceptedEULA() const { return m_hasAcceptedEULA; }
+    bool hasSeenOnboarding() const { return m_hasSeenOnboarding; }
+    qint64 otpRetentionHours() const { return m_otpRetentionHours; }
+    QSet<QString> excludedBundleIds() const { return m_excludedBundleIds; }
+    QString appearanceMode() const { return m_appearanceMode; }
+
+    void setRetentionDays(qint64 v);
+    void setGlobalPrivacyMode(bool v);
+    void setPrivacyApps(const QSet<QString>& v);
+    void setLaunchLoginPromptSuppressed(bool v);
+    void setHasSeenPrivacyNotice(bool v);
+    void setHasAcceptedEULA(bool v);
+    void setHasSeenOnboarding(bool v);
+    void setOtpRetentionHours(qint64 v);
+    void setExcludedBundleIds(const QSet<QString>& v);
+    void setAppearanceMode(const QString& v);
+
+    // True when privacy mode is on, or the app's content is hidden on its own.
+    bool shouldHideContent(const QString& bundleId) const;
+
+    UserDefaults& defaults() const { return m_defaults; }
+
+signals:
+    void retentionDaysChanged(qint64);
+    void globalPrivacyModeChanged(bool);
+    void privacyAppsChanged(const QSet<QString>&);
+    void launchLoginPromptSuppressedChanged(bool);
+    void hasSeenPrivacyNoticeChanged(bool);
+    void hasAcceptedEULAChanged(bool);
+    void hasSeenOnboardingChanged(bool);
+    void otpRetentionHoursChanged(qint64);
+    void excludedBundleIdsChanged(const QSet<QString>&);
+    void appearanceModeChanged(const QString&);
+
+private:
+    UserDefaults& m_defaults;
+    qint64 m_retentionDays = 0;
+    bool m_globalPrivacyMode = false;
+    QSet<QString> m_privacyApps;
+    bool m_launchLoginPromptSuppressed = false;
+    bool m_hasSeenPrivacyNotice = false;
+    bool m_hasAcceptedEULA = false;
+    bool m_hasSeenOnboarding = false;
+    qint64 m_otpRetentionHours = 0;
+    QSet<QString> m_excludedBundleIds;
+    QString m_appearanceMode = QStringLiteral("auto");
+};
+
+} // namespace bc

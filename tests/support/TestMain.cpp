@@ -1,0 +1,58 @@
+// Test main: an offscreen QApplication, and for every test a fresh temporary HOME and XDG
+// folders with every shared instance reset, so no test sees the user's files or another test's.
+
+#include "platform/Shared.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class TempHomeListener : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        bc::resetAllShared();
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QByteArray root = m_dir->path().toUtf8();
+        qputenv("HOME", root + "/home");
+        qputenv("XDG_CONFIG_HOME", root + "/config");
+        qputenv("XDG_DATA_HOME", root + "/data");
+        qputenv("XDG_CACHE_HOME", root + "/cache");
+        qputenv("XDG_STATE_HOME", root + "/state");
+        qputenv("XDG_RUNTIME_DIR", root + "/runtime");
+        for (const char* sub : { "/home", "/config", "/data", "/cache", "/state", "/runtime" })
+            QDir().mkpath(QString::fromUtf8(root + sub));
+        QFile::setPermissions(QString::fromUtf8(root + "/runtime"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        bc::resetAllShared();
+        m_dir.reset();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The outer folders too: nothing a test does may land in the real home.
+    static QTemporaryDir outer;
+    qputenv("HOME", outer.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (outer.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (outer.path() + "/data").toUtf8());
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new TempHomeListener);
+    return RUN_ALL_TESTS();
+}
