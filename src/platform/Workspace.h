@@ -1,0 +1,48 @@
+#pragma once
+// Our stand-in for the desktop workspace: running applications, sleep and wake, opening URLs
+// and applications, and application icons. Nothing here ever goes through a shell.
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace bc {
+
+struct RunningApp {
+    QString bundleId;
+    QString localizedName;
+    qint64 pid = 0;
+};
+
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Workspace() override = default;
+
+    virtual QList<RunningApp> runningApps() = 0;
+    // Opens a URL with the desktop's handler; false when nothing could open it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Starts the application with that identifier; false when none is installed.
+    virtual bool openApplication(const QString& bundleId) = 0;
+    // Where the application with that identifier is installed (its desktop entry), if anywhere.
+    virtual std::optional<QString> applicationPath(const QString& bundleId) = 0;
+    // The application's icon, or a null icon when none is known.
+    virtual QIcon applicationIcon(const QString& bundleId) = 0;
+    // Brings this program's windows forward.
+    virtual void activateSelf() = 0;
+
+    static Workspace& shared();
+    static void setShared(std::unique_ptr<Workspace> instance);
+
+signals:
+    void willSleep();
+    void didWake();
+    void appLaunched(const bc::RunningApp& app);
+    void appTerminated(const bc::RunningApp& app);
+};
+
+} // namespace bc
