@@ -355,7 +355,7 @@ CofraStats CofraStore::stats()
         }
     }
     const QFileInfo info(m_dbPath);
-    if (info.exists())
+    if (info.isFile())
         s.fileSizeBytes = info.size();
     return s;
 }
