@@ -252,3 +252,27 @@ TEST_F(StoreTest, DistinctAppsPairsOrderedByNameIgnoringCase)
         { "com.n", "" }, { "com.a", "Alpha" }, { "com.a", "alpha two" }, { "com.b", "beta" }, { "com.z", "zeta" } };
     EXPECT_EQ(s.distinctApps(), expected);
 }
+
+// The page fetch walks an index instead of sorting the archive; the duplicate test reads a time
+// range instead of every row.
+TEST_F(StoreTest, FetchAndDuplicateTestUseIndexes)
+{
+    open();
+    Raw raw(path);
+    // EXPLAIN QUERY PLAN's text is in column 3.
+    const auto planText = [&](const char* sql) {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = QByteArray("EXPLAIN QUERY PLAN ") + sql;
+        EXPECT_EQ(sqlite3_prepare_v2(raw.db(), q.constData(), -1, &st, nullptr), SQLITE_OK);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        return out.join('\n');
+    };
+    const QString fetchPlan = planText(bc::CofraStore::fetchStatement());
+    EXPECT_FALSE(fetchPlan.contains("TEMP B-TREE")) << fetchPlan.toStdString();
+    EXPECT_TRUE(fetchPlan.contains("USING INDEX")) << fetchPlan.toStdString();
+    const QString dupPlan = planText(bc::CofraStore::duplicateStatement());
+    EXPECT_TRUE(dupPlan.contains("idx_timestamp (timestamp>? AND timestamp<?)")) << dupPlan.toStdString();
+}
