@@ -76,6 +76,8 @@ TEST(L10n, EveryKeyInSourcesHasEnglishText)
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
         ASSERT_EQ(err.error, QJsonParseError::NoError) << path.toStdString() << ": " << err.errorString().toStdString();
         ASSERT_TRUE(doc.isObject()) << path.toStdString();
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/strings/en/") + QFileInfo(path).fileName()))
+            << path.toStdString() << " is not built into the program";
         const QJsonObject o = doc.object();
         for (auto it = o.begin(); it != o.end(); ++it) {
             EXPECT_TRUE(it.value().isString()) << path.toStdString() << ": " << it.key().toStdString();

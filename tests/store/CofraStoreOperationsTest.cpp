@@ -1,6 +1,9 @@
 #include "StoreTestUtil.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <limits>
 
 using namespace storetest;
@@ -275,4 +278,26 @@ TEST_F(StoreTest, FetchAndDuplicateTestUseIndexes)
     EXPECT_TRUE(fetchPlan.contains("USING INDEX")) << fetchPlan.toStdString();
     const QString dupPlan = planText(bc::CofraStore::duplicateStatement());
     EXPECT_TRUE(dupPlan.contains("idx_timestamp (timestamp>? AND timestamp<?)")) << dupPlan.toStdString();
+}
+
+// Operations from several threads never interleave their statements.
+TEST_F(StoreTest, OperationsFromSeveralThreadsAreSerialised)
+{
+    bc::CofraStore& s = open();
+    std::vector<std::thread> threads;
+    std::atomic<int> stored { 0 };
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                // Same text from every thread at the same moment: exactly one live insert may win.
+                stored += s.insert(note("com.race", QString("same %1").arg(i), "b", kNow));
+                s.insertSystem(note("com.sys", "t", "b", ago(i), t * 1000 + i + 1));
+                s.fetch(20);
+                s.stats();
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(stored.load(), 50);
+    EXPECT_EQ(s.count(), 50 + 200);
 }
