@@ -111,6 +111,7 @@ CofraStore& CofraStore::shared()
 }
 
 const char* CofraStore::fetchStatement() { return kFetch; }
+const char* CofraStore::duplicateStatement() { return kDuplicate; }
 
 void CofraStore::open()
 {
@@ -125,6 +126,10 @@ void CofraStore::open()
     }
     m_db = db;
     sql::exec(m_db, "PRAGMA journal_mode=WAL;");
+    // With the write-ahead log, NORMAL keeps the file consistent through any crash and syncs at
+    // checkpoints instead of at every commit: a live capture then costs no disk flush. Only a
+    // power loss can take back the last few captures.
+    sql::exec(m_db, "PRAGMA synchronous=NORMAL;");
     QFile::setPermissions(m_dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -355,7 +360,7 @@ CofraStats CofraStore::stats()
         }
     }
     const QFileInfo info(m_dbPath);
-    if (info.exists())
+    if (info.isFile())
         s.fileSizeBytes = info.size();
     return s;
 }
