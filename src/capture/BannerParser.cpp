@@ -202,6 +202,12 @@ std::optional<CapturedNotification> BannerParser::parseTexts(const QString& desc
 
 std::optional<CapturedNotification> BannerParser::parseBanner(const AXUIElement& banner, const QDateTime& now)
 {
+    return parseBanner(banner, now, QTimeZone::systemTimeZone());
+}
+
+std::optional<CapturedNotification> BannerParser::parseBanner(const AXUIElement& banner, const QDateTime& now,
+    const QTimeZone& zone)
+{
     const QString description = banner.description().value_or(QString());
     QStringList texts;
     for (const AXElement& child : banner.children().value_or(QList<AXElement>())) {
@@ -211,7 +217,7 @@ std::optional<CapturedNotification> BannerParser::parseBanner(const AXUIElement&
         if (value && !value->isEmpty())
             texts.append(*value);
     }
-    return parseTexts(description, texts, now);
+    return parseTexts(description, texts, now, zone);
 }
 
 } // namespace bc

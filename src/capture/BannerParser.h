@@ -16,8 +16,11 @@ namespace bc {
 
 class BannerParser {
 public:
-    // The banner's record; nullopt when it holds no non-empty static text.
+    // The banner's record; nullopt when it holds no non-empty static text. Clock times in its
+    // time label are read in `zone` (the local zone when not given).
     static std::optional<CapturedNotification> parseBanner(const AXUIElement& banner, const QDateTime& now);
+    static std::optional<CapturedNotification> parseBanner(const AXUIElement& banner, const QDateTime& now,
+        const QTimeZone& zone);
     // The same with the texts already read: the banner's description and its static texts.
     static std::optional<CapturedNotification> parseTexts(const QString& description, const QStringList& texts,
         const QDateTime& now, const QTimeZone& zone = QTimeZone::systemTimeZone());
