@@ -9,6 +9,8 @@
 
 namespace bc {
 
+class AXObserver;
+
 class NotificationListener : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +30,13 @@ public:
     void start();
     // Attaches the Accessibility observer to the notification-centre process.
     void startAXObserver();
+    // Detaches it.
+    void stopAXObserver();
+    // Stores one banner read by the Accessibility layer; counts, logs and publishes it when the
+    // archive took it.
+    void captureAX(const CapturedNotification& notification);
+    // The Accessibility layer.
+    AXObserver& axObserver() const { return *m_ax; }
 
 signals:
     void notificationsChanged();
@@ -36,6 +45,7 @@ private:
     QList<CapturedNotification> m_notifications;
     bool m_isStarted = false;
     bool m_hasAXObserver = false;
+    AXObserver* m_ax = nullptr;
 };
 
 } // namespace bc
