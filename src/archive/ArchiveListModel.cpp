@@ -12,7 +12,15 @@ namespace {
 
 // Lower case (locale-independent full mapping), then composed, so that canonically equivalent
 // spellings ("é" and "e" + combining acute) compare equal.
-QString searchForm(const QString& text) { return text.toLower().normalized(QString::NormalizationForm_C); }
+QString searchForm(const QString& text)
+{
+    QString lower = text.toLower();
+    // Below U+0300 there are no combining marks: such text is already composed.
+    for (QChar c : lower)
+        if (c.unicode() >= 0x300)
+            return lower.normalized(QString::NormalizationForm_C);
+    return lower;
+}
 
 // Substring test on search forms that only matches whole characters: a hit followed by a
 // combining mark would cut a letter in two ("e" must not find the e of "ẽ̄").
