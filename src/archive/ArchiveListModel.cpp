@@ -148,8 +148,11 @@ void ArchiveListModel::setGroupMode(GroupMode mode)
 {
     if (mode == m_groupMode)
         return;
+    const bool listShown = listState() == ListState::list;
     m_groupMode = mode;
     emit groupModeChanged();
+    if (listShown)
+        setCollapsedGroups({});
 }
 
 void ArchiveListModel::setSortMode(SortMode mode)
@@ -391,6 +394,45 @@ std::optional<CapturedNotification> ArchiveListModel::previewItem() const
     if (!m_showPreview)
         return std::nullopt;
     return focusedNotification();
+}
+
+QList<ArchiveListEntry> ArchiveListModel::entries() const
+{
+    QList<ArchiveListEntry> out;
+    const auto addRow = [&out](const CapturedNotification& n, bool showDate) {
+        ArchiveListEntry e;
+        e.kind = ArchiveListEntry::Kind::row;
+        e.notif = n;
+        e.showDate = showDate;
+        out.append(std::move(e));
+    };
+    if (m_groupMode == GroupMode::none) {
+        for (const auto& n : filteredNotifications())
+            addRow(n, true);
+        return out;
+    }
+    const bool byApp = m_groupMode == GroupMode::app;
+    for (const auto& group : byApp ? groupedByApp() : groupedByDate()) {
+        ArchiveListEntry h;
+        h.kind = ArchiveListEntry::Kind::header;
+        h.key = group.key;
+        h.title = byApp ? group.key : dayTitle(group.key);
+        h.count = static_cast<int>(group.items.size());
+        for (const auto& n : group.items)
+            if (m_selectedIds.contains(n.id))
+                ++h.selectedCount;
+        h.collapsed = m_collapsedGroups.contains(group.key);
+        if (byApp) {
+            h.bundleId = group.items.isEmpty() ? QString() : group.items.first().appBundleId;
+            h.appName = group.key;
+        }
+        h.items = group.items;
+        out.append(h);
+        if (!h.collapsed)
+            for (const auto& n : group.items)
+                addRow(n, byApp);
+    }
+    return out;
 }
 
 QString ArchiveListModel::dayKey(const CapturedNotification& n) const { return DateFormats::dayKey(n.timestamp, m_zone); }

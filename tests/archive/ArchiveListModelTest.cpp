@@ -285,3 +285,36 @@ TEST_F(ListModelTest, ListStateAndSignals)
     EXPECT_EQ(counts, 1);
     EXPECT_GE(list, 4);
 }
+
+TEST_F(ListModelTest, EntriesFollowTheGroupModeAndCollapsedGroups)
+{
+    setMailPage();
+    model.setSearchText(QStringLiteral("i")); // leaves out Deploy and Call
+    const auto shape = [&] {
+        QStringList out;
+        for (const auto& e : model.entries())
+            out.append(e.kind == bc::ArchiveListEntry::Kind::header
+                    ? QStringLiteral("[%1 %2/%3%4]").arg(e.title).arg(e.selectedCount).arg(e.count).arg(e.collapsed ? "+" : "")
+                    : e.notif.title + (e.showDate ? "*" : ""));
+        return out.join(u' ');
+    };
+    EXPECT_EQ(shape(), QStringLiteral("Invoice* Hello* Weekly* Hi there*"));
+    model.setGroupMode(GroupMode::app);
+    model.toggleSelection(model.page().at(0));
+    model.toggleGroupCollapse(QStringLiteral("Messages"), false);
+    EXPECT_EQ(shape(), QStringLiteral("[Mail 1/2] Invoice* Hello* [Messages 0/1+] [mail 0/1] Weekly*"));
+    const auto header = model.entries().at(0);
+    EXPECT_EQ(header.bundleId, QStringLiteral("mail"));
+    EXPECT_EQ(header.items.size(), 2);
+    // Switching the grouping while the list is shown expands every group.
+    model.setGroupMode(GroupMode::date);
+    EXPECT_TRUE(model.collapsedGroups().isEmpty());
+    model.setTimeZone(QTimeZone::utc());
+    const QString title = model.dayTitle(QStringLiteral("2026-03-07"));
+    EXPECT_EQ(shape(), QStringLiteral("[%1 1/4] Invoice Hello Weekly Hi there").arg(title));
+    // While an empty state is shown the collapsed groups stay.
+    model.setCollapsedGroups({ QStringLiteral("2026-03-07") });
+    model.setSearchText(QStringLiteral("no such text"));
+    model.setGroupMode(GroupMode::none);
+    EXPECT_EQ(model.collapsedGroups().size(), 1);
+}

@@ -4,6 +4,8 @@
 #include "store/CapturedNotification.h"
 
 #include <QDateTime>
+#include <QString>
+#include <ostream>
 #include <QTimeZone>
 
 namespace archivetest {
@@ -33,3 +35,6 @@ inline bc::CapturedNotification row(qint64 dbId, const QString& app, const QStri
 }
 
 } // namespace archivetest
+
+// Readable QStrings in assertion messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
