@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -217,7 +218,11 @@ TEST(DesktopWorkspace, FindsApplicationsByTheirExactName)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     };
-    write(apps + "/foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nName[de]=Fuu\nExec=foo\n");
+    QImage png(48, 48, QImage::Format_ARGB32);
+    png.fill(Qt::red);
+    const QString iconPath = apps + "/foo.png";
+    ASSERT_TRUE(png.save(iconPath));
+    write(apps + "/foo.desktop", "[Desktop Entry]\nType=Application\nName=Foo\nName[de]=Fuu\nExec=foo\nIcon=" + iconPath.toUtf8() + "\n");
     write(apps + "/sub/evil.desktop", "[Desktop Entry]\nType=Application\nName=../evil\nExec=evil\n");
     write(apps + "/link.desktop", "[Desktop Entry]\nType=Link\nName=Bar\nURL=https://example.com\n");
     write(apps + "/other.desktop", "[Other Group]\nName=Foo2\n[Desktop Entry]\nType=Application\nName=Baz\n");
@@ -230,6 +235,7 @@ TEST(DesktopWorkspace, FindsApplicationsByTheirExactName)
     EXPECT_FALSE(ws.applicationPathForName(QString()));
     // A name is data: "../evil" finds the entry that carries that name, nothing else.
     EXPECT_EQ(ws.applicationPathForName(QStringLiteral("../evil")), apps + "/sub/evil.desktop");
+    EXPECT_FALSE(ws.iconForApplicationPath(apps + "/foo.desktop").isNull());
     EXPECT_TRUE(ws.iconForApplicationPath(QStringLiteral("/etc/passwd")).isNull());
     EXPECT_FALSE(ws.openApplicationAtPath(QStringLiteral("/etc/passwd")));
     EXPECT_FALSE(ws.openApplicationAtPath(QStringLiteral("relative.desktop")));
