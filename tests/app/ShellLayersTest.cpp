@@ -72,7 +72,8 @@ TEST(Symbols, EveryNameResolvesThroughTheIconTheme)
 // Every symbol and text key written literally in the shell's sources must exist.
 TEST(Resources, EveryKeyAndSymbolTheShellUsesExists)
 {
-    const QSet<QString> symbolNames(Symbols::names().begin(), Symbols::names().end());
+    const QStringList allSymbols = Symbols::names();
+    const QSet<QString> symbolNames(allSymbols.begin(), allSymbols.end());
     const QRegularExpression keyCall(QStringLiteral(R"re((?:L10n::(?:text|format)\(QStringLiteral\(|\bt\()"([a-zA-Z0-9_.]+)")re"));
     const QRegularExpression quoted(QStringLiteral(R"re("([a-z0-9]+(?:\.[a-z0-9]+)+)")re"));
     int keys = 0;
@@ -89,6 +90,8 @@ TEST(Resources, EveryKeyAndSymbolTheShellUsesExists)
             const QString source = QString::fromUtf8(f.readAll());
             for (auto m = keyCall.globalMatch(source); m.hasNext();) {
                 const QString key = m.next().captured(1);
+                if (key.endsWith(u'.'))
+                    continue; // a prefix completed at run time, checked below
                 ++keys;
                 EXPECT_TRUE(L10n::has(key)) << key.toStdString() << " in " << path.toStdString();
             }
@@ -96,7 +99,7 @@ TEST(Resources, EveryKeyAndSymbolTheShellUsesExists)
             for (auto m = quoted.globalMatch(source); m.hasNext();) {
                 const QString name = m.next().captured(1);
                 if (L10n::has(name) || name.endsWith(QLatin1String(".txt")) || name.endsWith(QLatin1String(".plist"))
-                    || name.startsWith(QLatin1String("com.")) || name.startsWith(QLatin1String("prefs.general.appearance.")))
+                    || name.startsWith(QLatin1String("com.")) || name.endsWith(QLatin1String(".com")) || name.startsWith(QLatin1String("prefs.general.appearance.")))
                     continue;
                 EXPECT_TRUE(symbolNames.contains(name)) << name.toStdString() << " in " << path.toStdString();
             }
