@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QLayout>
 #include <QScrollArea>
 #include <QShortcut>
 
@@ -359,16 +360,63 @@ void Button::paintEvent(QPaintEvent*)
 
 // ---- helpers
 
+namespace {
+
+// Gives its content the viewport's width and the height the content needs at that width, so
+// wrapping texts take exactly the lines they need.
+class VerticalScrollArea : public QScrollArea {
+public:
+    explicit VerticalScrollArea(QWidget* parent) : QScrollArea(parent) {}
+
+    void setContent(QWidget* content)
+    {
+        setWidget(content);
+        content->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QScrollArea::resizeEvent(e);
+        fit();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == widget() && e->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        return QScrollArea::eventFilter(o, e);
+    }
+
+private:
+    void fit()
+    {
+        QWidget* w = widget();
+        if (!w)
+            return;
+        const int width = viewport()->width();
+        int height = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        height = std::max(height, viewport()->height());
+        if (w->size() != QSize(width, height))
+            w->resize(width, height);
+    }
+};
+
+} // namespace
+
 QScrollArea* scrollArea(QWidget* content, QWidget* parent)
 {
-    auto* area = new QScrollArea(parent);
+    auto* area = new VerticalScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
+    area->setWidgetResizable(false);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setWidget(content);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    // The narrow-width minimum of wrapping texts must not hold the content taller than it needs.
+    if (content->layout())
+        content->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    area->setContent(content);
     return area;
 }
 
