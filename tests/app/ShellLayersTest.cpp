@@ -3,6 +3,7 @@
 #include "AppFakes.h"
 #include "app/AgreementText.h"
 #include "app/LaunchAtLoginPromptView.h"
+#include "platform/Appearance.h"
 #include "platform/L10n.h"
 #include "platform/SingleInstance.h"
 #include "platform/Symbols.h"
@@ -158,6 +159,25 @@ TEST(LaunchAtLoginPrompt, EscapeIsNotNowAndReturnIsEnable)
     view.dontAskButton()->click();
     EXPECT_EQ(suppressed, 1);
     EXPECT_EQ(view.width(), 440);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Ui, LabelsStayPlainTextAndFollowTheAppearance)
+{
+    Appearance::apply(QStringLiteral("light"));
+    ui::Label label(QStringLiteral("<b>not bold</b>"), ui::caption(), ui::Tint::secondary, true);
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label.hasHeightForWidth());
+    const QColor light = label.palette().color(QPalette::WindowText);
+    Appearance::apply(QStringLiteral("dark"));
+    QCoreApplication::processEvents();
+    const QColor dark = label.palette().color(QPalette::WindowText);
+    EXPECT_NE(light, dark);
+    EXPECT_EQ(dark, ui::color(ui::Tint::secondary));
+    Appearance::apply(QStringLiteral("auto"));
 }
 
 } // namespace
