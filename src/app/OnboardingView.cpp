@@ -327,7 +327,7 @@ QWidget* OnboardingView::agreementPage()
     m_eulaText->setObjectName(QStringLiteral("agreementText"));
     m_eulaText->setReadOnly(true);
     m_eulaText->setAcceptRichText(false);
-    m_eulaText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_eulaText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_eulaText->setFrameShape(QFrame::NoFrame);
     m_eulaText->setFont(ui::systemFont(11));
     m_eulaText->document()->setDocumentMargin(16);
