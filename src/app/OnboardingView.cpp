@@ -344,7 +344,7 @@ QWidget* OnboardingView::agreementPage()
     auto* check = new QHBoxLayout;
     check->setContentsMargins(28, 14, 28, 14);
     check->setSpacing(10);
-    m_agreeBox = new QCheckBox;
+    m_agreeBox = new ui::CheckBox;
     m_agreeBox->setObjectName(QStringLiteral("agreementCheckbox"));
     m_agreeBox->setChecked(m_eulaAgreed);
     check->addWidget(m_agreeBox, 0, Qt::AlignTop);

@@ -358,6 +358,43 @@ void Button::paintEvent(QPaintEvent*)
     p.drawText(QRect(x, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
+// ---- CheckBox
+
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CheckBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    const QRectF box = QRectF(1, 1, 16, 16);
+    QPainterPath path;
+    path.addRoundedRect(box, 4, 4);
+    if (isChecked()) {
+        p.fillPath(path, enabled ? color(Tint::accent) : color(Tint::primary, 0.2));
+        QPainterPath tick;
+        tick.moveTo(box.left() + 4, box.center().y() + 0.5);
+        tick.lineTo(box.left() + 7, box.bottom() - 4.5);
+        tick.lineTo(box.right() - 3.5, box.top() + 4.5);
+        p.setPen(QPen(enabled ? QColor(Qt::white) : color(Tint::primary, 0.5), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(tick);
+    } else {
+        const bool dark = Appearance::isDark();
+        p.fillPath(path, dark ? color(Tint::white, enabled ? 0.10 : 0.04) : QColor(Qt::white));
+        p.setPen(QPen(color(Tint::primary, enabled ? (dark ? 0.45 : 0.35) : 0.15), 1));
+        p.drawPath(path);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(color(Tint::accent, 0.5), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 4.5, 4.5);
+    }
+}
+
 // ---- helpers
 
 namespace {
