@@ -99,6 +99,8 @@ TEST(L10n, EveryKeyInSourcesHasEnglishText)
         const QString text = QString::fromUtf8(f.readAll());
         for (auto it = use.globalMatch(text); it.hasNext();) {
             const QString key = it.next().captured(1);
+            if (key.endsWith(u'.') || key.contains(u'%'))
+                continue; // completed at run time; the callers' own tests check those keys
             EXPECT_TRUE(tableKeys.contains(key)) << QDir(root).relativeFilePath(path).toStdString()
                                                  << " uses \"" << key.toStdString() << "\" with no English text";
             EXPECT_TRUE(L10n::has(key)) << key.toStdString() << " is not in the built-in table (rebuild?)";
