@@ -1,6 +1,7 @@
 #include "capture/NotificationListener.h"
 
-#include "platform/Accessibility.h"
+#include "capture/AXObserver.h"
+
 #include "platform/Clock.h"
 #include "platform/FileWatcher.h"
 #include "platform/Paths.h"
@@ -45,9 +46,19 @@ NotificationListener::NotificationListener(Services services, QObject* parent)
     , m_defaults(orShared(services.defaults, &UserDefaults::standard))
     , m_clock(orShared(services.clock, &Clock::system))
     , m_workspace(orShared(services.workspace, &Workspace::shared))
-    , m_accessibility(orShared(services.accessibility, &Accessibility::shared))
     , m_fileWatcher(services.fileWatcher)
 {
+    AXObserver::Services ax = AXObserver::Services::shared();
+    if (services.accessibility)
+        ax.accessibility = [p = services.accessibility]() -> Accessibility& { return *p; };
+    ax.workspace = [p = &m_workspace]() -> Workspace& { return *p; };
+    ax.store = [p = &m_store]() -> CofraStore& { return *p; };
+    ax.diagnostics = [p = &m_diagnostics]() -> DiagnosticsStore& { return *p; };
+    ax.clock = &m_clock;
+    m_ax = new AXObserver(std::move(ax), this);
+    m_ax->setPublisher([this](const QList<CapturedNotification>& list) { setNotifications(list); });
+    connect(m_ax, &AXObserver::observerChanged, this, [this](bool attached) { m_hasAXObserver = attached; });
+
     if (!m_fileWatcher)
         m_fileWatcher = new InotifyFileWatcher(this);
     // A write event only schedules a poll; the poll runs in a later step of the event loop.
@@ -63,8 +74,6 @@ NotificationListener::~NotificationListener()
 {
     // The catch-up posts its main-thread steps to this object; it must be done before we go.
     m_catchUp.waitForFinished();
-    for (const auto& c : std::as_const(m_workspaceConnections))
-        disconnect(c);
     if (m_pollTimer)
         m_clock.cancel(m_pollTimer);
 }
@@ -88,15 +97,9 @@ void NotificationListener::start()
         return;
     m_isStarted = true;
 
-    if (!m_accessibility.isProcessTrusted()) {
-        postToMain([this] {
-            m_diagnostics.log(QStringLiteral("AXObserver deferred — Accessibility not yet granted"), Level::warning, Category::ax);
-            m_diagnostics.setAxStatus(QStringLiteral("Waiting for Accessibility permission"));
-        });
-    } else {
-        startAXObserver();
-    }
-    registerWorkspaceObservers();
+    // Attach the Accessibility observer (or log that it waits for the permission) and listen to
+    // the workspace's sleep, wake, launch and termination events.
+    m_ax->start();
 
     QTimer::singleShot(0, this, [this] {
         // The stored cursors are in place before any trigger can fire, so an early poll starts
@@ -112,29 +115,13 @@ void NotificationListener::start()
     });
 }
 
-void NotificationListener::startAXObserver()
-{
-    // The Accessibility layer attaches its observer here.
-}
+void NotificationListener::startAXObserver() { m_ax->startAXObserver(); }
 
-void NotificationListener::stopAXObserver()
-{
-    m_hasAXObserver = false;
-}
+void NotificationListener::stopAXObserver() { m_ax->stopAXObserver(); }
 
-void NotificationListener::registerWorkspaceObservers()
-{
-    if (!m_workspaceConnections.isEmpty())
-        return;
-    // The handlers' Accessibility effects belong to the Accessibility layer (stopAXObserver,
-    // startAXObserver); the database layers are never touched by them.
-    m_workspaceConnections.append(connect(&m_workspace, &Workspace::willSleep, this, [this] { stopAXObserver(); }));
-    m_workspaceConnections.append(connect(&m_workspace, &Workspace::didWake, this, [this] {
-        m_clock.singleShot(2000, this, [this] { startAXObserver(); });
-    }));
-    m_workspaceConnections.append(connect(&m_workspace, &Workspace::appTerminated, this, [](const RunningApp&) {}));
-    m_workspaceConnections.append(connect(&m_workspace, &Workspace::appLaunched, this, [](const RunningApp&) {}));
-}
+void NotificationListener::registerWorkspaceObservers() { m_ax->registerWorkspaceObservers(); }
+
+void NotificationListener::captureAX(const CapturedNotification& notification) { m_ax->captureAX(notification); }
 
 // --- cursors
 

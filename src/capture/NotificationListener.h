@@ -26,6 +26,7 @@ struct sqlite3;
 namespace bc {
 
 class Accessibility;
+class AXObserver;
 class Clock;
 class CofraStore;
 class DiagnosticsStore;
@@ -75,9 +76,14 @@ public:
     void start();
     // Attaches the Accessibility observer to the notification-centre process.
     void startAXObserver();
-    // Detaches the Accessibility observer, if any.
+    // Detaches it.
     void stopAXObserver();
     void registerWorkspaceObservers();
+    // Stores one banner read by the Accessibility layer; counts, logs and publishes it when the
+    // archive took it.
+    void captureAX(const CapturedNotification& notification);
+    // The Accessibility layer.
+    AXObserver& axObserver() const { return *m_ax; }
 
     // --- start-up catch-up
     void startCatchUp();
@@ -124,7 +130,6 @@ public:
     bool hasUsernotedWatch() const { return m_usernotedWatch; }
     bool hasPollTimer() const { return m_pollTimer != 0; }
     bool hasLegacyWatch() const { return m_legacyWatch; }
-    bool hasWorkspaceObservers() const { return !m_workspaceConnections.isEmpty(); }
 
     // Writes a time cursor as the log lines show it: the shortest text that reads back as the
     // same number, always with a fractional part ("0.0", "21.5").
@@ -156,8 +161,8 @@ private:
     UserDefaults& m_defaults;
     Clock& m_clock;
     Workspace& m_workspace;
-    Accessibility& m_accessibility;
     FileWatcher* m_fileWatcher = nullptr;
+    AXObserver* m_ax = nullptr;
 
     QList<CapturedNotification> m_notifications;
     QString m_usernotedDbPath;
@@ -173,7 +178,6 @@ private:
     LegacyReader::AppNames m_legacyAppNameCache;
     bool m_isStarted = false;
     bool m_hasAXObserver = false;
-    QList<QMetaObject::Connection> m_workspaceConnections;
     QFuture<void> m_catchUp;
 };
 

@@ -22,7 +22,8 @@ quint64 SystemClock::singleShot(int ms, QObject* ctx, std::function<void()> fn)
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     const quint64 id = m_next++;
-    QObject::connect(timer, &QTimer::timeout, ctx, [timer, fn = std::move(fn)] {
+    // Without a context the timer is its own: the work then runs on the calling thread.
+    QObject::connect(timer, &QTimer::timeout, ctx ? ctx : timer, [timer, fn = std::move(fn)] {
         timer->deleteLater();
         fn();
     });

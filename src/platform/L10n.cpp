@@ -70,8 +70,10 @@ QString L10n::formatString(const QString& format, const QVariantList& args)
         {
             int k = j;
             int num = 0;
-            while (k < n && format[k].isDigit())
-                num = num * 10 + format[k++].digitValue();
+            while (k < n && format[k].isDigit()) {
+                const int digit = format[k++].digitValue();
+                num = num < 100000 ? num * 10 + digit : num; // no overflow on absurd numbers
+            }
             if (k > j && k < n && format[k] == u'$') {
                 position = num - 1;
                 j = k + 1;
@@ -82,8 +84,10 @@ QString L10n::formatString(const QString& format, const QVariantList& args)
         if (j < n && format[j] == u'.') {
             int k = j + 1;
             int num = 0;
-            while (k < n && format[k].isDigit())
-                num = num * 10 + format[k++].digitValue();
+            while (k < n && format[k].isDigit()) {
+                const int digit = format[k++].digitValue();
+                num = num < 100000 ? num * 10 + digit : num; // no overflow on absurd numbers
+            }
             precision = num;
             j = k;
         }
@@ -95,10 +99,17 @@ QString L10n::formatString(const QString& format, const QVariantList& args)
             break;
         }
         const QChar conv = format[j];
+        if (!QStringView(u"@sdiuf").contains(conv)) {
+            // Not a conversion we know: keep the text as written; it takes no argument.
+            out += format.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
         const int index = position >= 0 ? position : next++;
         const QVariant arg = index >= 0 && index < args.size() ? args[index] : QVariant();
         switch (conv.unicode()) {
         case '@':
+        case 's':
             out += argText(arg);
             break;
         case 'd':
@@ -110,9 +121,7 @@ QString L10n::formatString(const QString& format, const QVariantList& args)
             out += QLocale::c().toString(arg.toDouble(), 'f', precision < 0 ? 6 : precision);
             break;
         default:
-            // Not a conversion we know: keep the text as written.
-            out += format.mid(i, j - i + 1);
-            continue;
+            break;
         }
         i = j;
     }

@@ -2,7 +2,7 @@
 // Localised texts by key. The English table lives in resources/strings/en/*.json (one object of
 // key -> text per file, merged). A missing key shows the key itself.
 //
-// format() understands the printf-style forms of the tables: %@ (any text), %d %i %ld %lld %u
+// format() understands the printf-style forms of the tables: %@ and %s (any text), %d %i %ld %lld %u
 // %lu %llu (integers), %f with optional precision (%.1f), %% and positional forms (%1$@, %2$lld).
 
 #include <QString>

@@ -77,6 +77,12 @@ CapturedNotification rowToNotification(const Statement& st)
 {
     CapturedNotification n;
     n.dbId = st.int32(0);
+    // A stored row keeps one id across reads, so focus and selection follow it when the page
+    // is read again. Name-based (version 5) over a namespace of our own.
+    if (n.dbId > 0) {
+        static const QUuid rowNamespace(QStringLiteral("{6f3b2c1e-8d4a-5b7e-9c2f-1a0e4d6b8c3f}"));
+        n.id = QUuid::createUuidV5(rowNamespace, QByteArray::number(n.dbId));
+    }
     n.noteId = st.isNull(1) ? 0 : st.int32(1);
     n.appBundleId = st.text(2);
     n.appName = st.text(3);
@@ -111,6 +117,7 @@ CofraStore& CofraStore::shared()
 }
 
 const char* CofraStore::fetchStatement() { return kFetch; }
+const char* CofraStore::duplicateStatement() { return kDuplicate; }
 
 void CofraStore::open()
 {
@@ -125,6 +132,10 @@ void CofraStore::open()
     }
     m_db = db;
     sql::exec(m_db, "PRAGMA journal_mode=WAL;");
+    // With the write-ahead log, NORMAL keeps the file consistent through any crash and syncs at
+    // checkpoints instead of at every commit: a live capture then costs no disk flush. Only a
+    // power loss can take back the last few captures.
+    sql::exec(m_db, "PRAGMA synchronous=NORMAL;");
     QFile::setPermissions(m_dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -355,7 +366,7 @@ CofraStats CofraStore::stats()
         }
     }
     const QFileInfo info(m_dbPath);
-    if (info.exists())
+    if (info.isFile())
         s.fileSizeBytes = info.size();
     return s;
 }

@@ -72,8 +72,9 @@ public:
     void saveLastSeenUsernotedRecId(qint64 recId);
     void saveLastSeenSystemNoteId(qint64 noteId);
 
-    // The statement that fetch() runs, for comparison with the sqlite3 shell.
+    // The statements that fetch() and insert()'s duplicate test run (query plans, benchmarks).
     static const char* fetchStatement();
+    static const char* duplicateStatement();
 
 private:
     void open();

@@ -11,8 +11,23 @@ QSet<QString> readSet(const UserDefaults& d, const QString& key)
     const QStringList list = d.stringArray(key).value_or(QStringList());
     return QSet<QString>(list.begin(), list.end());
 }
-QStringList toList(const QSet<QString>& s) { return QStringList(s.begin(), s.end()); }
+
+void write(UserDefaults& d, const QString& key, qint64 v) { d.setInteger(key, v); }
+void write(UserDefaults& d, const QString& key, bool v) { d.setBool(key, v); }
+void write(UserDefaults& d, const QString& key, const QString& v) { d.setString(key, v); }
+void write(UserDefaults& d, const QString& key, const QSet<QString>& v)
+{
+    d.setStringArray(key, QStringList(v.begin(), v.end()));
+}
 } // namespace
+
+template <class T, class Signal>
+void PreferencesStore::assign(T& field, const T& value, const QString& key, Signal changed)
+{
+    field = value;
+    write(m_defaults, key, value);
+    emit(this->*changed)(value);
+}
 
 PreferencesStore::PreferencesStore(UserDefaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
 {
@@ -35,72 +50,52 @@ PreferencesStore& PreferencesStore::shared()
 
 void PreferencesStore::setRetentionDays(qint64 v)
 {
-    m_retentionDays = v;
-    m_defaults.setInteger(QStringLiteral("retentionDays"), v);
-    emit retentionDaysChanged(v);
+    assign(m_retentionDays, v, QStringLiteral("retentionDays"), &PreferencesStore::retentionDaysChanged);
 }
 
 void PreferencesStore::setGlobalPrivacyMode(bool v)
 {
-    m_globalPrivacyMode = v;
-    m_defaults.setBool(QStringLiteral("globalPrivacyMode"), v);
-    emit globalPrivacyModeChanged(v);
+    assign(m_globalPrivacyMode, v, QStringLiteral("globalPrivacyMode"), &PreferencesStore::globalPrivacyModeChanged);
 }
 
 void PreferencesStore::setPrivacyApps(const QSet<QString>& v)
 {
-    m_privacyApps = v;
-    m_defaults.setStringArray(QStringLiteral("privacyApps"), toList(v));
-    emit privacyAppsChanged(v);
+    assign(m_privacyApps, v, QStringLiteral("privacyApps"), &PreferencesStore::privacyAppsChanged);
 }
 
 void PreferencesStore::setLaunchLoginPromptSuppressed(bool v)
 {
-    m_launchLoginPromptSuppressed = v;
-    m_defaults.setBool(QStringLiteral("launchLoginPromptSuppressed"), v);
-    emit launchLoginPromptSuppressedChanged(v);
+    assign(m_launchLoginPromptSuppressed, v, QStringLiteral("launchLoginPromptSuppressed"), &PreferencesStore::launchLoginPromptSuppressedChanged);
 }
 
 void PreferencesStore::setHasSeenPrivacyNotice(bool v)
 {
-    m_hasSeenPrivacyNotice = v;
-    m_defaults.setBool(QStringLiteral("hasSeenPrivacyNotice"), v);
-    emit hasSeenPrivacyNoticeChanged(v);
+    assign(m_hasSeenPrivacyNotice, v, QStringLiteral("hasSeenPrivacyNotice"), &PreferencesStore::hasSeenPrivacyNoticeChanged);
 }
 
 void PreferencesStore::setHasAcceptedEULA(bool v)
 {
-    m_hasAcceptedEULA = v;
-    m_defaults.setBool(QStringLiteral("hasAcceptedEULA"), v);
-    emit hasAcceptedEULAChanged(v);
+    assign(m_hasAcceptedEULA, v, QStringLiteral("hasAcceptedEULA"), &PreferencesStore::hasAcceptedEULAChanged);
 }
 
 void PreferencesStore::setHasSeenOnboarding(bool v)
 {
-    m_hasSeenOnboarding = v;
-    m_defaults.setBool(QStringLiteral("hasSeenOnboarding"), v);
-    emit hasSeenOnboardingChanged(v);
+    assign(m_hasSeenOnboarding, v, QStringLiteral("hasSeenOnboarding"), &PreferencesStore::hasSeenOnboardingChanged);
 }
 
 void PreferencesStore::setOtpRetentionHours(qint64 v)
 {
-    m_otpRetentionHours = v;
-    m_defaults.setInteger(QStringLiteral("otpRetentionHours"), v);
-    emit otpRetentionHoursChanged(v);
+    assign(m_otpRetentionHours, v, QStringLiteral("otpRetentionHours"), &PreferencesStore::otpRetentionHoursChanged);
 }
 
 void PreferencesStore::setExcludedBundleIds(const QSet<QString>& v)
 {
-    m_excludedBundleIds = v;
-    m_defaults.setStringArray(QStringLiteral("excludedBundleIds"), toList(v));
-    emit excludedBundleIdsChanged(v);
+    assign(m_excludedBundleIds, v, QStringLiteral("excludedBundleIds"), &PreferencesStore::excludedBundleIdsChanged);
 }
 
 void PreferencesStore::setAppearanceMode(const QString& v)
 {
-    m_appearanceMode = v;
-    m_defaults.setString(QStringLiteral("appearanceMode"), v);
-    emit appearanceModeChanged(v);
+    assign(m_appearanceMode, v, QStringLiteral("appearanceMode"), &PreferencesStore::appearanceModeChanged);
 }
 
 bool PreferencesStore::shouldHideContent(const QString& bundleId) const

@@ -57,6 +57,10 @@ signals:
     void appearanceModeChanged(const QString&);
 
 private:
+    // Stores the value, writes its key, then announces the change.
+    template <class T, class Signal>
+    void assign(T& field, const T& value, const QString& key, Signal changed);
+
     UserDefaults& m_defaults;
     qint64 m_retentionDays = 0;
     bool m_globalPrivacyMode = false;

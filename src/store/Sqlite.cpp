@@ -14,6 +14,8 @@ Statement::~Statement() { sqlite3_finalize(m_stmt); }
 
 void Statement::bind(int index, const QString& text)
 {
+    if (!m_stmt)
+        return;
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
@@ -22,6 +24,8 @@ int Statement::step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE; }
 
 QString Statement::text(int column) const
 {
+    if (!m_stmt)
+        return QString();
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     if (!p)
         return QString();
@@ -30,6 +34,8 @@ QString Statement::text(int column) const
 
 QByteArray Statement::blob(int column) const
 {
+    if (!m_stmt)
+        return QByteArray();
     const void* p = sqlite3_column_blob(m_stmt, column);
     const int n = sqlite3_column_bytes(m_stmt, column);
     if (!p || n <= 0)

@@ -3,7 +3,7 @@
 // test's temporary folders.
 
 #include "capture/NotificationListener.h"
-#include "platform/Accessibility.h"
+#include "platform/FakeAccessibility.h"
 #include "platform/Clock.h"
 #include "platform/FileWatcher.h"
 #include "platform/Paths.h"
@@ -34,12 +34,14 @@ public:
     void activateSelf() override {}
 };
 
-class TestAccessibility : public bc::Accessibility {
-public:
-    bool trusted = true;
-    bool isProcessTrusted() override { return trusted; }
-    bool requestTrust() override { return trusted; }
-};
+inline bc::RunningApp runningApp(const QString& bundleId, const QString& name, qint64 pid)
+{
+    bc::RunningApp app;
+    app.bundleId = bundleId;
+    app.localizedName = name;
+    app.pid = pid;
+    return app;
+}
 
 class CaptureTest : public testing::Test {
 protected:
@@ -50,7 +52,7 @@ protected:
     bc::DiagnosticsStore diagnostics { clock, [this]() -> bc::CofraStore& { return *store; } };
     bc::PreferencesStore preferences { defaults };
     TestWorkspace workspace;
-    TestAccessibility accessibility;
+    bc::FakeAccessibility accessibility;
     bc::FakeFileWatcher fakeWatcher;
 
     std::unique_ptr<bc::CofraStore> makeStore()

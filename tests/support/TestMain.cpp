@@ -51,6 +51,10 @@ int main(int argc, char** argv)
     qputenv("HOME", outer.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (outer.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (outer.path() + "/data").toUtf8());
+    const QString runtime = outer.path() + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TempHomeListener);

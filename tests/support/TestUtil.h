@@ -1,10 +1,15 @@
 #pragma once
 // Small helpers shared by the test programs.
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <clocale>
+#include <ctime>
 #include <functional>
+#include <ostream>
+#include <string>
 
 namespace bctest {
 
@@ -22,4 +27,52 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
 
 inline QString sourceDir() { return QStringLiteral(BRINDLE_SOURCE_DIR); }
 
+// Sets the process time zone (TZ, e.g. "Europe/Berlin") for one scope; restores it afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// Switches the C library's locale (LC_ALL) for one scope, as QCoreApplication's
+// setlocale(LC_ALL, "") would under that user locale; ok() is false when the locale is missing.
+class ScopedCLocale {
+public:
+    explicit ScopedCLocale(const char* name)
+    {
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        m_old = current ? current : "C";
+        m_ok = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedCLocale() { std::setlocale(LC_ALL, m_old.c_str()); }
+    bool ok() const { return m_ok; }
+    ScopedCLocale(const ScopedCLocale&) = delete;
+    ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+    std::string m_old;
+    bool m_ok = false;
+};
+
 } // namespace bctest
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,233 @@
+// The archive's hot paths on a large archive: the page fetch of the archive window and the live
+// insert with its duplicate test. Prints the fetch's query plan and, beside the fetch, the time
+// the sqlite3 shell takes for the same statement on the same file.
+
+#include "platform/Clock.h"
+#include "platform/Time2001.h"
+#include "platform/UserDefaults.h"
+#include "store/CofraStore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 200000;
+constexpr int kPinned = 20;
+constexpr int kLimit = 500;
+
+struct ShellTime {
+    double realMs = -1;    // the shell prints real time in whole milliseconds
+    double cpuMs = -1;     // user + sys, finer grained
+};
+
+struct Archive {
+    QTemporaryDir dir;
+    QString path;
+    bc::UserDefaults defaults; // memory only
+    std::unique_ptr<bc::CofraStore> store;
+    double newest = 0;
+    QString plan;
+    ShellTime shell;
+    ShellTime shellSorted;
+};
+
+QString queryPlan(sqlite3* db, const QString& sql)
+{
+    QString out;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = ("EXPLAIN QUERY PLAN " + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK)
+        return QStringLiteral("(no plan: %1)").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+    sqlite3_finalize(st);
+    return out.trimmed();
+}
+
+// The fetch statement with its limit written in, as one types it into the shell.
+QString fetchSql() { return QString::fromUtf8(bc::CofraStore::fetchStatement()).replace(u'?', QString::number(kLimit)); }
+
+// Runs the statement a few times in the sqlite3 shell with ".timer on"; the best times in ms.
+ShellTime shellTime(const QString& path, const QString& sql)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (exe.isEmpty())
+        return {};
+    QProcess p;
+    p.start(exe, { QStringLiteral("-readonly"), path });
+    if (!p.waitForStarted(5000))
+        return {};
+    QByteArray script = ".timer on\n.output /dev/null\n";
+    for (int i = 0; i < 7; ++i)
+        script += sql.toUtf8() + '\n';
+    p.write(script);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return {};
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
+    ShellTime best;
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        const double real = m.captured(1).toDouble() * 1000.0;
+        const double cpu = (m.captured(2).toDouble() + m.captured(3).toDouble()) * 1000.0;
+        best.realMs = best.realMs < 0 ? real : std::min(best.realMs, real);
+        best.cpuMs = best.cpuMs < 0 ? cpu : std::min(best.cpuMs, cpu);
+    }
+    return best;
+}
+
+Archive& archive()
+{
+    static Archive* a = [] {
+        auto* a = new Archive;
+        a->path = a->dir.filePath(QStringLiteral("Brindlecast/cofra.db"));
+        a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
+
+        // Seed straight through SQLite in one transaction: a year of notifications from 80 apps.
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(a->path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db,
+            "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp, pinned)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
+        std::mt19937 rng(42);
+        const double now = bc::Clock::system().now2001();
+        const double start = now - 365 * 86400.0;
+        std::uniform_int_distribution<int> pinPick(0, kRows - 1);
+        std::vector<bool> pinned(kRows, false);
+        for (int i = 0; i < kPinned;) {
+            const int k = pinPick(rng);
+            if (!pinned[k]) {
+                pinned[k] = true;
+                ++i;
+            }
+        }
+        for (int i = 0; i < kRows; ++i) {
+            const int app = static_cast<int>(rng() % 80);
+            const QByteArray bundle = "com.example.app" + QByteArray::number(app);
+            const QByteArray name = "App " + QByteArray::number(app);
+            const QByteArray title = "Message " + QByteArray::number(i);
+            const QByteArray body = "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.";
+            if (i % 2)
+                sqlite3_bind_int(ins, 1, i);
+            else
+                sqlite3_bind_null(ins, 1);
+            sqlite3_bind_text(ins, 2, bundle.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 3, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 4, title.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 5, body.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 6, start + (now - start) * i / kRows);
+            sqlite3_bind_int(ins, 7, pinned[i] ? 1 : 0);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        a->newest = now;
+
+        // Open again, as the next launch would.
+        a->store.reset();
+        a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
+        a->plan = queryPlan(db, fetchSql());
+        const QString dupPlan = queryPlan(db, QString::fromUtf8(bc::CofraStore::duplicateStatement()));
+        sqlite3_close_v2(db);
+        a->store->checkpoint();
+        a->shell = shellTime(a->path, fetchSql());
+        // For scale: the same statement made to sort the whole table ("+pinned" hides the index).
+        a->shellSorted = shellTime(a->path, QString(fetchSql()).replace(QStringLiteral("BY pinned"), QStringLiteral("BY +pinned")));
+        const bc::CofraStats stats = a->store->stats();
+        std::printf("archive: %lld rows, %lld pinned, %lld bytes\nfetch plan:\n  %s\nduplicate test plan:\n  %s\n",
+            static_cast<long long>(stats.totalCount), static_cast<long long>(stats.pinnedCount),
+            static_cast<long long>(stats.fileSizeBytes), qPrintable(QString(a->plan).replace(u'\n', QStringLiteral("\n  "))),
+            qPrintable(QString(dupPlan).replace(u'\n', QStringLiteral("\n  "))));
+        std::printf("sqlite3 shell, same fetch statement (LIMIT %d), best of 7: real %.0f ms (1 ms resolution), "
+                    "user+sys %.3f ms\n", kLimit, a->shell.realMs, a->shell.cpuMs);
+        std::printf("sqlite3 shell, same statement sorting the whole table: real %.0f ms, user+sys %.3f ms\n",
+            a->shellSorted.realMs, a->shellSorted.cpuMs);
+        std::fflush(stdout);
+        return a;
+    }();
+    return *a;
+}
+
+void BM_Fetch500(benchmark::State& state)
+{
+    Archive& a = archive();
+    if (a.plan.contains(QStringLiteral("TEMP B-TREE"))) {
+        state.SkipWithError("the fetch sorts the whole table");
+        return;
+    }
+    for (auto _ : state) {
+        auto rows = a.store->fetch(kLimit);
+        if (rows.size() != kLimit || !rows.first().pinned || rows[kPinned].pinned) {
+            state.SkipWithError("unexpected rows");
+            break;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["shell_real_ms"] = a.shell.realMs;
+    state.counters["shell_cpu_ms"] = a.shell.cpuMs;
+}
+BENCHMARK(BM_Fetch500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_LiveInsert(benchmark::State& state)
+{
+    Archive& a = archive();
+    static int serial = 0;
+    const bool duplicate = state.range(0) != 0;
+    bc::CapturedNotification n;
+    n.appBundleId = QStringLiteral("com.example.app7");
+    n.appName = QStringLiteral("App 7");
+    n.body = QStringLiteral("A live notification body");
+    // Captures arrive 20 s apart after the newest archived row (a busy but real rate), so the
+    // duplicate window holds what it would hold in use rather than every benchmark iteration.
+    const auto at = [&](int k) { return bc::time2001::toDateTime(a.newest + 20.0 * k); };
+    const int first = ++serial;
+    if (duplicate) {
+        n.title = QStringLiteral("Live %1").arg(first);
+        n.timestamp = at(first);
+        a.store->insert(n);
+    }
+    for (auto _ : state) {
+        // New text each time, or the text stored just before, 10 s later (the duplicate path).
+        if (duplicate) {
+            n.title = QStringLiteral("Live %1").arg(first);
+            n.timestamp = at(first).addSecs(10);
+        } else {
+            n.title = QStringLiteral("Live %1").arg(++serial);
+            n.timestamp = at(serial);
+        }
+        const bool stored = a.store->insert(n);
+        if (duplicate && stored) {
+            state.SkipWithError("the duplicate was stored");
+            break;
+        }
+        benchmark::DoNotOptimize(stored);
+    }
+}
+BENCHMARK(BM_LiveInsert)->Arg(0)->Arg(1)->ArgName("duplicate")->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    archive();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "platform/Clock.h"
+
+#include "support/TestUtil.h"
+
+#include <QObject>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+using bc::FakeClock;
+
+TEST(FakeClock, RunsDueWorkInTimeOrderAtItsDueTime)
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000);
+    FakeClock clock(start);
+    QObject ctx;
+    std::vector<std::pair<int, qint64>> ran; // (label, ms since start at the time it ran)
+    const auto at = [&](int label) { return [&, label] { ran.emplace_back(label, start.msecsTo(clock.now())); }; };
+    clock.singleShot(300, &ctx, at(3));
+    clock.singleShot(100, &ctx, at(1));
+    clock.singleShot(100, &ctx, at(2)); // same time: order of scheduling
+    clock.singleShot(1000, &ctx, at(4));
+    EXPECT_EQ(clock.pending(), 4);
+
+    clock.advance(300);
+    EXPECT_EQ(ran, (std::vector<std::pair<int, qint64>> { { 1, 100 }, { 2, 100 }, { 3, 300 } }));
+    EXPECT_EQ(start.msecsTo(clock.now()), 300);
+    EXPECT_EQ(clock.pending(), 1);
+
+    // Work scheduled by due work within the same advance also runs, at its own time.
+    ran.clear();
+    clock.singleShot(100, &ctx, [&] { clock.singleShot(100, &ctx, at(5)); });
+    clock.advance(700);
+    EXPECT_EQ(ran, (std::vector<std::pair<int, qint64>> { { 5, 500 }, { 4, 1000 } }));
+}
+
+TEST(FakeClock, CancelAndVanishedContextSkipWork)
+{
+    FakeClock clock;
+    int runs = 0;
+    auto ctx = std::make_unique<QObject>();
+    const quint64 cancelled = clock.singleShot(10, ctx.get(), [&] { ++runs; });
+    clock.singleShot(10, ctx.get(), [&] { ++runs; });
+    clock.singleShot(10, nullptr, [&] { runs += 10; });
+    clock.cancel(cancelled);
+    clock.cancel(9999); // unknown handle: nothing happens
+    ctx.reset();
+    clock.advance(10);
+    EXPECT_EQ(runs, 10);
+    EXPECT_EQ(clock.pending(), 0);
+}
+
+TEST(SystemClock, RunsOnEventLoopAndCancels)
+{
+    bc::Clock& clock = bc::Clock::system();
+    QObject ctx;
+    bool ran = false, cancelledRan = false, noCtxRan = false;
+    clock.singleShot(1, &ctx, [&] { ran = true; });
+    const quint64 h = clock.singleShot(1, &ctx, [&] { cancelledRan = true; });
+    clock.singleShot(1, nullptr, [&] { noCtxRan = true; });
+    clock.cancel(h);
+    EXPECT_TRUE(bctest::waitUntil([&] { return ran && noCtxRan; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(cancelledRan);
+    EXPECT_LE(std::abs(clock.now().msecsTo(QDateTime::currentDateTime())), 1000);
+}

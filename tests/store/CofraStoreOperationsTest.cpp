@@ -1,0 +1,303 @@
+#include "StoreTestUtil.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+#include <limits>
+
+using namespace storetest;
+
+TEST_F(StoreTest, LiveInsertDuplicateWindowIsStrictBothWays)
+{
+    struct Case { double offset; bool stored; };
+    const Case cases[] = { { -299, false }, { 299, false }, { -299.999, false }, { 0, false },
+        { -300, true }, { 300, true }, { 1000, true } };
+    for (const Case& c : cases) {
+        bc::CofraStore& s = open();
+        s.deleteAll();
+        ASSERT_TRUE(s.insert(note("com.mail", "Hello", "Body", kNow)));
+        EXPECT_EQ(s.insert(note("com.mail", "Hello", "Body", kNow.addMSecs(qint64(c.offset * 1000)))), c.stored)
+            << "offset " << c.offset;
+        EXPECT_EQ(s.count(), c.stored ? 2 : 1);
+    }
+}
+
+TEST_F(StoreTest, LiveInsertComparesAppTitleAndBodyExactly)
+{
+    bc::CofraStore& s = open();
+    ASSERT_TRUE(s.insert(note("com.mail", "Hello", "Body", kNow)));
+    EXPECT_TRUE(s.insert(note("com.chat", "Hello", "Body", kNow)));   // same text, other app
+    EXPECT_TRUE(s.insert(note("com.mail", "hello", "Body", kNow)));   // letter case counts
+    EXPECT_TRUE(s.insert(note("com.mail", "Hello", "Body ", kNow)));  // byte for byte
+    EXPECT_FALSE(s.insert(note("com.mail", "Hello", "Body", kNow.addSecs(-10))));
+    EXPECT_EQ(s.count(), 4);
+    // A stored row reads back with note id 0 and its own row id.
+    const auto rows = s.fetch(10);
+    EXPECT_EQ(rows.size(), 4);
+    EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const auto& n) { return n.noteId == 0 && n.dbId > 0; }));
+}
+
+TEST_F(StoreTest, LiveInsertReadsExclusionsOnEveryCall)
+{
+    bc::CofraStore& s = open();
+    defaults->setStringArray("excludedBundleIds", { "com.secret" });
+    EXPECT_FALSE(s.insert(note("com.secret", "t", "b", kNow)));
+    EXPECT_EQ(s.count(), 0);
+    defaults->setStringArray("excludedBundleIds", {});
+    EXPECT_TRUE(s.insert(note("com.secret", "t", "b", kNow)));
+    // A value that is not an array of strings excludes nothing.
+    defaults->setString("excludedBundleIds", "com.other");
+    EXPECT_TRUE(s.insert(note("com.other", "t", "b", kNow)));
+}
+
+TEST_F(StoreTest, SystemInsertKeysOnNoteIdOnly)
+{
+    bc::CofraStore& s = open();
+    defaults->setStringArray("excludedBundleIds", { "com.a" });
+    EXPECT_TRUE(s.insertSystem(note("com.a", "t", "b", kNow, 41)));   // no exclusion test here
+    EXPECT_TRUE(s.insertSystem(note("com.a", "t", "b", kNow, 42)));   // no duplicate window either
+    EXPECT_FALSE(s.insertSystem(note("com.a", "changed", "b", kNow, 41)));
+    const auto rows = s.fetch(10);
+    ASSERT_EQ(rows.size(), 2);
+    for (const auto& r : rows)
+        EXPECT_EQ(r.title, "t");
+    EXPECT_EQ(rows[0].noteId + rows[1].noteId, 83);
+    // After a failed insert the change count of an earlier statement must not leak into the result.
+    EXPECT_TRUE(s.insertSystem(note("com.b", "t", "b", kNow, 43)));
+    EXPECT_FALSE(s.insertSystem(note("com.b", "t", "b", kNow, 43)));
+}
+
+TEST_F(StoreTest, FetchListsPinnedFirstThenNewest)
+{
+    bc::CofraStore& s = open();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(s.insertSystem(note("com.a", QString("n%1").arg(i), "b", ago(1000 - i * 10), 100 + i)));
+    const auto all = s.fetch(10);
+    for (int i : { 2, 5, 7 })
+        s.togglePin(std::find_if(all.begin(), all.end(), [i](const auto& n) { return n.title == QString("n%1").arg(i); })->dbId);
+
+    QStringList titles;
+    QList<bool> pins;
+    for (const auto& n : s.fetch(6)) {
+        titles << n.title;
+        pins << n.pinned;
+    }
+    EXPECT_EQ(titles, (QStringList { "n7", "n5", "n2", "n9", "n8", "n6" }));
+    EXPECT_EQ(pins, (QList<bool> { true, true, true, false, false, false }));
+
+    // Fields read back as stored; every read makes new record ids.
+    const auto again = s.fetch(1);
+    const auto first = s.fetch(1);
+    EXPECT_EQ(again[0].dbId, first[0].dbId);
+    EXPECT_NE(again[0].id, first[0].id);
+    EXPECT_EQ(first[0].noteId, 107);
+    EXPECT_EQ(first[0].appBundleId, "com.a");
+    EXPECT_EQ(first[0].appName, "a");
+    EXPECT_EQ(first[0].timestamp.toMSecsSinceEpoch(), ago(1000 - 70).toMSecsSinceEpoch());
+    EXPECT_EQ(s.fetch(0).size(), 0);
+}
+
+TEST_F(StoreTest, NullColumnsReadAsEmpty)
+{
+    bc::CofraStore& s = open();
+    Raw raw(path);
+    raw.exec("INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp) VALUES (NULL, NULL, NULL, NULL, NULL, NULL)");
+    const auto rows = s.fetch(1);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].appBundleId.isEmpty() && rows[0].title.isEmpty() && rows[0].body.isEmpty());
+    EXPECT_EQ(rows[0].timestamp.toMSecsSinceEpoch(), 978307200000LL);
+}
+
+TEST_F(StoreTest, TogglePinFlipsOneRow)
+{
+    bc::CofraStore& s = open();
+    s.insert(note("com.a", "one", "b", ago(10)));
+    s.insert(note("com.a", "two", "b", kNow));
+    const int id = static_cast<int>(s.fetch(10).last().dbId); // "one", the older row
+    Raw raw(path);
+    s.togglePin(id);
+    EXPECT_EQ(raw.column("SELECT pinned FROM notifications ORDER BY id"), (QStringList { "1", "0" }));
+    s.togglePin(id);
+    EXPECT_EQ(raw.column("SELECT pinned FROM notifications ORDER BY id"), (QStringList { "0", "0" }));
+    raw.exec("UPDATE notifications SET pinned = 2");
+    s.togglePin(id);
+    EXPECT_EQ(raw.column("SELECT pinned FROM notifications ORDER BY id"), (QStringList { "1", "2" }));
+    s.togglePin(99999);
+    s.togglePin(-1);
+    EXPECT_EQ(raw.column("SELECT pinned FROM notifications ORDER BY id"), (QStringList { "1", "2" }));
+}
+
+TEST_F(StoreTest, DeleteByIdAndByExactAppName)
+{
+    bc::CofraStore& s = open();
+    s.insertSystem(note("com.apple.mail", "1", "b", kNow, 1));
+    s.insertSystem(note("com.other", "2", "b", kNow, 2));
+    s.insertSystem(note("com.lower", "3", "b", kNow, 3));
+    Raw raw(path);
+    raw.exec("UPDATE notifications SET app_name = 'Mail' WHERE system_note_id IN (1, 2)");
+    raw.exec("UPDATE notifications SET app_name = 'mail' WHERE system_note_id = 3");
+    s.togglePin(static_cast<int>(s.fetch(10).first().dbId)); // pinned rows are deleted too
+    EXPECT_EQ(s.countApp("Mail"), 2);
+    s.deleteApp("Mail");
+    EXPECT_EQ(raw.column("SELECT app_name FROM notifications"), QStringList { "mail" });
+
+    const int id = static_cast<int>(s.fetch(1).first().dbId);
+    s.deleteById(id + 1);
+    EXPECT_EQ(s.count(), 1);
+    s.deleteById(id);
+    EXPECT_EQ(s.count(), 0);
+}
+
+// The day is local midnight to the next local midnight, also when the clocks change that day.
+TEST_F(StoreTest, DeleteDayUsesLocalMidnightsAcrossDaylightSaving)
+{
+    bctest::ScopedTimeZone tz("Europe/Berlin");
+    const QTimeZone berlin("Europe/Berlin");
+    bc::CofraStore& s = open();
+    const auto local = [&](int m, int d, int h, int min, int sec) {
+        return QDateTime(QDate(2024, m, d), QTime(h, min, sec), berlin);
+    };
+    struct Row { QDateTime at; bool inSpringDay; bool inAutumnDay; };
+    const Row rows[] = {
+        { local(3, 30, 23, 59, 59), false, false },
+        { local(3, 31, 0, 0, 0), true, false },
+        { local(3, 31, 23, 59, 59), true, false },
+        { local(4, 1, 0, 0, 0), false, false },
+        { local(4, 1, 0, 30, 0), false, false },   // inside a fixed 24 h span of the 23 h day
+        { local(10, 27, 0, 0, 0), false, true },
+        { local(10, 27, 23, 30, 0), false, true }, // outside a fixed 24 h span of the 25 h day
+        { local(10, 28, 0, 0, 0), false, false },
+    };
+    qint64 noteId = 1;
+    for (const Row& r : rows)
+        ASSERT_TRUE(s.insertSystem(note("com.a", r.at.toString(Qt::ISODate), "b", r.at, noteId++)));
+
+    const auto remaining = [&] {
+        QStringList out;
+        for (const auto& n : s.fetch(100))
+            out.prepend(n.title);
+        return out;
+    };
+    const auto expectAfter = [&](bool Row::*gone) {
+        QStringList expected;
+        for (const Row& r : rows)
+            if (!(r.*gone))
+                expected << r.at.toString(Qt::ISODate);
+        return expected;
+    };
+
+    EXPECT_EQ(s.countDay("2024-03-31"), 2);
+    s.deleteDay("2024-03-31");
+    QStringList afterSpring = expectAfter(&Row::inSpringDay);
+    EXPECT_EQ(remaining(), afterSpring);
+
+    EXPECT_EQ(s.countDay("2024-10-27"), 2);
+    s.deleteDay("2024-10-27");
+    QStringList afterAutumn;
+    for (const Row& r : rows)
+        if (!r.inSpringDay && !r.inAutumnDay)
+            afterAutumn << r.at.toString(Qt::ISODate);
+    EXPECT_EQ(remaining(), afterAutumn);
+
+    for (const char* bad : { "", "2024-3-30", "30.03.2024", "2024-02-30" }) {
+        EXPECT_EQ(s.countDay(bad), 0);
+        s.deleteDay(bad);
+    }
+    EXPECT_EQ(remaining(), afterAutumn);
+}
+
+TEST_F(StoreTest, DeleteOlderThanIncludesPinnedAndNeverWraps)
+{
+    bc::CofraStore& s = open();
+    s.insertSystem(note("com.a", "old pinned", "b", ago(31 * 86400.0), 1));
+    s.insertSystem(note("com.a", "old", "b", ago(30 * 86400.0 + 1), 2));
+    s.insertSystem(note("com.a", "edge", "b", ago(30 * 86400.0), 3));
+    s.insertSystem(note("com.a", "recent", "b", ago(60), 4));
+    s.insertSystem(note("com.a", "ancient", "b", QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()), 5));
+    for (const auto& n : s.fetch(10))
+        if (n.title == "old pinned")
+            s.togglePin(static_cast<int>(n.dbId));
+
+    // Ages whose cut-off would overflow a 64-bit product delete nothing recent.
+    for (long long days : { std::numeric_limits<long long>::max(), 106751991167301LL, 1LL << 62, 4294967296LL })
+        EXPECT_EQ(s.deleteOlderThan(days), 0) << days;
+    EXPECT_EQ(s.count(), 5);
+
+    EXPECT_EQ(s.deleteOlderThan(30), 3);
+    QStringList left;
+    for (const auto& n : s.fetch(10))
+        left << n.title;
+    EXPECT_EQ(left, (QStringList { "recent", "edge" }));
+}
+
+TEST_F(StoreTest, IdsAreNeverReusedAfterDeleteAll)
+{
+    bc::CofraStore& s = open();
+    for (int i = 0; i < 3; ++i)
+        s.insert(note("com.a", QString::number(i), "b", kNow));
+    const qint64 highest = s.fetch(1).first().dbId;
+    s.deleteAll();
+    EXPECT_EQ(s.count(), 0);
+    ASSERT_TRUE(s.insert(note("com.a", "0", "b", kNow)));
+    EXPECT_GT(s.fetch(1).first().dbId, highest);
+}
+
+TEST_F(StoreTest, DistinctAppsPairsOrderedByNameIgnoringCase)
+{
+    bc::CofraStore& s = open();
+    Raw raw(path);
+    raw.exec("INSERT INTO notifications (bundle_id, app_name, title, timestamp) VALUES"
+             " ('com.z', 'zeta', 't', 1), ('com.a', 'Alpha', 't', 2), ('com.a', 'Alpha', 't', 3),"
+             " ('com.a', 'alpha two', 't', 4), ('com.b', 'beta', 't', 5), ('', 'Empty', 't', 6),"
+             " (NULL, 'Null', 't', 7), ('com.n', NULL, 't', 8)");
+    const QList<bc::AppEntry> expected {
+        { "com.n", "" }, { "com.a", "Alpha" }, { "com.a", "alpha two" }, { "com.b", "beta" }, { "com.z", "zeta" } };
+    EXPECT_EQ(s.distinctApps(), expected);
+}
+
+// The page fetch walks an index instead of sorting the archive; the duplicate test reads a time
+// range instead of every row.
+TEST_F(StoreTest, FetchAndDuplicateTestUseIndexes)
+{
+    open();
+    Raw raw(path);
+    // EXPLAIN QUERY PLAN's text is in column 3.
+    const auto planText = [&](const char* sql) {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray q = QByteArray("EXPLAIN QUERY PLAN ") + sql;
+        EXPECT_EQ(sqlite3_prepare_v2(raw.db(), q.constData(), -1, &st, nullptr), SQLITE_OK);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        return out.join('\n');
+    };
+    const QString fetchPlan = planText(bc::CofraStore::fetchStatement());
+    EXPECT_FALSE(fetchPlan.contains("TEMP B-TREE")) << fetchPlan.toStdString();
+    EXPECT_TRUE(fetchPlan.contains("USING INDEX")) << fetchPlan.toStdString();
+    const QString dupPlan = planText(bc::CofraStore::duplicateStatement());
+    EXPECT_TRUE(dupPlan.contains("idx_timestamp (timestamp>? AND timestamp<?)")) << dupPlan.toStdString();
+}
+
+// Operations from several threads never interleave their statements.
+TEST_F(StoreTest, OperationsFromSeveralThreadsAreSerialised)
+{
+    bc::CofraStore& s = open();
+    std::vector<std::thread> threads;
+    std::atomic<int> stored { 0 };
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                // Same text from every thread at the same moment: exactly one live insert may win.
+                stored += s.insert(note("com.race", QString("same %1").arg(i), "b", kNow));
+                s.insertSystem(note("com.sys", "t", "b", ago(i), t * 1000 + i + 1));
+                s.fetch(20);
+                s.stats();
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(stored.load(), 50);
+    EXPECT_EQ(s.count(), 50 + 200);
+}

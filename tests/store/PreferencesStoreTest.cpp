@@ -1,0 +1,133 @@
+#include "StoreTestUtil.h"
+
+#include "store/PreferencesStore.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+using bc::PreferencesStore;
+using namespace storetest;
+
+TEST(PreferencesStore, FreshAccountDefaults)
+{
+    PreferencesStore& p = PreferencesStore::shared();
+    EXPECT_EQ(p.retentionDays(), 0);
+    EXPECT_FALSE(p.globalPrivacyMode());
+    EXPECT_TRUE(p.privacyApps().isEmpty());
+    EXPECT_FALSE(p.launchLoginPromptSuppressed());
+    EXPECT_FALSE(p.hasSeenPrivacyNotice());
+    EXPECT_FALSE(p.hasAcceptedEULA());
+    EXPECT_FALSE(p.hasSeenOnboarding());
+    EXPECT_EQ(p.otpRetentionHours(), 0);
+    EXPECT_TRUE(p.excludedBundleIds().isEmpty());
+    EXPECT_EQ(p.appearanceMode(), "auto");
+    EXPECT_FALSE(QFile::exists(bc::UserDefaults::standardPath())) << "reading settings writes nothing";
+}
+
+TEST(PreferencesStore, EveryAssignmentSignalsAndWritesItsKey)
+{
+    bc::UserDefaults d;
+    PreferencesStore p(d);
+    QSignalSpy retention(&p, &PreferencesStore::retentionDaysChanged);
+    QSignalSpy excluded(&p, &PreferencesStore::excludedBundleIdsChanged);
+    QSignalSpy appearance(&p, &PreferencesStore::appearanceModeChanged);
+    QSignalSpy eula(&p, &PreferencesStore::hasAcceptedEULAChanged);
+
+    p.setRetentionDays(30);
+    p.setGlobalPrivacyMode(true);
+    p.setPrivacyApps({ "com.p" });
+    p.setLaunchLoginPromptSuppressed(true);
+    p.setHasSeenPrivacyNotice(true);
+    p.setHasAcceptedEULA(true);
+    p.setHasSeenOnboarding(true);
+    p.setOtpRetentionHours(12);
+    p.setExcludedBundleIds({ "com.a", "com.b" });
+    p.setAppearanceMode("dark");
+
+    EXPECT_EQ(d.value("retentionDays"), QJsonValue(30));
+    EXPECT_EQ(d.value("otpRetentionHours"), QJsonValue(12));
+    for (const char* key : { "globalPrivacyMode", "launchLoginPromptSuppressed", "hasSeenPrivacyNotice",
+             "hasAcceptedEULA", "hasSeenOnboarding" })
+        EXPECT_EQ(d.value(key), QJsonValue(true)) << key;
+    EXPECT_EQ(d.value("appearanceMode"), QJsonValue("dark"));
+    ASSERT_TRUE(d.value("excludedBundleIds").isArray());
+    const QStringList stored = d.stringArray("excludedBundleIds").value_or(QStringList());
+    EXPECT_EQ(QSet<QString>(stored.begin(), stored.end()), (QSet<QString> { "com.a", "com.b" }));
+    EXPECT_EQ(d.stringArray("privacyApps"), QStringList { "com.p" });
+
+    ASSERT_EQ(retention.count(), 1);
+    EXPECT_EQ(retention.at(0).at(0).toLongLong(), 30);
+    EXPECT_EQ(excluded.count(), 1);
+    EXPECT_EQ(appearance.at(0).at(0).toString(), "dark");
+
+    // An unchanged value is still announced and written.
+    d.remove("hasAcceptedEULA");
+    p.setHasAcceptedEULA(true);
+    EXPECT_EQ(eula.count(), 2);
+    EXPECT_EQ(d.value("hasAcceptedEULA"), QJsonValue(true));
+
+    PreferencesStore reloaded(d);
+    EXPECT_EQ(reloaded.retentionDays(), 30);
+    EXPECT_EQ(reloaded.otpRetentionHours(), 12);
+    EXPECT_TRUE(reloaded.hasSeenOnboarding());
+    EXPECT_EQ(reloaded.excludedBundleIds(), (QSet<QString> { "com.a", "com.b" }));
+    EXPECT_EQ(reloaded.appearanceMode(), "dark");
+}
+
+TEST(PreferencesStore, WrongTypesReadThroughTypedReadings)
+{
+    bc::UserDefaults d;
+    d.setString("privacyApps", "com.single");
+    d.setValue("excludedBundleIds", QJsonArray { "com.a", 3 });
+    d.setString("retentionDays", "14 days");
+    d.setValue("otpRetentionHours", 2.7);
+    d.setString("globalPrivacyMode", "YES");
+    d.setInteger("hasAcceptedEULA", 0);
+    d.setValue("appearanceMode", QJsonArray { "dark" });
+    d.setInteger("hasSeenOnboarding", 5);
+    PreferencesStore p(d);
+    EXPECT_TRUE(p.privacyApps().isEmpty());
+    EXPECT_TRUE(p.excludedBundleIds().isEmpty());
+    EXPECT_EQ(p.retentionDays(), 14);
+    EXPECT_EQ(p.otpRetentionHours(), 2);
+    EXPECT_TRUE(p.globalPrivacyMode());
+    EXPECT_FALSE(p.hasAcceptedEULA());
+    EXPECT_TRUE(p.hasSeenOnboarding());
+    EXPECT_EQ(p.appearanceMode(), "auto");
+
+    // No range or list check: whatever is stored is taken as it is.
+    d.setInteger("retentionDays", -3);
+    d.setString("appearanceMode", "sepia");
+    d.setValue("privacyApps", QJsonArray { "x", "x", "y" });
+    PreferencesStore q(d);
+    EXPECT_EQ(q.retentionDays(), -3);
+    EXPECT_EQ(q.appearanceMode(), "sepia");
+    EXPECT_EQ(q.privacyApps(), (QSet<QString> { "x", "y" }));
+}
+
+TEST(PreferencesStore, ShouldHideContent)
+{
+    bc::UserDefaults d;
+    PreferencesStore p(d);
+    p.setPrivacyApps({ "com.bank" });
+    EXPECT_TRUE(p.shouldHideContent("com.bank"));
+    EXPECT_FALSE(p.shouldHideContent("com.Bank"));
+    EXPECT_FALSE(p.shouldHideContent("com.chat"));
+    EXPECT_FALSE(p.shouldHideContent(""));
+    p.setGlobalPrivacyMode(true);
+    for (const char* id : { "com.bank", "com.chat", "" })
+        EXPECT_TRUE(p.shouldHideContent(id)) << id;
+}
+
+TEST_F(StoreTest, ExcludingAnAppStopsItsNextLiveInsert)
+{
+    PreferencesStore p(*defaults);
+    bc::CofraStore& s = open();
+    EXPECT_TRUE(s.insert(note("com.noisy", "a", "b", kNow)));
+    auto set = p.excludedBundleIds();
+    set.insert("com.noisy");
+    p.setExcludedBundleIds(set);
+    EXPECT_FALSE(s.insert(note("com.noisy", "other", "b", kNow)));
+    p.setExcludedBundleIds({});
+    EXPECT_TRUE(s.insert(note("com.noisy", "other", "b", kNow)));
+}

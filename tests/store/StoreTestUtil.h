@@ -1,0 +1,112 @@
+#pragma once
+// Helpers of the store tests: an archive in a temporary folder with its own settings and a
+// clock that stands still, and a second raw connection to look at the file.
+
+#include "platform/Clock.h"
+#include "platform/Time2001.h"
+#include "platform/UserDefaults.h"
+#include "store/CofraStore.h"
+#include "support/TestUtil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace storetest {
+
+inline const QDateTime kNow = QDateTime(QDate(2024, 5, 15), QTime(12, 0), QTimeZone::utc());
+
+inline bc::CapturedNotification note(const QString& bundle, const QString& title, const QString& body,
+    const QDateTime& at, qint64 noteId = 0)
+{
+    bc::CapturedNotification n;
+    n.appBundleId = bundle;
+    n.appName = bundle.section(u'.', -1);
+    n.title = title;
+    n.body = body;
+    n.timestamp = at;
+    n.noteId = noteId;
+    return n;
+}
+
+inline mode_t fileMode(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 0777;
+}
+
+// A second connection to an archive file, for setting up and checking rows behind the store.
+class Raw {
+public:
+    explicit Raw(const QString& path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    ~Raw() { sqlite3_close_v2(m_db); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+
+    void exec(const char* sql)
+    {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+        EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (err ? err : "");
+        sqlite3_free(err);
+    }
+    // Column 0 of every row, as text.
+    QStringList column(const char* sql)
+    {
+        QStringList out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(m_db);
+            return out;
+        }
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            out << (t ? QString::fromUtf8(t) : QStringLiteral("<null>"));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+    long long integer(const char* sql)
+    {
+        const QStringList c = column(sql);
+        return c.isEmpty() ? -1 : c.first().toLongLong();
+    }
+    sqlite3* db() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class StoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("data/Brindlecast/cofra.db"));
+        defaults = std::make_unique<bc::UserDefaults>(dir.filePath(QStringLiteral("config/defaults.json")));
+        clock = std::make_unique<bc::FakeClock>(kNow);
+    }
+    bc::CofraStore& open()
+    {
+        store.reset();
+        store = std::make_unique<bc::CofraStore>(path, *defaults, *clock);
+        return *store;
+    }
+    QDateTime ago(double seconds) const { return kNow.addMSecs(static_cast<qint64>(-seconds * 1000)); }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<bc::UserDefaults> defaults;
+    std::unique_ptr<bc::FakeClock> clock;
+    std::unique_ptr<bc::CofraStore> store;
+};
+
+} // namespace storetest
