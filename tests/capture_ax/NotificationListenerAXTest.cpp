@@ -76,7 +76,7 @@ TEST(DesktopAccessibility, FindsProcessesThroughTheWorkspace)
     EXPECT_EQ(ax.createObserver(1, {}), nullptr);
     EXPECT_FALSE(ax.createApplication(1)->windows().has_value());
 
-    workspace.apps = { { QStringLiteral("org.example.a"), QString(), 5 }, { kCenter, QString(), 77 }, { kCenter, QString(), 78 } };
+    workspace.apps = { { QStringLiteral("org.example.a"), QString(), 5, {} }, { kCenter, QString(), 77, {} }, { kCenter, QString(), 78, {} } };
     EXPECT_EQ(ax.processIdForBundleId(kCenter), 77);
 }
 

@@ -86,11 +86,12 @@ TEST_F(StoreTest, FetchListsPinnedFirstThenNewest)
     EXPECT_EQ(titles, (QStringList { "n7", "n5", "n2", "n9", "n8", "n6" }));
     EXPECT_EQ(pins, (QList<bool> { true, true, true, false, false, false }));
 
-    // Fields read back as stored; every read makes new record ids.
-    const auto again = s.fetch(1);
-    const auto first = s.fetch(1);
+    // Fields read back as stored; a row keeps its record id across reads, and rows differ.
+    const auto again = s.fetch(2);
+    const auto first = s.fetch(2);
     EXPECT_EQ(again[0].dbId, first[0].dbId);
-    EXPECT_NE(again[0].id, first[0].id);
+    EXPECT_EQ(again[0].id, first[0].id);
+    EXPECT_NE(first[0].id, first[1].id);
     EXPECT_EQ(first[0].noteId, 107);
     EXPECT_EQ(first[0].appBundleId, "com.a");
     EXPECT_EQ(first[0].appName, "a");
