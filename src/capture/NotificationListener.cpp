@@ -2,6 +2,7 @@
 
 #include "capture/AXObserver.h"
 
+#include "platform/BackgroundPool.h"
 #include "platform/Clock.h"
 #include "platform/FileWatcher.h"
 #include "platform/Paths.h"
@@ -80,6 +81,19 @@ NotificationListener::~NotificationListener()
 
 void NotificationListener::setNotifications(const QList<CapturedNotification>& list)
 {
+    // Callers on the main thread fetch right before they assign.
+    m_shownTicket = ++m_fetchTickets;
+    m_notifications = list;
+    emit notificationsChanged();
+}
+
+void NotificationListener::publishFetched(const QList<CapturedNotification>& list, quint64 ticket)
+{
+    // The catch-up's page reaches the main thread later than it was read; a capture or poll that
+    // published in between showed a newer state of the archive, which stays.
+    if (ticket < m_shownTicket)
+        return;
+    m_shownTicket = ticket;
     m_notifications = list;
     emit notificationsChanged();
 }
@@ -403,7 +417,8 @@ void NotificationListener::startCatchUp()
     const QString legacyPath = m_legacyDbPath;
     const qint64 retentionDays = m_preferences.retentionDays();
     const QDateTime now = m_clock.now();
-    m_catchUp = QtConcurrent::run([this, usernotedPath, legacyPath, retentionDays, now] {
+    m_catchUp = QtConcurrent::run(&BackgroundPool::pool(), [this, usernotedPath, legacyPath, retentionDays, now] {
+        BackgroundPool::lowerCurrentThreadPriority();
         runCatchUp(usernotedPath, legacyPath, retentionDays, now);
     });
 }
@@ -413,9 +428,10 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     // Runs on a pool thread. It reads and writes only the archive (thread-safe) and the settings
     // (thread-safe); every change of the engine and the diagnostics is posted to the main thread,
     // where the steps run in the order they were posted.
+    const quint64 loadedTicket = ++m_fetchTickets;
     const QList<CapturedNotification> loaded = m_store.fetch(kPageSize);
-    postToMain([this, loaded] {
-        setNotifications(loaded);
+    postToMain([this, loaded, loadedTicket] {
+        publishFetched(loaded, loadedTicket);
         m_diagnostics.setCapturedTotal(loaded.size());
         m_diagnostics.log(QStringLiteral("Cofra loaded — ") + QString::number(loaded.size()) + QStringLiteral(" notifications"),
             Level::success, Category::cofra);
@@ -467,8 +483,9 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
                 continue;
             m_store.insertSystem(system.records[i]);
         }
+        const quint64 ticket = ++m_fetchTickets;
         const QList<CapturedNotification> page = m_store.fetch(kPageSize);
-        postToMain([this, page] { setNotifications(page); });
+        postToMain([this, page, ticket] { publishFetched(page, ticket); });
     }
 
     // The legacy database.
@@ -492,8 +509,9 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     }
     if (!kept)
         return;
+    const quint64 ticket = ++m_fetchTickets;
     const QList<CapturedNotification> page = m_store.fetch(kPageSize);
-    postToMain([this, page] { setNotifications(page); });
+    postToMain([this, page, ticket] { publishFetched(page, ticket); });
 }
 
 } // namespace bc

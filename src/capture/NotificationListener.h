@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -152,6 +153,8 @@ private:
     RestoredCursors restoreCursors(const QDateTime& now) const;
     void applyRestoredCursors(const RestoredCursors& cursors, std::optional<double> cutoff);
     void runCatchUp(QString usernotedPath, QString legacyPath, qint64 retentionDays, QDateTime now);
+    // Shows a page the catch-up fetched, unless a page fetched later is already shown.
+    void publishFetched(const QList<CapturedNotification>& list, quint64 ticket);
     // Runs fn on this object's thread, in order with the other steps posted.
     void postToMain(std::function<void()> fn);
 
@@ -165,6 +168,9 @@ private:
     AXObserver* m_ax = nullptr;
 
     QList<CapturedNotification> m_notifications;
+    // Every page is numbered when it is fetched; the shown page's number.
+    std::atomic<quint64> m_fetchTickets { 0 };
+    quint64 m_shownTicket = 0;
     QString m_usernotedDbPath;
     bool m_usernotedWatch = false;
     quint64 m_pollTimer = 0;

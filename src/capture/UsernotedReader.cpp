@@ -1,11 +1,13 @@
 #include "capture/UsernotedReader.h"
 
 #include "capture/ReadOnlyDatabase.h"
+#include "platform/BackgroundPool.h"
 #include "platform/PropertyList.h"
 #include "platform/Time2001.h"
 #include "store/Sqlite.h"
 
 #include <QHash>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <vector>
@@ -127,12 +129,14 @@ UsernotedReader::Result UsernotedReader::read(const QString& path, double since,
     std::vector<Row> chunk;
     chunk.reserve(kChunkSize);
     const auto flush = [&] {
-        const auto decode = [screening](Row& row) {
+        const auto decode = [screening, caller = QThread::currentThread()](Row& row) {
+            if (QThread::currentThread() != caller)
+                BackgroundPool::lowerCurrentThreadPriority();
             if (!row.blob.isEmpty())
                 row.texts = decodeBlob(row.blob, screening);
         };
         if (chunk.size() >= kParallelThreshold)
-            QtConcurrent::blockingMap(chunk, decode);
+            QtConcurrent::blockingMap(&BackgroundPool::pool(), chunk, decode);
         else
             std::for_each(chunk.begin(), chunk.end(), decode);
         for (Row& row : chunk) {
