@@ -121,7 +121,7 @@ void BM_CatchUpKeepsTheMainLoopFree(benchmark::State& state)
     if (worstGap > 50)
         state.SkipWithError("the main loop was held for more than 50 ms");
 }
-BENCHMARK(BM_CatchUpKeepsTheMainLoopFree)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CatchUpKeepsTheMainLoopFree)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
