@@ -1,20 +1,67 @@
 #pragma once
 // The capture engine: owns the capture layers, starts them once, and publishes the newest
 // archived notifications.
+//
+// Layers: the Accessibility observer of the notification-centre process, the poller and
+// write-ahead-log watcher of the usernoted database, the importer of the legacy database, and a
+// start-up catch-up that runs once, off the main thread, over what both databases received while
+// the program was not running.
 
+#include "capture/KeyedArchive.h"
+#include "capture/LegacyReader.h"
+#include "capture/UsernotedReader.h"
 #include "store/CapturedNotification.h"
 
+#include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
 
 namespace bc {
 
+class Accessibility;
 class AXObserver;
+class Clock;
+class CofraStore;
+class DiagnosticsStore;
+class FileWatcher;
+class PreferencesStore;
+class UserDefaults;
+class Workspace;
+struct RunningApp;
 
 class NotificationListener : public QObject {
     Q_OBJECT
 public:
+    // What the engine works with. Every service left null is the process-wide shared one; empty
+    // paths are the system's locations under the home folder.
+    struct Services {
+        CofraStore* store = nullptr;
+        DiagnosticsStore* diagnostics = nullptr;
+        PreferencesStore* preferences = nullptr;
+        UserDefaults* defaults = nullptr;
+        Clock* clock = nullptr;
+        Workspace* workspace = nullptr;
+        Accessibility* accessibility = nullptr;
+        FileWatcher* fileWatcher = nullptr; // not owned; null: an inotify watcher of the engine's own
+        QString usernotedDbPath;
+        QString legacyFolder;
+    };
+
+    // Interval of the usernoted poll timer.
+    static constexpr int kPollIntervalMs = 30000;
+    // How many archived notifications the engine publishes.
+    static constexpr int kPageSize = 500;
+
     explicit NotificationListener(QObject* parent = nullptr);
+    explicit NotificationListener(Services services, QObject* parent = nullptr);
     ~NotificationListener() override;
 
     // The published page: newest archived notifications, pinned first.
@@ -32,20 +79,112 @@ public:
     void startAXObserver();
     // Detaches it.
     void stopAXObserver();
+    void registerWorkspaceObservers();
     // Stores one banner read by the Accessibility layer; counts, logs and publishes it when the
     // archive took it.
     void captureAX(const CapturedNotification& notification);
     // The Accessibility layer.
     AXObserver& axObserver() const { return *m_ax; }
 
+    // --- start-up catch-up
+    void startCatchUp();
+    // Whether the catch-up task is still at work (its last main-thread steps may still be queued
+    // after it ends).
+    bool isCatchUpRunning() const;
+
+    // --- usernoted database
+    void startUsernotedWatch();
+    void pollUsernoted();
+    // Records delivered since the time cursor; advances the in-memory and stored cursors.
+    QList<CapturedNotification> readUsernoted(double since);
+    static std::pair<QString, QString> decodeUsernotedBlob(const QByteArray& blob);
+    static QString longestArchivedString(const QByteArray& bytes);
+    static QString lookupAppIdentifier(qint64 appId, sqlite3* db);
+    // The localized name of a running app with that identifier, else the identifier's last piece.
+    QString displayName(const QString& bundleId) const;
+
+    // --- legacy database
+    void startLegacyWatch();
+    void pollLegacy();
+    void loadLegacyAppNames();
+    QList<CapturedNotification> readLegacy(int since);
+    std::optional<CapturedNotification> decodeLegacy(const QByteArray& blob, int noteId, int appId) const;
+    static std::optional<qint64> archiveUIDIndex(PropertyList::Node value);
+    static std::optional<QString> resolveArchivedString(PropertyList::Node reference, PropertyList::Node objects);
+    static std::optional<double> resolveArchivedTime(PropertyList::Node reference, PropertyList::Node objects);
+
+    // --- the catch-up's readers: no engine field, no stored cursor, no running-app names
+    static UsernotedReader::Result readUsernotedCatchUp(const QString& path, const QSet<qint64>& seenAtStart, double startTime);
+    static QList<CapturedNotification> readLegacyCatchUp(const QString& path, int since, const QDateTime& now);
+    static std::pair<QString, QString> decodeRecordPlist(const QByteArray& blob);
+    static std::optional<CapturedNotification> decodeRecordArchive(const QByteArray& blob, int noteId, int appId,
+        const LegacyReader::AppNames& appNames, const QDateTime& now);
+
+    // --- state, for the diagnostics and tests
+    const QString& usernotedDbPath() const { return m_usernotedDbPath; }
+    const QString& legacyDbPath() const { return m_legacyDbPath; }
+    const LegacyReader::AppNames& legacyAppNameCache() const { return m_legacyAppNameCache; }
+    qint64 lastSeenRecId() const { return m_lastSeenRecId; }
+    double lastSeenTimestamp() const { return m_lastSeenTimestamp; }
+    const QSet<qint64>& lastSeenRecIds() const { return m_lastSeenRecIds; }
+    int lastSeenNoteId() const { return m_lastSeenNoteId; }
+    bool hasUsernotedWatch() const { return m_usernotedWatch; }
+    bool hasPollTimer() const { return m_pollTimer != 0; }
+    bool hasLegacyWatch() const { return m_legacyWatch; }
+
+    // Writes a time cursor as the log lines show it: the shortest text that reads back as the
+    // same number, always with a fractional part ("0.0", "21.5").
+    static QString formatTimestamp(double seconds);
+
 signals:
     void notificationsChanged();
 
 private:
+    struct RestoredCursors {
+        qint64 recId = 0;
+        double startTime = 0;
+        QSet<qint64> recIds;
+        int noteId = 0;
+    };
+
+    void scheduleNextPoll();
+    void onFileWritten(const QString& path);
+    bool isExcluded(const QString& bundleId) const;
+    RestoredCursors restoreCursors(const QDateTime& now) const;
+    void applyRestoredCursors(const RestoredCursors& cursors, std::optional<double> cutoff);
+    void runCatchUp(QString usernotedPath, QString legacyPath, qint64 retentionDays, QDateTime now);
+    // Shows a page the catch-up fetched, unless a page fetched later is already shown.
+    void publishFetched(const QList<CapturedNotification>& list, quint64 ticket);
+    // Runs fn on this object's thread, in order with the other steps posted.
+    void postToMain(std::function<void()> fn);
+
+    CofraStore& m_store;
+    DiagnosticsStore& m_diagnostics;
+    PreferencesStore& m_preferences;
+    UserDefaults& m_defaults;
+    Clock& m_clock;
+    Workspace& m_workspace;
+    FileWatcher* m_fileWatcher = nullptr;
+    AXObserver* m_ax = nullptr;
+
     QList<CapturedNotification> m_notifications;
+    // Every page is numbered when it is fetched; the shown page's number.
+    std::atomic<quint64> m_fetchTickets { 0 };
+    quint64 m_shownTicket = 0;
+    QString m_usernotedDbPath;
+    bool m_usernotedWatch = false;
+    quint64 m_pollTimer = 0;
+    qint64 m_lastPollDueMs = 0;
+    qint64 m_lastSeenRecId = 0;
+    double m_lastSeenTimestamp = 0;
+    QSet<qint64> m_lastSeenRecIds;
+    int m_lastSeenNoteId = 0;
+    bool m_legacyWatch = false;
+    QString m_legacyDbPath;
+    LegacyReader::AppNames m_legacyAppNameCache;
     bool m_isStarted = false;
     bool m_hasAXObserver = false;
-    AXObserver* m_ax = nullptr;
+    QFuture<void> m_catchUp;
 };
 
 } // namespace bc

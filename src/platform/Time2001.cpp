@@ -11,15 +11,28 @@ double fromDateTime(const QDateTime& dt)
     return static_cast<double>(dt.toMSecsSinceEpoch()) / 1000.0 - kUnixOffset;
 }
 
-QDateTime toDateTime(double seconds2001)
+namespace {
+
+qint64 toUnixMSecs(double seconds2001)
 {
     if (!std::isfinite(seconds2001))
         seconds2001 = 0;
     const double ms = std::round((seconds2001 + kUnixOffset) * 1000.0);
     // Clamp to what QDateTime can hold (well beyond any real notification).
     const double limit = 8.0e15;
-    const double clamped = std::clamp(ms, -limit, limit);
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clamped));
+    return static_cast<qint64>(std::clamp(ms, -limit, limit));
+}
+
+} // namespace
+
+QDateTime toDateTime(double seconds2001)
+{
+    return QDateTime::fromMSecsSinceEpoch(toUnixMSecs(seconds2001));
+}
+
+QDateTime toDateTime(double seconds2001, const QTimeZone& zone)
+{
+    return QDateTime::fromMSecsSinceEpoch(toUnixMSecs(seconds2001), zone);
 }
 
 double fromUnix(double unixSeconds) { return unixSeconds - kUnixOffset; }

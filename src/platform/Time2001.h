@@ -16,6 +16,9 @@ inline constexpr double kUnixOffset = 978307200.0;
 double fromDateTime(const QDateTime& dt);
 // The date and time of seconds since 2001, in local time, to the millisecond.
 QDateTime toDateTime(double seconds2001);
+// The same in a given zone. With QTimeZone::systemTimeZone() taken once, this is the fast form
+// for converting many times in a row (local time looks the zone up again on every conversion).
+QDateTime toDateTime(double seconds2001, const QTimeZone& zone);
 double fromUnix(double unixSeconds);
 double toUnix(double seconds2001);
 

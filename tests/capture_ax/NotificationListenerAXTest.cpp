@@ -34,7 +34,8 @@ TEST(NotificationListenerAX, StartAttachesAndPublishesABanner)
     listener.start();
     EXPECT_TRUE(listener.hasAXObserver());
     ASSERT_TRUE(bctest::waitUntil([&] { return listener.notifications().size() == 1; }));
-    EXPECT_EQ(changes, 1);
+    // The start-up catch-up publishes the archive's page as well.
+    EXPECT_GE(changes, 1);
     EXPECT_EQ(listener.notifications()[0].appBundleId, QStringLiteral("reminders"));
     EXPECT_EQ(CofraStore::shared().count(), 1);
     EXPECT_EQ(DiagnosticsStore::shared().capturedTotal(), 1);
@@ -57,8 +58,11 @@ TEST(NotificationListenerAX, StartWithoutTrustDefers)
     listener.start();
     ASSERT_TRUE(bctest::waitUntil([] { return !DiagnosticsStore::shared().entries().isEmpty(); }));
     QCoreApplication::processEvents();
-    ASSERT_EQ(DiagnosticsStore::shared().entries().size(), 1);
-    EXPECT_EQ(DiagnosticsStore::shared().entries()[0].message, QStringLiteral("AXObserver deferred — Accessibility not yet granted"));
+    // The database layers start and log too; the deferral is logged once.
+    int deferred = 0;
+    for (const auto& entry : DiagnosticsStore::shared().entries())
+        deferred += entry.message == QStringLiteral("AXObserver deferred — Accessibility not yet granted");
+    EXPECT_EQ(deferred, 1);
     EXPECT_EQ(DiagnosticsStore::shared().axStatus(), QStringLiteral("Waiting for Accessibility permission"));
     EXPECT_FALSE(listener.hasAXObserver());
 }

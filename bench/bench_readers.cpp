@@ -1,0 +1,72 @@
+// The readers over a system notification database of 100,000 records of about 1.5 KB each:
+// reading all of them as new, and a poll that finds nothing new.
+
+#include "capture/UsernotedReader.h"
+#include "support/NotificationDbBuilder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr double kFirst = 700000000.0;
+
+const QString& databasePath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.path() + QStringLiteral("/db2/db");
+        bctest::UsernotedDbBuilder db(p);
+        for (int app = 1; app <= 40; ++app)
+            db.addApp(app, QStringLiteral("com.example.app%1").arg(app));
+        db.begin();
+        for (int i = 1; i <= kRecords; ++i) {
+            const QByteArray blob = bctest::UsernotedBlob::request(QStringLiteral("Message %1").arg(i),
+                QStringLiteral("Body of notification number %1, with some ordinary text in it.").arg(i), {}, 1500);
+            db.addRecord(i, 1 + i % 40, blob, kFirst + i * 0.75);
+        }
+        db.commit();
+        return p;
+    }();
+    return path;
+}
+
+void BM_ReadAllAsNew(benchmark::State& state)
+{
+    const QString& path = databasePath();
+    for (auto _ : state) {
+        const auto r = bc::UsernotedReader::read(path, 0, {}, bc::KeyedArchive::Screening::Full,
+            [](const QString& id) { return bc::UsernotedReader::lastPiece(id); });
+        if (r.records.size() != kRecords)
+            state.SkipWithError("wrong record count");
+        benchmark::DoNotOptimize(r.records.data());
+    }
+}
+BENCHMARK(BM_ReadAllAsNew)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PollNothingNew(benchmark::State& state)
+{
+    const QString& path = databasePath();
+    const double newest = kFirst + kRecords * 0.75;
+    for (auto _ : state) {
+        // The two-second overlap below the cursor comes back (two records), nothing else.
+        const auto r = bc::UsernotedReader::read(path, newest + 1.0, {}, bc::KeyedArchive::Screening::Full, nullptr);
+        benchmark::DoNotOptimize(r.records.size());
+    }
+}
+BENCHMARK(BM_PollNothingNew)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    databasePath();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

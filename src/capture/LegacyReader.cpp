@@ -1,0 +1,105 @@
+#include "capture/LegacyReader.h"
+
+#include "capture/KeyedArchive.h"
+#include "capture/ReadOnlyDatabase.h"
+#include "capture/UsernotedReader.h"
+#include "platform/PropertyList.h"
+#include "platform/Time2001.h"
+#include "store/Sqlite.h"
+
+#include <QDir>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace bc {
+
+using Node = PropertyList::Node;
+
+QString LegacyReader::databasePath(const QString& folder)
+{
+    // Unsorted: the listing's own order decides which file is the first.
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+        QDir::Unsorted);
+    QString base = folder;
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    for (const QString& name : names)
+        if (name.endsWith(QLatin1String(".db"), Qt::CaseSensitive))
+            return base + name;
+    return base;
+}
+
+LegacyReader::AppNames LegacyReader::loadAppNames(sqlite3* db)
+{
+    AppNames names;
+    sql::Statement st(db, "SELECT app_id, bundleid FROM app_info");
+    if (!st.ok())
+        return names;
+    while (st.step() == SQLITE_ROW) {
+        if (st.isNull(1))
+            continue;
+        names.insert(st.int32(0), st.text(1));
+    }
+    return names;
+}
+
+LegacyReader::AppNames LegacyReader::loadAppNames(const QString& path)
+{
+    ReadOnlyDatabase db(path);
+    if (!db.isOpen())
+        return {};
+    return loadAppNames(db.handle());
+}
+
+QList<CapturedNotification> LegacyReader::read(const QString& path, int since, const std::optional<AppNames>& appNames,
+    const DisplayName& displayName, const QDateTime& now)
+{
+    QList<CapturedNotification> out;
+    ReadOnlyDatabase db(path);
+    if (!db.isOpen())
+        return out;
+    const AppNames names = appNames ? *appNames : loadAppNames(db.handle());
+    sql::Statement st(db.handle(), "SELECT note_id, app_id, encoded_data FROM notifications WHERE note_id > ? ORDER BY note_id ASC");
+    if (!st.ok())
+        return out;
+    st.bindInt(1, since);
+    while (st.step() == SQLITE_ROW) {
+        const int noteId = st.int32(0);
+        const int appId = st.int32(1);
+        const QByteArray blob = st.blob(2);
+        if (st.isNull(2))
+            continue;
+        if (auto n = decode(blob, noteId, appId, names, displayName, now))
+            out.append(std::move(*n));
+    }
+    return out;
+}
+
+std::optional<CapturedNotification> LegacyReader::decode(const QByteArray& blob, int noteId, int appId,
+    const AppNames& appNames, const DisplayName& displayName, const QDateTime& now)
+{
+    const auto archive = PropertyList::parse(blob);
+    if (!archive || !archive->root().isDictionary())
+        return std::nullopt;
+    const Node objects = archive->root().value("$objects");
+    if (!objects.isArray() || objects.size() < 2)
+        return std::nullopt;
+    const Node root = objects.at(1);
+    if (!root.isDictionary())
+        return std::nullopt;
+    const QString title = KeyedArchive::resolveArchivedString(root.value("NSTitle"), objects).value_or(QString());
+    const QString body = KeyedArchive::resolveArchivedString(root.value("NSInformativetext"), objects).value_or(QString());
+    const auto delivered = KeyedArchive::resolveArchivedTime(root.value("NSActualdeliverydate"), objects);
+    if (title.isEmpty() && body.isEmpty())
+        return std::nullopt;
+    CapturedNotification n;
+    n.noteId = noteId;
+    n.appBundleId = appNames.value(appId, UsernotedReader::unresolvedIdentifier(appId));
+    n.appName = displayName ? displayName(n.appBundleId) : UsernotedReader::lastPiece(n.appBundleId);
+    n.title = title;
+    n.body = body;
+    n.timestamp = delivered && std::isfinite(*delivered) ? time2001::toDateTime(*delivered) : now;
+    return n;
+}
+
+} // namespace bc

@@ -1,0 +1,46 @@
+#pragma once
+// Reads the legacy notification database (the first ".db" file of the NotificationCenter folder in
+// Application Support): its app table and the rows added after a note-id cursor, each holding a
+// keyed archive of the notification. Every read opens its own read-only connection.
+
+#include "store/CapturedNotification.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+
+namespace bc {
+
+class LegacyReader {
+public:
+    using AppNames = QHash<int, QString>;
+    using DisplayName = std::function<QString(const QString& bundleId)>;
+
+    // The path of the first entry ending in ".db" (case counts) in the folder's listing; the
+    // folder's own path when there is none.
+    static QString databasePath(const QString& folder);
+
+    // app_id -> bundle identifier from app_info (rows without an identifier skipped); empty when
+    // the database does not open or the statement fails.
+    static AppNames loadAppNames(const QString& path);
+    static AppNames loadAppNames(sqlite3* db);
+
+    // The decodable rows after the note-id cursor, ascending. With no app map given, the map is
+    // read on the same connection first.
+    static QList<CapturedNotification> read(const QString& path, int since, const std::optional<AppNames>& appNames,
+        const DisplayName& displayName, const QDateTime& now);
+
+    // One row's keyed archive as a notification; nullopt when the archive lacks the expected
+    // structure or carries neither title nor body. Without a resolvable delivery date the
+    // notification is dated `now`.
+    static std::optional<CapturedNotification> decode(const QByteArray& blob, int noteId, int appId,
+        const AppNames& appNames, const DisplayName& displayName, const QDateTime& now);
+};
+
+} // namespace bc

@@ -1,0 +1,219 @@
+#include "platform/PropertyList.h"
+
+#include <cstdlib>
+#include <limits>
+#include <plist/plist.h>
+
+namespace bc {
+
+using Node = PropertyList::Node;
+
+PropertyList::Type Node::type() const
+{
+    if (!m_node)
+        return Type::None;
+    switch (plist_get_node_type(static_cast<plist_t>(m_node))) {
+    case PLIST_BOOLEAN: return Type::Boolean;
+    case PLIST_UINT: return Type::Integer;
+    case PLIST_REAL: return Type::Real;
+    case PLIST_STRING: return Type::String;
+    case PLIST_ARRAY: return Type::Array;
+    case PLIST_DICT: return Type::Dictionary;
+    case PLIST_DATE: return Type::Date;
+    case PLIST_DATA: return Type::Data;
+    case PLIST_UID: return Type::Uid;
+    default: return Type::None;
+    }
+}
+
+bool Node::isNumber() const
+{
+    const Type t = type();
+    return t == Type::Integer || t == Type::Real || t == Type::Boolean;
+}
+
+QString Node::string() const
+{
+    if (type() != Type::String)
+        return QString();
+    uint64_t length = 0;
+    const char* p = plist_get_string_ptr(static_cast<plist_t>(m_node), &length);
+    if (!p || length > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+        return QString();
+    return QString::fromUtf8(p, static_cast<qsizetype>(length));
+}
+
+QByteArray Node::data() const
+{
+    if (type() != Type::Data)
+        return QByteArray();
+    uint64_t length = 0;
+    const char* p = plist_get_data_ptr(static_cast<plist_t>(m_node), &length);
+    if (!p || length == 0 || length > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+        return QByteArray();
+    return QByteArray(p, static_cast<qsizetype>(length));
+}
+
+std::optional<qint64> Node::integer() const
+{
+    if (type() != Type::Integer)
+        return std::nullopt;
+    uint64_t v = 0;
+    plist_get_uint_val(static_cast<plist_t>(m_node), &v);
+    // Binary property lists keep integers as signed 64-bit values.
+    return static_cast<qint64>(v);
+}
+
+std::optional<double> Node::real() const
+{
+    const Type t = type();
+    if (t == Type::Integer)
+        return static_cast<double>(*integer());
+    if (t != Type::Real)
+        return std::nullopt;
+    double v = 0;
+    plist_get_real_val(static_cast<plist_t>(m_node), &v);
+    return v;
+}
+
+std::optional<bool> Node::boolean() const
+{
+    if (type() != Type::Boolean)
+        return std::nullopt;
+    uint8_t v = 0;
+    plist_get_bool_val(static_cast<plist_t>(m_node), &v);
+    return v != 0;
+}
+
+std::optional<quint64> Node::uid() const
+{
+    if (type() != Type::Uid)
+        return std::nullopt;
+    uint64_t v = 0;
+    plist_get_uid_val(static_cast<plist_t>(m_node), &v);
+    return v;
+}
+
+Node Node::value(const char* key) const
+{
+    if (type() != Type::Dictionary || !key)
+        return Node();
+    return Node(plist_dict_get_item(static_cast<plist_t>(m_node), key));
+}
+
+Node Node::at(qint64 index) const
+{
+    if (type() != Type::Array || index < 0 || index >= size())
+        return Node();
+    return Node(plist_array_get_item(static_cast<plist_t>(m_node), static_cast<uint32_t>(index)));
+}
+
+qint64 Node::size() const
+{
+    switch (type()) {
+    case Type::Array: return plist_array_get_size(static_cast<plist_t>(m_node));
+    case Type::Dictionary: return plist_dict_get_size(static_cast<plist_t>(m_node));
+    default: return 0;
+    }
+}
+
+PropertyList::~PropertyList()
+{
+    if (m_root)
+        plist_free(static_cast<plist_t>(m_root));
+}
+
+PropertyList::PropertyList(const PropertyList& other)
+    : m_root(other.m_root ? plist_copy(static_cast<plist_t>(other.m_root)) : nullptr)
+{
+}
+
+PropertyList& PropertyList::operator=(const PropertyList& other)
+{
+    if (this != &other)
+        *this = PropertyList(other);
+    return *this;
+}
+
+PropertyList::PropertyList(PropertyList&& other) noexcept : m_root(other.m_root) { other.m_root = nullptr; }
+
+PropertyList& PropertyList::operator=(PropertyList&& other) noexcept
+{
+    if (this != &other) {
+        if (m_root)
+            plist_free(static_cast<plist_t>(m_root));
+        m_root = other.m_root;
+        other.m_root = nullptr;
+    }
+    return *this;
+}
+
+void* PropertyList::release()
+{
+    void* r = m_root;
+    m_root = nullptr;
+    return r;
+}
+
+std::optional<PropertyList> PropertyList::parse(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || static_cast<quint64>(bytes.size()) > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root)
+        return std::nullopt;
+    return PropertyList(root);
+}
+
+PropertyList PropertyList::dictionary() { return PropertyList(plist_new_dict()); }
+PropertyList PropertyList::array() { return PropertyList(plist_new_array()); }
+PropertyList PropertyList::string(const QString& text) { return PropertyList(plist_new_string(text.toUtf8().constData())); }
+PropertyList PropertyList::integer(qint64 value) { return PropertyList(plist_new_uint(static_cast<uint64_t>(value))); }
+PropertyList PropertyList::real(double value) { return PropertyList(plist_new_real(value)); }
+PropertyList PropertyList::boolean(bool value) { return PropertyList(plist_new_bool(value ? 1 : 0)); }
+PropertyList PropertyList::data(const QByteArray& bytes)
+{
+    return PropertyList(plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size())));
+}
+PropertyList PropertyList::uid(quint64 value) { return PropertyList(plist_new_uid(value)); }
+
+PropertyList& PropertyList::insert(const char* key, PropertyList value)
+{
+    if (type() == Type::Dictionary && key && !value.isNull())
+        plist_dict_set_item(static_cast<plist_t>(m_root), key, static_cast<plist_t>(value.release()));
+    return *this;
+}
+
+PropertyList& PropertyList::append(PropertyList value)
+{
+    if (type() == Type::Array && !value.isNull())
+        plist_array_append_item(static_cast<plist_t>(m_root), static_cast<plist_t>(value.release()));
+    return *this;
+}
+
+QByteArray PropertyList::toBinary() const
+{
+    if (!m_root)
+        return QByteArray();
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(static_cast<plist_t>(m_root), &out, &length);
+    QByteArray bytes(out, static_cast<qsizetype>(length));
+    plist_to_bin_free(out);
+    return bytes;
+}
+
+QByteArray PropertyList::toXml() const
+{
+    if (!m_root)
+        return QByteArray();
+    char* out = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(static_cast<plist_t>(m_root), &out, &length);
+    QByteArray bytes(out, static_cast<qsizetype>(length));
+    plist_to_xml_free(out);
+    return bytes;
+}
+
+} // namespace bc

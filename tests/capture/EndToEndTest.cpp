@@ -1,0 +1,163 @@
+// The engine against real files and real file events in the test's temporary HOME: another
+// SQLite connection writes the system's databases while the engine runs.
+
+#include "CaptureFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+using namespace bctest;
+using Blob = bctest::UsernotedBlob;
+using bc::NotificationListener;
+
+namespace {
+
+constexpr double kDay = 86400.0;
+
+QStringList titles(const QList<bc::CapturedNotification>& list)
+{
+    QStringList out;
+    for (const auto& n : list)
+        out << n.title;
+    return out;
+}
+
+} // namespace
+
+class EndToEndTest : public CaptureTest {
+protected:
+    std::unique_ptr<UsernotedDbBuilder> db = std::make_unique<UsernotedDbBuilder>(usernotedPathInHome());
+    bc::InotifyFileWatcher watcher;
+
+    void SetUp() override
+    {
+        db->addApp(1, QStringLiteral("com.example.Notes"));
+        db->addApp(2, QStringLiteral("com.example.Chat"));
+    }
+
+    std::unique_ptr<NotificationListener> startListener()
+    {
+        auto listener = makeListener(&watcher);
+        listener->start();
+        EXPECT_TRUE(waitUntil([&] { return listener->hasPollTimer(); }));
+        EXPECT_TRUE(waitUntil([&] { return !listener->isCatchUpRunning(); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return listener;
+    }
+
+    bool archived(const QString& title)
+    {
+        for (const auto& n : store->fetch(1000))
+            if (n.title == title)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(EndToEndTest, StartCatchesUpLogsAndPublishesTheNewest500)
+{
+    for (int i = 0; i < 520; ++i) {
+        bc::CapturedNotification n;
+        n.appBundleId = "reminders";
+        n.appName = "Reminders";
+        n.title = QStringLiteral("Banner %1").arg(i);
+        n.timestamp = clock.now().addSecs(-40 * 86400 - i);
+        ASSERT_TRUE(store->insert(n));
+    }
+    db->addRecord(1, 1, Blob::request("Too old", "x"), secondsAgo(31 * kDay));
+    db->addRecord(2, 1, Blob::request("While away", "x"), secondsAgo(2 * kDay));
+    db->addRecord(3, 2, Blob::request("Chatty", "x"), secondsAgo(kDay));
+    preferences.setExcludedBundleIds({ "com.example.Chat" });
+
+    auto listener = startListener();
+    EXPECT_TRUE(archived("While away"));
+    EXPECT_FALSE(archived("Too old"));
+    EXPECT_FALSE(archived("Chatty"));
+    EXPECT_EQ(listener->notifications().size(), 500);
+    EXPECT_EQ(listener->notifications().first().title, "While away");
+    const QStringList log = logMessages();
+    // The loaded line counts the page read, at most 500.
+    EXPECT_TRUE(log.contains("Cofra loaded — 500 notifications")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("Resuming from timestamp " + NotificationListener::formatTimestamp(secondsAgo(30 * kDay))));
+    EXPECT_TRUE(log.contains("File watcher active on WAL"));
+    EXPECT_TRUE(log.contains("Poll timer active (30s interval)"));
+    EXPECT_EQ(diagnostics.dbStatus(), "Polling every 30s");
+    EXPECT_EQ(diagnostics.capturedTotal(), 500);
+}
+
+TEST_F(EndToEndTest, ARecordWrittenLaterArrivesWithoutTheTimer)
+{
+    auto listener = startListener();
+    ASSERT_TRUE(listener->hasUsernotedWatch());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    db->addRecord(10, 1, Blob::request("Just now", "Hello"), clock.now2001());
+    ASSERT_TRUE(waitUntil([&] { return archived("Just now"); }, 1000));
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_EQ(titles(listener->notifications()).value(0), "Just now");
+    EXPECT_TRUE(logMessages().contains("Captured notification from [Notes]"));
+    EXPECT_EQ(diagnostics.capturedTotal(), 1);
+
+    // Excluded apps stay out; removing the app from the list lets its next record in.
+    preferences.setExcludedBundleIds({ "com.example.Chat" });
+    db->addRecord(11, 2, Blob::request("Kept out", "x"), clock.now2001() + 1);
+    ASSERT_TRUE(waitUntil([&] { return listener->lastSeenRecIds().contains(11); }, 1000));
+    EXPECT_FALSE(archived("Kept out"));
+    preferences.setExcludedBundleIds({});
+    db->addRecord(12, 2, Blob::request("Let in", "x"), clock.now2001() + 10);
+    ASSERT_TRUE(waitUntil([&] { return archived("Let in"); }, 1000));
+}
+
+TEST_F(EndToEndTest, WithoutLogFileTheTimerAloneBringsRecords)
+{
+    db->close();
+    auto listener = startListener();
+    EXPECT_FALSE(listener->hasUsernotedWatch());
+    EXPECT_EQ(diagnostics.dbStatus(), "Polling every 30s");
+    UsernotedDbBuilder writer(usernotedPathInHome()); // creates the log anew: not watched
+    writer.addRecord(20, 1, Blob::request("By timer", "x"), clock.now2001());
+    waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(archived("By timer"));
+    clock.advance(NotificationListener::kPollIntervalMs);
+    EXPECT_TRUE(archived("By timer"));
+}
+
+TEST_F(EndToEndTest, RestartStoresNothingTwice)
+{
+    db->addRecord(1, 1, Blob::request("One", "x"), secondsAgo(3 * kDay));
+    db->addRecord(2, 1, Blob::request("Two", "x"), secondsAgo(2 * kDay));
+    {
+        auto listener = startListener();
+        db->addRecord(3, 1, Blob::request("Three", "x"), secondsAgo(kDay));
+        ASSERT_TRUE(waitUntil([&] { return archived("Three"); }, 1000));
+    }
+    EXPECT_EQ(store->count(), 3);
+    // Written while the program was not running.
+    db->addRecord(4, 1, Blob::request("Four", "x"), secondsAgo(100));
+    store = makeStore();
+    auto listener = startListener();
+    EXPECT_EQ(store->count(), 4);
+    EXPECT_TRUE(archived("Four"));
+    listener->pollUsernoted();
+    EXPECT_EQ(store->count(), 4);
+    EXPECT_EQ(diagnostics.capturedTotal(), 3); // what the archive held when the catch-up began
+}
+
+TEST_F(EndToEndTest, AWriteToTheLegacyDatabaseImportsIt)
+{
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/db2.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(1, 1, LegacyBlob::notification(QStringLiteral("Before start"), std::nullopt, secondsAgo(60)));
+    auto listener = startListener();
+    ASSERT_TRUE(listener->hasLegacyWatch());
+    EXPECT_TRUE(archived("Before start"));
+    EXPECT_EQ(listener->lastSeenNoteId(), 1);
+
+    legacy.addNotification(2, 1, LegacyBlob::notification(QStringLiteral("Legacy live"), QStringLiteral("Body"), secondsAgo(1)));
+    ASSERT_TRUE(waitUntil([&] { return archived("Legacy live"); }, 1000));
+    EXPECT_TRUE(logMessages().contains("Notification from [Mail]"));
+    EXPECT_EQ(listener->lastSeenNoteId(), 2);
+    EXPECT_EQ(defaults.integer("lastSeenSystemNoteId"), 2);
+    EXPECT_EQ(titles(listener->notifications()).value(0), "Legacy live");
+}

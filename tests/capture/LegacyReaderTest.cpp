@@ -1,0 +1,93 @@
+#include "CaptureFixture.h"
+
+#include <QFile>
+
+using namespace bctest;
+using Ref = bctest::KeyedArchiveBuilder::Ref;
+
+class LegacyReaderTest : public CaptureTest {
+protected:
+    QString folder = legacyFolderInHome();
+    std::unique_ptr<LegacyDbBuilder> db;
+
+    void SetUp() override
+    {
+        db = std::make_unique<LegacyDbBuilder>(folder + "/store.db");
+        db->addApp(1, QStringLiteral("com.example.Mail"));
+        db->addApp(2, std::nullopt);
+        db->addApp(3, QStringLiteral("com.example.Old"));
+    }
+};
+
+TEST_F(LegacyReaderTest, ConstructionPicksTheFirstDbFileAndLoadsTheAppTable)
+{
+    auto listener = makeListener();
+    EXPECT_EQ(listener->legacyDbPath(), folder + "/store.db");
+    EXPECT_EQ(listener->legacyAppNameCache(), (bc::LegacyReader::AppNames { { 1, "com.example.Mail" }, { 3, "com.example.Old" } }));
+    // Apps registered later are not seen by this engine.
+    db->addApp(4, QStringLiteral("com.example.New"));
+    db->addNotification(1, 4, LegacyBlob::notification(QStringLiteral("Hi"), std::nullopt, 10.0));
+    EXPECT_EQ(listener->readLegacy(0).value(0).appBundleId, "app_id_4");
+    // The catch-up's reader loads its own table.
+    EXPECT_EQ(bc::NotificationListener::readLegacyCatchUp(listener->legacyDbPath(), 0, clock.now()).value(0).appBundleId,
+        "com.example.New");
+}
+
+TEST(LegacyPath, FolderListing)
+{
+    const QString folder = legacyFolderInHome();
+    EXPECT_EQ(bc::LegacyReader::databasePath(folder), folder + "/");
+    QDir().mkpath(folder);
+    QFile(folder + "/store.DB").open(QIODevice::WriteOnly);
+    QFile(folder + "/old.sqlite").open(QIODevice::WriteOnly);
+    EXPECT_EQ(bc::LegacyReader::databasePath(folder), folder + "/");
+    QFile(folder + "/a.db").open(QIODevice::WriteOnly);
+    EXPECT_EQ(bc::LegacyReader::databasePath(folder), folder + "/a.db");
+    EXPECT_TRUE(bc::LegacyReader::loadAppNames(folder + "/").isEmpty());
+    EXPECT_TRUE(bc::LegacyReader::read(folder + "/", 0, std::nullopt, nullptr, QDateTime::currentDateTime()).isEmpty());
+}
+
+TEST_F(LegacyReaderTest, DecodesRowsAfterTheCursor)
+{
+    db->addNotification(5, 1, LegacyBlob::notification(QStringLiteral("Lunch"), std::nullopt, 720000000.5));
+    db->addNotification(6, 2, LegacyBlob::notification(QStringLiteral("Title"), QStringLiteral("Body"), std::nullopt));
+    db->addNotification(7, 9, LegacyBlob::notification(std::nullopt, std::nullopt, 1.0));         // no text
+    db->addNotification(8, 1, std::nullopt);                                                         // no blob
+    db->addNotification(9, 3, LegacyBlob::notification(std::nullopt, QStringLiteral("Only body"), 5.0, Ref::Number));
+    db->addNotification(10, 3, LegacyBlob::notification(QStringLiteral("Described"), std::nullopt, 6.0, Ref::Description));
+    workspace.apps = { runningApp("com.example.Mail", "Mail Client", 3) };
+    auto listener = makeListener();
+    const auto records = listener->readLegacy(0);
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records[0].noteId, 5);
+    EXPECT_EQ(records[0].title, "Lunch");
+    EXPECT_EQ(records[0].body, "");
+    EXPECT_EQ(records[0].appBundleId, "com.example.Mail");
+    EXPECT_EQ(records[0].appName, "Mail Client");
+    EXPECT_EQ(bc::time2001::fromDateTime(records[0].timestamp), 720000000.5);
+    EXPECT_EQ(records[1].appBundleId, "app_id_2");
+    EXPECT_EQ(records[1].appName, "app_id_2");
+    EXPECT_EQ(records[1].timestamp, clock.now()); // no delivery date: the time of reading
+    EXPECT_EQ(records[2].noteId, 9);
+    EXPECT_EQ(records[2].body, "Only body");
+    EXPECT_EQ(records[2].appName, "Old");
+    EXPECT_EQ(records[3].title, "Described");
+    EXPECT_EQ(bc::time2001::fromDateTime(records[3].timestamp), 6.0);
+
+    EXPECT_EQ(listener->readLegacy(6).size(), 2);
+    EXPECT_TRUE(listener->readLegacy(10).isEmpty());
+    // The catch-up's twin names apps by their identifier alone.
+    const auto twin = bc::NotificationListener::readLegacyCatchUp(listener->legacyDbPath(), 0, clock.now());
+    ASSERT_EQ(twin.size(), 4);
+    EXPECT_EQ(twin[0].appName, "Mail");
+}
+
+TEST_F(LegacyReaderTest, ReadingCreatesNoFile)
+{
+    db->addNotification(1, 1, LegacyBlob::notification(QStringLiteral("a"), QStringLiteral("b"), 1.0));
+    db->close();
+    const auto before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    auto listener = makeListener();
+    EXPECT_EQ(listener->readLegacy(0).size(), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}

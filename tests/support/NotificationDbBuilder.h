@@ -1,0 +1,102 @@
+#pragma once
+// Writes the system's notification databases the way the system does: the usernoted database
+// (tables app and record, write-ahead log) and the legacy database (tables app_info and
+// notifications), with blobs that are real binary property lists and keyed archives.
+
+#include "platform/PropertyList.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace bctest {
+
+// A keyed archive: "$objects" starts with the "$null" placeholder; element 1 is the root object.
+class KeyedArchiveBuilder {
+public:
+    enum class Ref { Uid, Number, Description };
+
+    KeyedArchiveBuilder();
+    // Appends an object to the table; returns its index.
+    qint64 add(bc::PropertyList object);
+    qint64 addString(const QString& text) { return add(bc::PropertyList::string(text)); }
+    // A dictionary with "NS.time" (and a class reference), as an archived date.
+    qint64 addDate(double seconds2001);
+    // Sets a key of the root object (element 1).
+    void setRootValue(const char* key, bc::PropertyList value);
+    // A reference to index in the given style ("Description" is the textual "{value = N}" form).
+    static bc::PropertyList ref(qint64 index, Ref style = Ref::Uid);
+    QByteArray toBinary() const;
+
+private:
+    std::vector<bc::PropertyList> m_objects;
+    bc::PropertyList m_root = bc::PropertyList::dictionary();
+};
+
+// Record blobs of the usernoted database.
+struct UsernotedBlob {
+    // {"req": {"titl", "body", "subt"}} with only the non-empty texts, plus some filler keys the
+    // reader must ignore (padding them to about padTo bytes).
+    static QByteArray request(const QString& title, const QString& body, const QString& subtitle = {}, int padTo = 0);
+    // {"req": <data: keyed archive holding the strings>} with optional top-level "titl" / "subt".
+    static QByteArray archivedRequest(const QStringList& strings, const QString& topTitle = {}, const QString& topSubtitle = {});
+    // Any top-level dictionary.
+    static QByteArray dictionary(bc::PropertyList dict);
+};
+
+class UsernotedDbBuilder {
+public:
+    // Creates the folders, the database in WAL mode and its tables; keeps the connection open
+    // (so its writes stay in the -wal file) until close().
+    explicit UsernotedDbBuilder(QString path);
+    ~UsernotedDbBuilder();
+    UsernotedDbBuilder(const UsernotedDbBuilder&) = delete;
+    UsernotedDbBuilder& operator=(const UsernotedDbBuilder&) = delete;
+
+    void addApp(qint64 appId, const std::optional<QString>& identifier);
+    void addRecord(qint64 recId, qint64 appId, const std::optional<QByteArray>& data, double deliveredDate);
+    void begin();
+    void commit();
+    // Closes the connection; as the last connection it checkpoints and removes the -wal file.
+    void close();
+    sqlite3* handle() const { return m_db; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    sqlite3* m_db = nullptr;
+};
+
+// The archived notification object of the legacy database.
+struct LegacyBlob {
+    static QByteArray notification(const std::optional<QString>& title, const std::optional<QString>& body,
+        const std::optional<double>& delivered, KeyedArchiveBuilder::Ref style = KeyedArchiveBuilder::Ref::Uid);
+};
+
+class LegacyDbBuilder {
+public:
+    // Creates the database (rollback journal, as the legacy store uses) with its tables.
+    explicit LegacyDbBuilder(QString path);
+    ~LegacyDbBuilder();
+    LegacyDbBuilder(const LegacyDbBuilder&) = delete;
+    LegacyDbBuilder& operator=(const LegacyDbBuilder&) = delete;
+
+    void addApp(int appId, const std::optional<QString>& bundleId);
+    void addNotification(int noteId, int appId, const std::optional<QByteArray>& encodedData);
+    void close();
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    sqlite3* m_db = nullptr;
+};
+
+// Where the system keeps its databases under the home folder.
+QString usernotedPathInHome();
+QString legacyFolderInHome();
+
+} // namespace bctest
