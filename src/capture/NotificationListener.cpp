@@ -87,15 +87,16 @@ void NotificationListener::setNotifications(const QList<CapturedNotification>& l
     emit notificationsChanged();
 }
 
-void NotificationListener::publishFetched(const QList<CapturedNotification>& list, quint64 ticket)
+bool NotificationListener::publishFetched(const QList<CapturedNotification>& list, quint64 ticket)
 {
     // The catch-up's page reaches the main thread later than it was read; a capture or poll that
     // published in between showed a newer state of the archive, which stays.
     if (ticket < m_shownTicket)
-        return;
+        return false;
     m_shownTicket = ticket;
     m_notifications = list;
     emit notificationsChanged();
+    return true;
 }
 
 void NotificationListener::postToMain(std::function<void()> fn)
@@ -431,8 +432,12 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     const quint64 loadedTicket = ++m_fetchTickets;
     const QList<CapturedNotification> loaded = m_store.fetch(kPageSize);
     postToMain([this, loaded, loadedTicket] {
-        publishFetched(loaded, loadedTicket);
-        m_diagnostics.setCapturedTotal(loaded.size());
+        // When a capture published a newer page meanwhile, that page is what the load would read
+        // now, and the captures counted so far may or may not be in this older one.
+        const bool current = publishFetched(loaded, loadedTicket);
+        m_diagnostics.setCapturedTotal(current
+                ? loaded.size()
+                : std::max<qint64>(m_diagnostics.capturedTotal(), m_notifications.size()));
         m_diagnostics.log(QStringLiteral("Cofra loaded — ") + QString::number(loaded.size()) + QStringLiteral(" notifications"),
             Level::success, Category::cofra);
     });

@@ -154,7 +154,7 @@ private:
     void applyRestoredCursors(const RestoredCursors& cursors, std::optional<double> cutoff);
     void runCatchUp(QString usernotedPath, QString legacyPath, qint64 retentionDays, QDateTime now);
     // Shows a page the catch-up fetched, unless a page fetched later is already shown.
-    void publishFetched(const QList<CapturedNotification>& list, quint64 ticket);
+    bool publishFetched(const QList<CapturedNotification>& list, quint64 ticket);
     // Runs fn on this object's thread, in order with the other steps posted.
     void postToMain(std::function<void()> fn);
 
