@@ -141,7 +141,9 @@ TEST_F(EndToEndTest, RestartStoresNothingTwice)
     EXPECT_TRUE(archived("Four"));
     listener->pollUsernoted();
     EXPECT_EQ(store->count(), 4);
-    EXPECT_EQ(diagnostics.capturedTotal(), 3); // what the archive held when the catch-up began
+    // The start-up count is what the archive holds once the first poll has stored "Four", whether
+    // the catch-up read its page before or after that poll.
+    EXPECT_EQ(diagnostics.capturedTotal(), 4);
 }
 
 TEST_F(EndToEndTest, AWriteToTheLegacyDatabaseImportsIt)
