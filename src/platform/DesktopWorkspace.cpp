@@ -6,6 +6,9 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -36,6 +39,50 @@ std::optional<QString> desktopEntry(const QString& bundleId)
     if (found.isEmpty())
         return std::nullopt;
     return found;
+}
+
+// The plain keys of the [Desktop Entry] group of a desktop entry (localised keys are skipped).
+QHash<QString, QString> readDesktopEntry(const QString& path)
+{
+    QHash<QString, QString> keys;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > 1024 * 1024)
+        return keys;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!keys.contains(key))
+            keys.insert(key, line.mid(eq + 1).trimmed());
+    }
+    return keys;
+}
+
+bool isDesktopEntryFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isAbsolute() && info.isFile() && info.suffix() == QLatin1String("desktop");
+}
+
+QIcon iconOfEntry(const QString& path)
+{
+    const QString icon = readDesktopEntry(path).value(QStringLiteral("Icon"));
+    if (icon.isEmpty())
+        return {};
+    if (QFileInfo(icon).isAbsolute())
+        return QIcon(icon);
+    return QIcon::fromTheme(icon);
 }
 
 } // namespace
@@ -82,13 +129,50 @@ QIcon DesktopWorkspace::applicationIcon(const QString& bundleId)
     const auto entry = desktopEntry(bundleId);
     if (!entry)
         return {};
-    QSettings desktop(*entry, QSettings::IniFormat);
-    const QString icon = desktop.value(QStringLiteral("Desktop Entry/Icon")).toString();
-    if (icon.isEmpty())
+    return iconOfEntry(*entry);
+}
+
+std::optional<QString> DesktopWorkspace::applicationPathForName(const QString& appName)
+{
+    if (appName.isEmpty())
+        return std::nullopt;
+    // Every application folder in order of precedence; the first entry with that exact name wins.
+    for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        QDirIterator it(dir, { QStringLiteral("*.desktop") }, QDir::Files, QDirIterator::Subdirectories);
+        QStringList files;
+        while (it.hasNext())
+            files.append(it.next());
+        files.sort();
+        for (const QString& file : files) {
+            const auto keys = readDesktopEntry(file);
+            if (keys.value(QStringLiteral("Type")) == QLatin1String("Application")
+                && keys.value(QStringLiteral("Name")) == appName)
+                return file;
+        }
+    }
+    return std::nullopt;
+}
+
+QIcon DesktopWorkspace::iconForApplicationPath(const QString& path)
+{
+    if (!isDesktopEntryFile(path))
         return {};
-    if (QFileInfo(icon).isAbsolute())
-        return QIcon(icon);
-    return QIcon::fromTheme(icon);
+    return iconOfEntry(path);
+}
+
+bool DesktopWorkspace::openApplicationAtPath(const QString& path)
+{
+    if (!isDesktopEntryFile(path))
+        return false;
+    return QProcess::startDetached(QStringLiteral("gio"), { QStringLiteral("launch"), path });
+}
+
+QIcon DesktopWorkspace::genericApplicationIcon()
+{
+    QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("application-default-icon"));
+    return icon;
 }
 
 void DesktopWorkspace::activateSelf()

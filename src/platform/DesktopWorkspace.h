@@ -17,6 +17,10 @@ public:
     std::optional<QString> applicationPath(const QString& bundleId) override;
     QIcon applicationIcon(const QString& bundleId) override;
     void activateSelf() override;
+    std::optional<QString> applicationPathForName(const QString& appName) override;
+    QIcon iconForApplicationPath(const QString& path) override;
+    bool openApplicationAtPath(const QString& path) override;
+    QIcon genericApplicationIcon() override;
 
 private slots:
     void onPrepareForSleep(bool sleeping);

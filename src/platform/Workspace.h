@@ -15,6 +15,7 @@ struct RunningApp {
     QString bundleId;
     QString localizedName;
     qint64 pid = 0;
+    QIcon icon; // may be null
 };
 
 class Workspace : public QObject {
@@ -34,6 +35,16 @@ public:
     virtual QIcon applicationIcon(const QString& bundleId) = 0;
     // Brings this program's windows forward.
     virtual void activateSelf() = 0;
+
+    // Where an installed application with exactly this display name is. The name is compared as
+    // data with the names the desktop knows; it never becomes part of a path.
+    virtual std::optional<QString> applicationPathForName(const QString& /*appName*/) { return std::nullopt; }
+    // The icon of the application at a path given by applicationPath or applicationPathForName.
+    virtual QIcon iconForApplicationPath(const QString& /*path*/) { return {}; }
+    // Starts (or brings forward) the application at such a path; false when it could not start.
+    virtual bool openApplicationAtPath(const QString& /*path*/) { return false; }
+    // The desktop's icon for applications in general; may be null.
+    virtual QIcon genericApplicationIcon() { return {}; }
 
     static Workspace& shared();
     static void setShared(std::unique_ptr<Workspace> instance);

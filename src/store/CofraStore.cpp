@@ -77,6 +77,12 @@ CapturedNotification rowToNotification(const Statement& st)
 {
     CapturedNotification n;
     n.dbId = st.int32(0);
+    // A stored row keeps one id across reads, so focus and selection follow it when the page
+    // is read again. Name-based (version 5) over a namespace of our own.
+    if (n.dbId > 0) {
+        static const QUuid rowNamespace(QStringLiteral("{6f3b2c1e-8d4a-5b7e-9c2f-1a0e4d6b8c3f}"));
+        n.id = QUuid::createUuidV5(rowNamespace, QByteArray::number(n.dbId));
+    }
     n.noteId = st.isNull(1) ? 0 : st.int32(1);
     n.appBundleId = st.text(2);
     n.appName = st.text(3);

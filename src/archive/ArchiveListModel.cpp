@@ -1,0 +1,532 @@
+#include "archive/ArchiveListModel.h"
+
+#include "archive/DateFormats.h"
+#include "capture/NotificationListener.h"
+#include "platform/L10n.h"
+
+#include <algorithm>
+
+namespace bc {
+
+namespace {
+
+// Lower case (locale-independent full mapping), then composed, so that canonically equivalent
+// spellings ("é" and "e" + combining acute) compare equal.
+QString searchForm(const QString& text) { return text.toLower().normalized(QString::NormalizationForm_C); }
+
+// Substring test on search forms that only matches whole characters: a hit followed by a
+// combining mark would cut a letter in two ("e" must not find the e of "ẽ̄").
+bool containsText(const QString& haystack, const QString& needle)
+{
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = haystack.indexOf(needle, from);
+        if (at < 0)
+            return false;
+        const qsizetype end = at + needle.size();
+        if (end >= haystack.size() || !haystack.at(end).isMark())
+            return true;
+        from = at + 1;
+    }
+}
+
+// Comparison by Unicode code point (UTF-16 order differs above the surrogates).
+int compareCodePoints(const QString& a, const QString& b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        // Surrogates (D800-DFFF) stand for code points above FFFF: they sort after E000-FFFF.
+        const auto rank = [](char16_t c) -> quint32 { return (c >= 0xD800 && c <= 0xDFFF) ? c + 0x10000u : c; };
+        return rank(x) < rank(y) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+bool lessByCodePoint(const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; }
+
+} // namespace
+
+ArchiveListModel::ArchiveListModel(NotificationListener& listener, QObject* parent)
+    : QObject(parent), m_listener(listener)
+{
+    ingestPage();
+    m_lastLoadedCount = loadedCount();
+    connect(&m_listener, &NotificationListener::notificationsChanged, this, [this] {
+        ingestPage();
+        emit pageChanged();
+        emit listChanged();
+        if (loadedCount() != m_lastLoadedCount) {
+            m_lastLoadedCount = loadedCount();
+            emit loadedCountChanged();
+        }
+    });
+}
+
+const QList<CapturedNotification>& ArchiveListModel::page() const { return m_listener.notifications(); }
+
+int ArchiveListModel::loadedCount() const { return static_cast<int>(page().size()); }
+
+void ArchiveListModel::ingestPage()
+{
+    const auto& rows = page();
+    m_keys.clear();
+    m_keys.resize(static_cast<size_t>(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto& n = rows.at(i);
+        auto& k = m_keys[static_cast<size_t>(i)];
+        k.title = searchForm(n.title);
+        k.body = searchForm(n.body);
+        k.app = searchForm(n.appName);
+        k.ms = n.timestamp.toMSecsSinceEpoch();
+    }
+    rebuildDayKeys();
+    m_filtered.reset();
+}
+
+void ArchiveListModel::rebuildDayKeys()
+{
+    const auto& rows = page();
+    // Most rows share a few days: remember each day's bounds instead of converting every time.
+    qint64 dayStart = 1;
+    qint64 dayEnd = 0;
+    QString dayText;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        auto& k = m_keys[static_cast<size_t>(i)];
+        if (k.ms < dayStart || k.ms >= dayEnd) {
+            const QDate date = QDateTime::fromMSecsSinceEpoch(k.ms, m_zone).date();
+            dayStart = date.startOfDay(m_zone).toMSecsSinceEpoch();
+            dayEnd = date.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch();
+            dayText = DateFormats::dayKey(rows.at(i).timestamp, m_zone);
+            if (k.ms < dayStart || k.ms >= dayEnd) { // a day the zone cannot bound: no caching
+                k.day = dayText;
+                dayStart = 1;
+                dayEnd = 0;
+                continue;
+            }
+        }
+        k.day = dayText;
+    }
+}
+
+void ArchiveListModel::setTimeZone(const QTimeZone& zone)
+{
+    m_zone = zone;
+    rebuildDayKeys();
+    invalidateList();
+}
+
+void ArchiveListModel::invalidateList()
+{
+    m_filtered.reset();
+    emit listChanged();
+}
+
+// --- state --------------------------------------------------------------------------------------
+
+void ArchiveListModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    invalidateList();
+}
+
+void ArchiveListModel::setGroupMode(GroupMode mode)
+{
+    if (mode == m_groupMode)
+        return;
+    m_groupMode = mode;
+    emit groupModeChanged();
+}
+
+void ArchiveListModel::setSortMode(SortMode mode)
+{
+    if (mode == m_sortMode)
+        return;
+    m_sortMode = mode;
+    emit sortModeChanged();
+    invalidateList();
+}
+
+void ArchiveListModel::setSelectedApp(const QString& app)
+{
+    if (app == m_selectedApp)
+        return;
+    m_selectedApp = app;
+    emit selectedAppChanged();
+    invalidateList();
+}
+
+void ArchiveListModel::setCollapsedGroups(const QSet<QString>& keys)
+{
+    if (keys == m_collapsedGroups)
+        return;
+    m_collapsedGroups = keys;
+    emit collapsedGroupsChanged();
+}
+
+void ArchiveListModel::toggleGroupCollapse(const QString& key, bool wasCollapsed)
+{
+    QSet<QString> keys = m_collapsedGroups;
+    if (wasCollapsed)
+        keys.remove(key);
+    else
+        keys.insert(key);
+    setCollapsedGroups(keys);
+}
+
+#define BC_SET_FLAG(setter, field, signal)                                                         \
+    void ArchiveListModel::setter(bool on)                                                         \
+    {                                                                                              \
+        if (on == field)                                                                           \
+            return;                                                                                \
+        field = on;                                                                                \
+        emit signal();                                                                             \
+    }
+
+BC_SET_FLAG(setShowExportSheet, m_showExportSheet, showExportSheetChanged)
+BC_SET_FLAG(setSelectionMode, m_selectionMode, selectionModeChanged)
+BC_SET_FLAG(setShowDeleteSelectedConfirm, m_showDeleteSelectedConfirm, showDeleteSelectedConfirmChanged)
+BC_SET_FLAG(setShowDeleteAllConfirm, m_showDeleteAllConfirm, showDeleteAllConfirmChanged)
+BC_SET_FLAG(setShowDatePickerPopover, m_showDatePickerPopover, showDatePickerPopoverChanged)
+BC_SET_FLAG(setShowPreview, m_showPreview, showPreviewChanged)
+
+#undef BC_SET_FLAG
+
+void ArchiveListModel::setSelectedIds(const QSet<QUuid>& ids)
+{
+    if (ids == m_selectedIds)
+        return;
+    m_selectedIds = ids;
+    emit selectedIdsChanged();
+}
+
+void ArchiveListModel::setFocusedNotifId(std::optional<QUuid> id)
+{
+    if (id == m_focusedNotifId)
+        return;
+    m_focusedNotifId = id;
+    emit focusedNotifIdChanged();
+}
+
+void ArchiveListModel::setCofraTotalCount(int count)
+{
+    if (count == m_cofraTotalCount)
+        return;
+    m_cofraTotalCount = count;
+    emit cofraTotalCountChanged();
+}
+
+void ArchiveListModel::setLoadLimit(int limit)
+{
+    if (limit == m_loadLimit)
+        return;
+    m_loadLimit = limit;
+    emit loadLimitChanged();
+}
+
+// --- derived values -----------------------------------------------------------------------------
+
+QStringList ArchiveListModel::availableApps() const
+{
+    QSet<QString> seen;
+    QStringList apps;
+    for (const auto& n : page())
+        if (!seen.contains(n.appName)) {
+            seen.insert(n.appName);
+            apps.append(n.appName);
+        }
+    std::sort(apps.begin(), apps.end(), lessByCodePoint);
+    return apps;
+}
+
+QStringList ArchiveListModel::availableDates() const
+{
+    QSet<QString> seen;
+    QStringList days;
+    for (const auto& k : m_keys)
+        if (!seen.contains(k.day)) {
+            seen.insert(k.day);
+            days.append(k.day);
+        }
+    std::sort(days.begin(), days.end(), [](const QString& a, const QString& b) { return b < a; });
+    return days;
+}
+
+QMap<QString, int> ArchiveListModel::notificationsPerDay() const
+{
+    QMap<QString, int> counts;
+    for (const auto& k : m_keys)
+        ++counts[k.day];
+    return counts;
+}
+
+bool ArchiveListModel::matchesSearch(const CapturedNotification& n, const QString& searchText)
+{
+    if (searchText.isEmpty())
+        return true;
+    const QString needle = searchForm(searchText);
+    return containsText(searchForm(n.title), needle) || containsText(searchForm(n.body), needle)
+        || containsText(searchForm(n.appName), needle);
+}
+
+const QList<int>& ArchiveListModel::filteredIndices() const
+{
+    if (m_filtered)
+        return *m_filtered;
+    const auto& rows = page();
+    const bool byApp = m_selectedApp != kAllApps;
+    const bool bySearch = !m_searchText.isEmpty();
+    const QString needle = bySearch ? searchForm(m_searchText) : QString();
+    QList<int> out;
+    out.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (byApp && rows.at(i).appName != m_selectedApp)
+            continue;
+        if (bySearch) {
+            const auto& k = m_keys[static_cast<size_t>(i)];
+            if (!containsText(k.title, needle) && !containsText(k.body, needle) && !containsText(k.app, needle))
+                continue;
+        }
+        out.append(static_cast<int>(i));
+    }
+    const auto& keys = m_keys;
+    switch (m_sortMode) {
+    case SortMode::newest:
+        std::stable_sort(out.begin(), out.end(),
+            [&keys](int a, int b) { return keys[static_cast<size_t>(a)].ms > keys[static_cast<size_t>(b)].ms; });
+        break;
+    case SortMode::oldest:
+        std::stable_sort(out.begin(), out.end(),
+            [&keys](int a, int b) { return keys[static_cast<size_t>(a)].ms < keys[static_cast<size_t>(b)].ms; });
+        break;
+    case SortMode::app:
+        std::stable_sort(out.begin(), out.end(), [&keys](int a, int b) {
+            return compareCodePoints(keys[static_cast<size_t>(a)].app, keys[static_cast<size_t>(b)].app) < 0;
+        });
+        break;
+    }
+    m_filtered = std::move(out);
+    return *m_filtered;
+}
+
+QList<CapturedNotification> ArchiveListModel::rowsAt(const QList<int>& indices) const
+{
+    const auto& rows = page();
+    QList<CapturedNotification> out;
+    out.reserve(indices.size());
+    for (int i : indices)
+        out.append(rows.at(i));
+    return out;
+}
+
+QList<CapturedNotification> ArchiveListModel::filteredNotifications() const { return rowsAt(filteredIndices()); }
+
+int ArchiveListModel::filteredCount() const { return static_cast<int>(filteredIndices().size()); }
+
+QList<NotificationGroup> ArchiveListModel::groupedByApp() const
+{
+    const auto& rows = page();
+    QHash<QString, qsizetype> slot;
+    QList<NotificationGroup> groups;
+    for (int i : filteredIndices()) {
+        const auto& n = rows.at(i);
+        auto it = slot.constFind(n.appName);
+        if (it == slot.constEnd()) {
+            it = slot.insert(n.appName, groups.size());
+            groups.append({ n.appName, {} });
+        }
+        groups[*it].items.append(n);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+        [](const NotificationGroup& a, const NotificationGroup& b) { return lessByCodePoint(a.key, b.key); });
+    return groups;
+}
+
+QList<NotificationGroup> ArchiveListModel::groupedByDate() const
+{
+    const auto& rows = page();
+    QHash<QString, qsizetype> slot;
+    QList<NotificationGroup> groups;
+    for (int i : filteredIndices()) {
+        const QString& day = m_keys[static_cast<size_t>(i)].day;
+        auto it = slot.constFind(day);
+        if (it == slot.constEnd()) {
+            it = slot.insert(day, groups.size());
+            groups.append({ day, {} });
+        }
+        groups[*it].items.append(rows.at(i));
+    }
+    std::sort(groups.begin(), groups.end(),
+        [](const NotificationGroup& a, const NotificationGroup& b) { return b.key < a.key; });
+    return groups;
+}
+
+std::optional<CapturedNotification> ArchiveListModel::focusedNotification() const
+{
+    if (!m_focusedNotifId)
+        return std::nullopt;
+    const auto& rows = page();
+    for (int i : filteredIndices())
+        if (rows.at(i).id == *m_focusedNotifId)
+            return rows.at(i);
+    return std::nullopt;
+}
+
+std::optional<CapturedNotification> ArchiveListModel::previewItem() const
+{
+    if (!m_showPreview)
+        return std::nullopt;
+    return focusedNotification();
+}
+
+QString ArchiveListModel::dayKey(const CapturedNotification& n) const { return DateFormats::dayKey(n.timestamp, m_zone); }
+
+QString ArchiveListModel::dayTitle(const QString& key) const { return DateFormats::dayTitle(key); }
+
+QString ArchiveListModel::countLabel() const
+{
+    const qint64 shown = filteredCount();
+    if (!countIsTruncated())
+        return L10n::format(QStringLiteral("toolbar.notifCount"), shown);
+    return L10n::format(QStringLiteral("toolbar.notifCount.truncated"), shown, static_cast<qint64>(m_cofraTotalCount));
+}
+
+ArchiveListModel::ListState ArchiveListModel::listState() const
+{
+    if (page().isEmpty())
+        return ListState::waiting;
+    if (filteredIndices().isEmpty())
+        return ListState::noResults;
+    return ListState::list;
+}
+
+// --- focus, selection and keys ------------------------------------------------------------------
+
+void ArchiveListModel::handleSingleTap(const CapturedNotification& n) { setFocusedNotifId(n.id); }
+
+void ArchiveListModel::toggleSelection(const CapturedNotification& n)
+{
+    QSet<QUuid> ids = m_selectedIds;
+    if (ids.contains(n.id))
+        ids.remove(n.id);
+    else
+        ids.insert(n.id);
+    setSelectedIds(ids);
+}
+
+void ArchiveListModel::insertIds(const QList<int>& indices)
+{
+    QSet<QUuid> ids = m_selectedIds;
+    const auto& rows = page();
+    for (int i : indices)
+        ids.insert(rows.at(i).id);
+    setSelectedIds(ids);
+}
+
+void ArchiveListModel::selectAll(const QString& appName)
+{
+    QList<int> hits;
+    for (int i : filteredIndices())
+        if (page().at(i).appName == appName)
+            hits.append(i);
+    insertIds(hits);
+}
+
+void ArchiveListModel::selectAllOnDay(const QString& dayKey)
+{
+    QList<int> hits;
+    for (int i : filteredIndices())
+        if (m_keys[static_cast<size_t>(i)].day == dayKey)
+            hits.append(i);
+    insertIds(hits);
+}
+
+void ArchiveListModel::selectRange(const QDateTime& from, const QDateTime& to)
+{
+    const qint64 a = from.toMSecsSinceEpoch();
+    const qint64 b = to.toMSecsSinceEpoch();
+    QList<int> hits;
+    for (int i : filteredIndices()) {
+        const qint64 t = m_keys[static_cast<size_t>(i)].ms;
+        if (a <= t && t <= b)
+            hits.append(i);
+    }
+    insertIds(hits);
+}
+
+void ArchiveListModel::toggleSelectAll()
+{
+    // Only the two counts are compared, not the sets.
+    if (m_selectedIds.size() != filteredIndices().size()) {
+        QSet<QUuid> ids;
+        for (int i : filteredIndices())
+            ids.insert(page().at(i).id);
+        setSelectedIds(ids);
+    } else {
+        setSelectedIds({});
+    }
+}
+
+void ArchiveListModel::selectAllInGroup(const QList<CapturedNotification>& items)
+{
+    QSet<QUuid> ids = m_selectedIds;
+    for (const auto& n : items)
+        ids.insert(n.id);
+    setSelectedIds(ids);
+}
+
+void ArchiveListModel::deselectAllInGroup(const QList<CapturedNotification>& items)
+{
+    QSet<QUuid> ids = m_selectedIds;
+    for (const auto& n : items)
+        ids.remove(n.id);
+    setSelectedIds(ids);
+}
+
+void ArchiveListModel::enterSelectionMode()
+{
+    setSelectedIds({});
+    setSelectionMode(true);
+}
+
+void ArchiveListModel::exitSelectionMode()
+{
+    setSelectionMode(false);
+    setSelectedIds({});
+}
+
+void ArchiveListModel::pruneSelectionToPage()
+{
+    QSet<QUuid> onPage;
+    for (const auto& n : page())
+        onPage.insert(n.id);
+    QSet<QUuid> ids = m_selectedIds;
+    ids.intersect(onPage);
+    setSelectedIds(ids);
+}
+
+bool ArchiveListModel::handleSpace(Qt::KeyboardModifiers modifiers)
+{
+    const auto blocking = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if ((modifiers & blocking) != 0 || !focusedNotification())
+        return false;
+    setShowPreview(!m_showPreview);
+    return true;
+}
+
+bool ArchiveListModel::handleEscape()
+{
+    if (m_selectionMode)
+        return false;
+    setFocusedNotifId(std::nullopt);
+    setShowPreview(false);
+    return true;
+}
+
+} // namespace bc

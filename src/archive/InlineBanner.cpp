@@ -1,0 +1,29 @@
+#include "archive/InlineBanner.h"
+
+#include "platform/L10n.h"
+
+namespace bc {
+
+InlineBanner InlineBanner::deepLinkOpened(const QString& appName)
+{
+    return { QStringLiteral("arrow.up.forward.app"), Style::info,
+        L10n::format(QStringLiteral("banner.deepLink.title"), appName), L10n::text(QStringLiteral("banner.deepLink.subtitle")) };
+}
+
+InlineBanner InlineBanner::notInstalled(const CapturedNotification& n)
+{
+    if (n.appBundleId.startsWith(QLatin1String("app_id_"), Qt::CaseSensitive))
+        return { QStringLiteral("questionmark.app"), Style::warning, L10n::text(QStringLiteral("banner.notInstalled.unknownTitle")),
+            L10n::format(QStringLiteral("banner.notInstalled.unknownSubtitle"), n.appBundleId) };
+    return { QStringLiteral("iphone"), Style::warning, L10n::format(QStringLiteral("banner.notInstalled.title"), n.appName),
+        L10n::format(QStringLiteral("banner.notInstalled.subtitle"), n.appName) };
+}
+
+QColor InlineBanner::tint(Style style, const QPalette& palette)
+{
+    if (style == Style::warning)
+        return QColor(255, 149, 0);
+    return palette.color(QPalette::Highlight);
+}
+
+} // namespace bc
