@@ -111,11 +111,11 @@ void ArchiveListAdapter::reveal(const QUuid& id)
 
 int ArchiveListAdapter::selectedCountOf(const ArchiveListEntry& header) const
 {
-    int n = 0;
+    int count = 0;
     for (const CapturedNotification& n : header.items)
         if (m_selectedIds.contains(n.id))
-            ++n;
-    return n;
+            ++count;
+    return count;
 }
 
 QString ArchiveListAdapter::toolTip(const ArchiveListEntry& e) const

@@ -1,5 +1,6 @@
 #include "archive/ArchiveListView.h"
 
+#include "archive/AppIconResolver.h"
 #include "archive/ArchiveListAdapter.h"
 #include "archive/NotificationRowDelegate.h"
 
@@ -36,6 +37,7 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     setViewportMargins(0, 4, 0, 4);
+    connect(&AppIconResolver::shared(), &AppIconResolver::iconResolved, viewport(), [this] { viewport()->update(); });
     connect(&m_adapter, &ArchiveListAdapter::layoutRelevantChange, this, [this] { scheduleDelayedItemsLayout(); });
 }
 

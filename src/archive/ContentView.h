@@ -6,8 +6,11 @@
 // operations ArchiveActions'; this class only presents them and forwards the user's input.
 
 #include "archive/ArchiveListModel.h"
+#include "archive/NotificationPreviewSheet.h"
+#include "export/ExportOptionsSheet.h"
 #include "store/CapturedNotification.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <memory>

@@ -1,29 +1,13 @@
 #include "archive/DateRangePreset.h"
 
 #include "platform/L10n.h"
-#include "platform/Time2001.h"
+#include "archive/DateFormats.h"
 
 #include <QLocale>
 
 namespace bc::dateRange {
 
 namespace {
-
-QString capitalizeWords(const QString& s)
-{
-    QString out = s.toLower();
-    bool start = true;
-    for (QChar& c : out) {
-        if (c.isLetter()) {
-            if (start)
-                c = c.toUpper();
-            start = false;
-        } else {
-            start = true;
-        }
-    }
-    return out;
-}
 
 const QLocale& labelLocale()
 {
@@ -100,10 +84,11 @@ QList<MonthGroup> groupDaysByMonth(const QStringList& dayKeys)
 {
     QList<MonthGroup> out;
     for (const QString& key : dayKeys) {
-        const auto date = time2001::parseDayKey(key);
+        const auto date = DateFormats::parseDayKey(key);
         if (!date)
             continue;
-        const QString month = capitalizeWords(labelLocale().toString(*date, QStringLiteral("MMMM yyyy")));
+        const QString month = DateFormats::capitalizeWords(
+            DateFormats::format(date->startOfDay(), QStringLiteral("MMMM yyyy"), labelLocale()), labelLocale());
         if (!out.isEmpty() && out.last().month == month)
             out.last().days.append(key);
         else
@@ -114,10 +99,10 @@ QList<MonthGroup> groupDaysByMonth(const QStringList& dayKeys)
 
 QString shortDayLabel(const QString& dayKey)
 {
-    const auto date = time2001::parseDayKey(dayKey);
+    const auto date = DateFormats::parseDayKey(dayKey);
     if (!date)
         return dayKey;
-    return capitalizeWords(labelLocale().toString(*date, QStringLiteral("ddd d MMM")));
+    return DateFormats::capitalizeWords(DateFormats::format(date->startOfDay(), QStringLiteral("EEE d MMM"), labelLocale()), labelLocale());
 }
 
 } // namespace bc::dateRange

@@ -1,7 +1,8 @@
 #include "archive/NotificationPreviewSheet.h"
 
 #include "archive/ArchiveIcons.h"
-#include "archive/ArchiveFormatters.h"
+#include "archive/AppIconResolver.h"
+#include "archive/DateFormats.h"
 #include "archive/ViewStyle.h"
 #include "platform/L10n.h"
 #include "platform/Workspace.h"
@@ -45,7 +46,7 @@ public:
         , m_appName(std::move(appName))
     {
         setFixedSize(size, size);
-        ArchiveIcons::request(m_bundleId, m_appName, this, [this] { update(); });
+        connect(&AppIconResolver::shared(), &AppIconResolver::iconResolved, this, [this] { update(); });
     }
 
 protected:
@@ -105,7 +106,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     auto* app = plainLabel(notif.appName, this);
     app->setObjectName(QStringLiteral("previewAppName"));
     app->setFont(ViewStyle::font(13, QFont::DemiBold));
-    auto* when = plainLabel(ArchiveFormatters::dateTime(notif.timestamp), this);
+    auto* when = plainLabel(DateFormats::dateTime(notif.timestamp), this);
     when->setObjectName(QStringLiteral("previewTime"));
     when->setFont(ViewStyle::font(10));
     QPalette sec = when->palette();

@@ -1,6 +1,6 @@
 #include "archive/NotificationRowDelegate.h"
 
-#include "archive/ArchiveFormatters.h"
+#include "archive/DateFormats.h"
 #include "archive/ArchiveIcons.h"
 #include "archive/ArchiveListAdapter.h"
 #include "archive/ViewStyle.h"
@@ -259,7 +259,7 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
         trailingFont = m_revealFont;
         trailingColor = ViewStyle::withAlpha(secondary, 0.6);
     } else {
-        trailing = e.showDate ? ArchiveFormatters::dateTime(n.timestamp) : ArchiveFormatters::time(n.timestamp);
+        trailing = e.showDate ? DateFormats::dateTime(n.timestamp) : DateFormats::time(n.timestamp);
         trailingFont = m_timeFont;
         trailingColor = ViewStyle::withAlpha(secondary, 0.7);
     }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 
 namespace bc {
@@ -33,7 +34,7 @@ private:
 
     QLineEdit* m_edit;
     PlainButton* m_clear;
-    class QLabel* m_glass;
+    QLabel* m_glass;
 };
 
 } // namespace bc

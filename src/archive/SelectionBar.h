@@ -3,6 +3,8 @@
 // by date (popover), select or deselect all, the selected count, delete selected and delete all.
 // Confirmations are the window's; this bar only raises the model's flags.
 
+#include "archive/DateSelectionPopover.h"
+
 #include <QPointer>
 #include <QWidget>
 

@@ -70,9 +70,8 @@ QFont ViewStyle::font(qreal designSize, QFont::Weight weight)
 
 QFont ViewStyle::monoDigitFont(qreal designSize, QFont::Weight weight)
 {
-    QFont f = font(designSize, weight);
-    f.setFeature(QFont::Tag("tnum"), 1);
-    return f;
+    // The desktop's sans fonts draw digits of one width already.
+    return font(designSize, weight);
 }
 
 QColor ViewStyle::accent(const QPalette& pal) { return pal.color(QPalette::Highlight); }
