@@ -1,11 +1,10 @@
 // Brindlecast: a tray application that keeps a searchable archive of desktop notifications.
 
-#include "platform/UserDefaults.h"
-#include "store/CofraStore.h"
-#include "store/PreferencesStore.h"
+#include "app/AppDelegate.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
-#include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -15,9 +14,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(BRINDLE_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto& store = bc::CofraStore::shared();
-    auto& prefs = bc::PreferencesStore::shared();
-    QTextStream(stdout) << "Brindlecast " << BRINDLE_VERSION << ": archive " << store.dbPath() << " ("
-                        << store.count() << " notifications), appearance " << prefs.appearanceMode() << "\n";
-    return app.exec();
+    // One copy per user: a second one brings the first forward and leaves before it builds
+    // anything.
+    bc::SingleInstance instance;
+    if (!instance.claim())
+        return 0;
+
+    bc::AppDelegate delegate;
+    QObject::connect(&instance, &bc::SingleInstance::activateRequested, &delegate,
+        &bc::AppDelegate::activateFromAnotherInstance);
+    QTimer::singleShot(0, &delegate, &bc::AppDelegate::applicationDidFinishLaunching);
+    app.exec();
+    return 0;
 }

@@ -45,6 +45,11 @@ class ContentView : public QWidget {
 public:
     // The window of the program: shared store, settings and the system clock.
     explicit ContentView(NotificationListener& listener, QWidget* parent = nullptr);
+    // Same, for hosts that keep the engine by pointer (it must not be null).
+    explicit ContentView(NotificationListener* listener, QWidget* parent = nullptr)
+        : ContentView(*listener, parent)
+    {
+    }
     ContentView(NotificationListener& listener, CofraStore& store, PreferencesStore& prefs, Clock& clock,
         QWidget* parent = nullptr);
     ~ContentView() override;

@@ -1,8 +1,9 @@
 #include "archive/ViewStyle.h"
 
+#include "platform/Symbols.h"
+
 #include <QApplication>
 #include <QFontInfo>
-#include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -17,43 +18,6 @@ qreal scale()
         return px > 0 ? std::clamp(px / 13.0, 0.9, 1.6) : 1.0;
     }();
     return s;
-}
-
-// Freedesktop names for the symbols the window draws.
-const QHash<QString, QStringList>& symbolTable()
-{
-    static const QHash<QString, QStringList> t {
-        { "magnifyingglass", { "edit-find-symbolic", "edit-find", "system-search" } },
-        { "xmark.circle.fill", { "window-close-symbolic", "edit-clear-symbolic", "window-close" } },
-        { "xmark", { "window-close-symbolic", "window-close" } },
-        { "square.and.arrow.up", { "document-send-symbolic", "document-export-symbolic", "document-send" } },
-        { "trash", { "user-trash-symbolic", "user-trash" } },
-        { "trash.fill", { "user-trash-full-symbolic", "user-trash-full" } },
-        { "pin", { "view-pin-symbolic" } },
-        { "pin.fill", { "view-pin-symbolic" } },
-        { "pin.slash", { "view-pin-symbolic" } },
-        { "lock.fill", { "changes-prevent-symbolic", "system-lock-screen-symbolic" } },
-        { "eye", { "view-reveal-symbolic" } },
-        { "doc.on.doc", { "edit-copy-symbolic", "edit-copy" } },
-        { "arrow.up.forward.app", { "go-jump-symbolic", "application-x-executable-symbolic", "go-jump" } },
-        { "calendar", { "x-office-calendar-symbolic", "x-office-calendar" } },
-        { "calendar.badge.minus", { "x-office-calendar-symbolic" } },
-        { "calendar.badge.clock", { "document-open-recent-symbolic" } },
-        { "checkmark.circle.fill", { "emblem-ok-symbolic", "object-select-symbolic" } },
-        { "circle", { "radio-symbolic", "radio-unchecked-symbolic" } },
-        { "chevron.right", { "pan-end-symbolic", "go-next-symbolic" } },
-        { "chevron.down", { "pan-down-symbolic", "go-down-symbolic" } },
-        { "bell.slash", { "notifications-disabled-symbolic", "preferences-system-notifications-symbolic" } },
-        { "clock.arrow.circlepath", { "document-open-recent-symbolic", "view-refresh-symbolic" } },
-        { "square.grid.2x2", { "view-grid-symbolic", "view-app-grid-symbolic" } },
-        { "sun.max", { "weather-clear-symbolic", "display-brightness-symbolic" } },
-        { "moon", { "weather-clear-night-symbolic" } },
-        { "7.circle", { "x-office-calendar-symbolic" } },
-        { "30.circle", { "x-office-calendar-symbolic" } },
-        { "questionmark.app", { "dialog-question-symbolic", "help-about-symbolic" } },
-        { "iphone", { "phone-symbolic", "dialog-warning-symbolic" } },
-    };
-    return t;
 }
 
 } // namespace
@@ -103,15 +67,7 @@ QColor ViewStyle::withAlpha(QColor c, qreal opacity)
 
 bool ViewStyle::isDark(const QPalette& pal) { return pal.color(QPalette::Window).lightness() < 128; }
 
-QIcon ViewStyle::symbol(const QString& name)
-{
-    for (const QString& candidate : symbolTable().value(name)) {
-        QIcon icon = QIcon::fromTheme(candidate);
-        if (!icon.isNull())
-            return icon;
-    }
-    return QIcon::fromTheme(name);
-}
+QIcon ViewStyle::symbol(const QString& name) { return Symbols::icon(name); }
 
 QPixmap ViewStyle::tinted(const QString& name, int size, const QColor& color, qreal dpr)
 {

@@ -1,0 +1,439 @@
+#include "app/AppDelegate.h"
+
+#include "app/FullDiskAccessView.h"
+#include "app/LaunchAgentManager.h"
+#include "app/LaunchAtLoginPromptView.h"
+#include "app/MenuBarController.h"
+#include "app/OnboardingView.h"
+#include "archive/ContentView.h"
+#include "capture/NotificationListener.h"
+#include "platform/Accessibility.h"
+#include "platform/Appearance.h"
+#include "platform/Clock.h"
+#include "platform/L10n.h"
+#include "platform/Paths.h"
+#include "platform/Updater.h"
+#include "platform/UserDefaults.h"
+#include "preferences/PreferencesView.h"
+#include "preferences/PrivacyNoticeView.h"
+#include "store/CofraStore.h"
+#include "store/DiagnosticsStore.h"
+#include "store/PreferencesStore.h"
+#include "ui/Ui.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QScreen>
+
+namespace bc {
+
+namespace {
+
+AppDelegate*& currentDelegate()
+{
+    static AppDelegate* d = nullptr;
+    return d;
+}
+
+const QString mainWindowFrameKey = QStringLiteral("NSWindow Frame MainWindow");
+
+} // namespace
+
+AppDelegate::AppDelegate() : AppDelegate(Options {}) {}
+
+AppDelegate::AppDelegate(Options options)
+    : m_clock(options.clock ? *options.clock : Clock::system()),
+      m_defaults(options.defaults ? *options.defaults : UserDefaults::standard()),
+      m_terminate(options.terminate ? std::move(options.terminate) : [] { QCoreApplication::exit(0); }),
+      m_createTrayIcon(options.createTrayIcon)
+{
+    m_listener = new NotificationListener(this);
+    m_updater = options.updater ? std::move(options.updater) : std::make_unique<DesktopUpdater>();
+    m_updater->start();
+    currentDelegate() = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (currentDelegate() == this)
+        currentDelegate() = nullptr;
+    for (QPointer<QWidget>* w : { &m_mainWindow, &m_preferencesWindow, &m_launchPromptWindow, &m_privacyNoticeWindow,
+             &m_onboardingWindow, &m_permissionWindow })
+        delete w->data();
+}
+
+AppDelegate* AppDelegate::current() { return currentDelegate(); }
+
+bool AppDelegate::systemDatabaseReadable()
+{
+    const QFileInfo info(paths::usernotedDatabase());
+    return info.isFile() && info.isReadable();
+}
+
+// ---- launch
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // A tray program: no window decides when it ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_defaults.setBool(QStringLiteral("NSQuitAlwaysKeepsWindows"), false);
+    applyAppearance(PreferencesStore::shared().appearanceMode());
+    m_menuBarController = new MenuBarController(*m_listener, m_defaults, m_createTrayIcon, this);
+    buildMainWindow();
+    continueLaunch();
+}
+
+void AppDelegate::buildMainWindow()
+{
+    auto* view = new ContentView(m_listener);
+    const int width = std::min(std::max(view->sizeHint().width() + 40, 720), 1100);
+    view->setWindowTitle(QStringLiteral("Brindlecast"));
+    view->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+        | Qt::WindowMaximizeButtonHint);
+    view->setMinimumSize(720, 400);
+    view->resize(width, 520);
+    // A size saved earlier wins over the built one.
+    if (auto saved = m_defaults.string(mainWindowFrameKey)) {
+        const QStringList parts = saved->split(u' ');
+        if (parts.size() == 4) {
+            const int w = parts[2].toInt();
+            const int h = parts[3].toInt();
+            if (w >= 720 && h >= 400)
+                view->resize(w, h);
+        }
+    }
+    centre(view);
+    view->installEventFilter(this);
+    m_mainWindow = view;
+}
+
+void AppDelegate::continueLaunch()
+{
+    if (!PreferencesStore::shared().hasAcceptedEULA()) {
+        m_clock.singleShot(400, this, [this] { showOnboarding(true, 0); });
+        return;
+    }
+    applyRetentionAtLaunch();
+    m_listener->start();
+    runPermissionFlow();
+}
+
+// ---- onboarding
+
+void AppDelegate::showOnboarding(bool isModal, qint64 startAtStep)
+{
+    // The first-run onboarding stays: closing it would end the program before the agreement is
+    // accepted, or leave the launch unfinished after it. It comes forward instead.
+    if (!isModal && m_onboardingWindow && m_onboardingIsFirstRun && m_onboardingWindow->isVisible()) {
+        present(m_onboardingWindow);
+        return;
+    }
+    if (m_onboardingWindow) {
+        QWidget* old = m_onboardingWindow;
+        old->close();
+        m_onboardingWindow = nullptr;
+        old->removeEventFilter(this);
+        old->deleteLater();
+    }
+    m_onboardingIsFirstRun = isModal;
+    QPointer<AppDelegate> self(this);
+    auto* view = new OnboardingView(isModal, startAtStep, [self, isModal] {
+        if (self)
+            self->finishOnboarding(isModal);
+    }, m_clock);
+    frame(view, L10n::text(QStringLiteral("onboarding.window.title")), QSize(580, 640), !isModal, true, false,
+        QSize(560, 520));
+    if (isModal)
+        view->installEventFilter(this);
+    m_onboardingWindow = view;
+    present(view);
+}
+
+void AppDelegate::finishOnboarding(bool isModal)
+{
+    if (isModal) {
+        PreferencesStore& prefs = PreferencesStore::shared();
+        prefs.setHasAcceptedEULA(true);
+        prefs.setHasSeenOnboarding(true);
+        prefs.setHasSeenPrivacyNotice(true);
+    }
+    if (QWidget* w = m_onboardingWindow) {
+        // Unwatched first, so this close does not end the program.
+        w->removeEventFilter(this);
+        w->close();
+        w->deleteLater();
+    }
+    m_onboardingWindow = nullptr;
+    m_onboardingIsFirstRun = false;
+    if (isModal) {
+        applyRetentionAtLaunch();
+        m_listener->start();
+        runPermissionFlow();
+    }
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w == m_onboardingWindow)
+            windowWillClose(w);
+        if (w && w == m_mainWindow) {
+            const QRect g = w->geometry();
+            m_defaults.setString(mainWindowFrameKey,
+                QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::windowWillClose(QWidget* window)
+{
+    if (window == m_onboardingWindow && !PreferencesStore::shared().hasAcceptedEULA())
+        m_terminate();
+}
+
+// ---- permission flow
+
+void AppDelegate::runPermissionFlow()
+{
+    Accessibility& ax = Accessibility::shared();
+    if (!ax.isProcessTrusted()) {
+        ax.requestTrust();
+        showOnboarding(false, 1);
+        return;
+    }
+    if (m_listener->isStarted() && ax.isProcessTrusted() && !m_listener->hasAXObserver())
+        m_listener->startAXObserver();
+    if (m_launchAtLoginPromptDismissedThisSession)
+        return;
+    maybeShowLaunchAtLoginPrompt();
+    if (systemDatabaseReadable())
+        return;
+    if (m_defaults.boolean(QStringLiteral("fdaSkipped")))
+        return;
+    if (m_fdaPromptDismissedThisSession)
+        return;
+    if (m_permissionWindow)
+        return;
+    m_clock.singleShot(300, this, [this] {
+        if (!m_fdaPromptDismissedThisSession && !m_permissionWindow)
+            showFullDiskAccessWindow();
+    });
+}
+
+void AppDelegate::showFullDiskAccessWindow()
+{
+    closeWindow(WindowField::permission);
+    QPointer<AppDelegate> self(this);
+    auto* view = new FullDiskAccessView(
+        [self] {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(self, [self] {
+                if (!self)
+                    return;
+                self->closeWindow(WindowField::permission);
+                self->runPermissionFlow();
+            }, Qt::QueuedConnection);
+        },
+        [self] {
+            if (!self)
+                return;
+            QMetaObject::invokeMethod(self, [self] {
+                if (!self)
+                    return;
+                self->m_defaults.setBool(QStringLiteral("fdaSkipped"), true);
+                self->m_fdaPromptDismissedThisSession = true;
+                self->closeWindow(WindowField::permission);
+                self->maybeShowLaunchAtLoginPrompt();
+            }, Qt::QueuedConnection);
+        },
+        m_clock);
+    frame(view, L10n::text(QStringLiteral("window.title.fda")), QSize(520, 580), true, true, false, QSize(480, 400));
+    m_permissionWindow = view;
+    present(view);
+}
+
+void AppDelegate::maybeShowLaunchAtLoginPrompt()
+{
+    LaunchAgentManager& agent = LaunchAgentManager::shared();
+    if (agent.isEnabled())
+        return;
+    if (PreferencesStore::shared().launchLoginPromptSuppressed())
+        return;
+    if (m_launchPromptWindow)
+        return;
+    m_clock.singleShot(600, this, [this] { showLaunchAtLoginPrompt(); });
+}
+
+void AppDelegate::showLaunchAtLoginPrompt()
+{
+    QPointer<AppDelegate> self(this);
+    auto* view = new LaunchAtLoginPromptView(
+        [self] {
+            if (!self)
+                return;
+            LaunchAgentManager::shared().registerItem();
+            self->closeWindow(WindowField::launchPrompt);
+        },
+        [self] {
+            if (!self)
+                return;
+            self->m_launchAtLoginPromptDismissedThisSession = true;
+            self->closeWindow(WindowField::launchPrompt);
+        },
+        [self] {
+            if (!self)
+                return;
+            PreferencesStore::shared().setLaunchLoginPromptSuppressed(true);
+            self->closeWindow(WindowField::launchPrompt);
+        });
+    frame(view, QStringLiteral("Brindlecast"), QSize(440, 300), true, false, false);
+    view->adjustSize();
+    view->setFixedSize(440, view->sizeHint().height());
+    centre(view);
+    // The field takes the new prompt; one held before is not closed.
+    m_launchPromptWindow = view;
+    present(view);
+}
+
+// ---- other windows
+
+void AppDelegate::showMainWindow()
+{
+    present(m_mainWindow);
+    if (m_menuBarController)
+        m_menuBarController->markSeen();
+}
+
+void AppDelegate::showPreferences()
+{
+    if (!m_preferencesWindow) {
+        auto* view = new PreferencesView(PreferencesStore::shared(), *m_listener);
+        frame(view, L10n::text(QStringLiteral("prefs.window.title")), QSize(480, 500), true, false, false);
+        m_preferencesWindow = view;
+    }
+    present(m_preferencesWindow);
+}
+
+void AppDelegate::showPrivacyNotice()
+{
+    closeWindow(WindowField::privacyNotice);
+    QPointer<AppDelegate> self(this);
+    auto* view = new PrivacyNoticeView(false, [self] {
+        if (self)
+            self->closeWindow(WindowField::privacyNotice);
+    });
+    frame(view, L10n::text(QStringLiteral("window.title.privacy")), QSize(520, 560), true, false, false);
+    m_privacyNoticeWindow = view;
+    present(view);
+}
+
+void AppDelegate::activateFromAnotherInstance()
+{
+    bool any = false;
+    for (QWidget* w : { m_preferencesWindow.data(), m_privacyNoticeWindow.data(), m_launchPromptWindow.data(),
+             m_permissionWindow.data(), m_mainWindow.data(), m_onboardingWindow.data() })
+        if (w && w->isVisible()) {
+            ui::bringToFront(w);
+            any = true;
+        }
+    // A tray program with no window open shows its archive.
+    if (!any && PreferencesStore::shared().hasAcceptedEULA())
+        showMainWindow();
+}
+
+void AppDelegate::closeWindow(WindowField f)
+{
+    QPointer<QWidget>& slot = field(f);
+    if (QWidget* w = slot) {
+        slot = nullptr;
+        w->close();
+        if (f != WindowField::main && f != WindowField::preferences)
+            w->deleteLater();
+    }
+}
+
+QWidget* AppDelegate::window(WindowField f) const { return const_cast<AppDelegate*>(this)->field(f); }
+
+QPointer<QWidget>& AppDelegate::field(WindowField f)
+{
+    switch (f) {
+    case WindowField::main:
+        return m_mainWindow;
+    case WindowField::preferences:
+        return m_preferencesWindow;
+    case WindowField::launchPrompt:
+        return m_launchPromptWindow;
+    case WindowField::privacyNotice:
+        return m_privacyNoticeWindow;
+    case WindowField::onboarding:
+        return m_onboardingWindow;
+    case WindowField::permission:
+        break;
+    }
+    return m_permissionWindow;
+}
+
+// ---- retention
+
+void AppDelegate::applyRetentionAtLaunch()
+{
+    PreferencesStore& prefs = PreferencesStore::shared();
+    CofraStore& store = CofraStore::shared();
+    const qint64 days = prefs.retentionDays();
+    if (days >= 1) {
+        const int deleted = store.deleteOlderThan(days);
+        DiagnosticsStore::shared().log(
+            QStringLiteral("Retention purge: %1d period, %2 notifications deleted").arg(days).arg(deleted),
+            DiagnosticEntry::Level::info, DiagnosticEntry::Category::system);
+    } else {
+        DiagnosticsStore::shared().log(QStringLiteral("Retention period is 0 (keep forever): nothing deleted"),
+            DiagnosticEntry::Level::info, DiagnosticEntry::Category::system);
+    }
+    const qint64 hours = prefs.otpRetentionHours();
+    if (hours >= 1)
+        store.deleteOneTimeCodes(hours);
+}
+
+// ---- appearance
+
+void AppDelegate::applyAppearance(const QString& mode) { Appearance::apply(mode); }
+
+// ---- window helpers
+
+void AppDelegate::frame(QWidget* w, const QString& title, QSize size, bool closable, bool resizable,
+    bool miniaturizable, QSize minimum)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closable)
+        flags |= Qt::WindowCloseButtonHint;
+    if (miniaturizable)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (resizable)
+        flags |= Qt::WindowMaximizeButtonHint;
+    w->setWindowFlags(flags);
+    w->setWindowTitle(title);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!minimum.isEmpty())
+        w->setMinimumSize(minimum);
+    w->resize(size);
+    if (!resizable)
+        w->setFixedSize(size);
+    centre(w);
+}
+
+void AppDelegate::centre(QWidget* w)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    w->move(avail.center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+void AppDelegate::present(QWidget* w) { ui::bringToFront(w); }
+
+} // namespace bc

@@ -1,0 +1,29 @@
+#pragma once
+// The rows and the two stateless pages of the onboarding (welcome, privacy summary).
+
+#include "ui/Ui.h"
+
+namespace bc {
+
+// An explanatory row: a coloured symbol, a title and a wrapping text on a rounded background.
+class FeatureRow : public ui::Box {
+    Q_OBJECT
+public:
+    FeatureRow(const QString& icon, ui::Tint iconColor, const QString& title, const QString& text, QWidget* parent = nullptr);
+};
+
+// The privacy summary's rows look like the feature rows.
+class PrivacySummaryRow : public FeatureRow {
+    Q_OBJECT
+public:
+    using FeatureRow::FeatureRow;
+};
+
+QWidget* welcomePage();
+QWidget* privacyPage();
+
+// A title-3 heading with a symbol and a subtitle, as the pages and permission windows start.
+QLayout* pageHeader(const QString& symbol, int symbolSize, ui::Tint tint, const QString& title, const QFont& titleFont,
+    const QString& subtitle, int spacing);
+
+} // namespace bc

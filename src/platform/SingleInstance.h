@@ -1,0 +1,40 @@
+#pragma once
+// One running copy per user. The first copy listens on a local socket named from the bundle
+// identifier and the user id; a later copy finds it, sends "activate" and leaves.
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace bc {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* bundleIdentifier = "com.kiv.Brindlecast";
+
+    // serverName empty: defaultServerName().
+    explicit SingleInstance(QString serverName = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // "com.kiv.Brindlecast.<uid>", in $XDG_RUNTIME_DIR when that is set.
+    static QString defaultServerName();
+
+    // True when no other copy answers: this copy now listens. False when another copy runs; it
+    // has then been sent "activate".
+    bool claim();
+    QString serverName() const { return m_name; }
+
+signals:
+    // Another copy asked this one to come forward.
+    void activateRequested();
+
+private:
+    void onNewConnection();
+
+    QString m_name;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace bc

@@ -1,0 +1,405 @@
+#include "ui/Ui.h"
+
+#include "platform/Appearance.h"
+#include "platform/Symbols.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QShortcut>
+
+namespace bc::ui {
+
+namespace {
+
+QColor withOpacity(QColor c, qreal opacity)
+{
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+
+QColor mix(const QColor& a, const QColor& b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() * (1 - t) + b.redF() * t, a.greenF() * (1 - t) + b.greenF() * t,
+        a.blueF() * (1 - t) + b.blueF() * t, a.alphaF() * (1 - t) + b.alphaF() * t);
+}
+
+} // namespace
+
+QColor color(Tint tint, qreal opacity)
+{
+    const QPalette p = QApplication::palette();
+    const bool dark = Appearance::isDark();
+    QColor c;
+    switch (tint) {
+    case Tint::primary:
+        c = p.color(QPalette::WindowText);
+        break;
+    case Tint::secondary:
+        c = p.color(QPalette::WindowText);
+        c.setAlphaF(dark ? 0.55 : 0.5);
+        break;
+    case Tint::accent:
+        c = p.color(QPalette::Highlight);
+        break;
+    case Tint::green:
+        c = dark ? QColor(0x30, 0xd1, 0x58) : QColor(0x28, 0xa7, 0x45);
+        break;
+    case Tint::orange:
+        c = dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xf0, 0x8c, 0x00);
+        break;
+    case Tint::red:
+        c = dark ? QColor(0xff, 0x45, 0x3a) : QColor(0xff, 0x3b, 0x30);
+        break;
+    case Tint::blue:
+        c = dark ? QColor(0x0a, 0x84, 0xff) : QColor(0x00, 0x7a, 0xff);
+        break;
+    case Tint::purple:
+        c = dark ? QColor(0xbf, 0x5a, 0xf2) : QColor(0xaf, 0x52, 0xde);
+        break;
+    case Tint::white:
+        c = Qt::white;
+        break;
+    case Tint::black:
+        c = Qt::black;
+        break;
+    }
+    return withOpacity(c, opacity);
+}
+
+QColor windowBackground() { return QApplication::palette().color(QPalette::Window); }
+
+QColor controlBackground()
+{
+    const QPalette p = QApplication::palette();
+    // Slightly apart from the window in both appearances, like the system's control background.
+    return Appearance::isDark() ? mix(p.color(QPalette::Window), QColor(Qt::white), 0.06) : p.color(QPalette::Base);
+}
+
+QColor textBackground() { return QApplication::palette().color(QPalette::Base); }
+
+QFont systemFont(qreal size, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(qRound(size));
+    f.setWeight(weight);
+    return f;
+}
+
+QFont title2() { return systemFont(17); }
+QFont title3() { return systemFont(15); }
+QFont headline() { return systemFont(13, QFont::DemiBold); }
+QFont body() { return systemFont(13); }
+QFont subheadline() { return systemFont(11); }
+QFont caption() { return systemFont(10); }
+
+// ---- Label
+
+Label::Label(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    applyTint();
+}
+
+Label::Label(const QString& text, const QFont& font, Tint tint, bool wrap, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(font);
+    setWordWrap(wrap);
+    if (wrap)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_tint = tint;
+    applyTint();
+}
+
+void Label::setTint(Tint tint, qreal opacity)
+{
+    m_tint = tint;
+    m_opacity = opacity;
+    applyTint();
+}
+
+bool Label::event(QEvent* e)
+{
+    const bool r = QLabel::event(e);
+    if (e->type() == QEvent::ApplicationPaletteChange)
+        applyTint();
+    return r;
+}
+
+void Label::applyTint()
+{
+    QPalette p = palette();
+    const QColor c = color(m_tint, m_opacity);
+    if (p.color(QPalette::WindowText) == c && p.color(QPalette::Text) == c)
+        return;
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    setPalette(p);
+}
+
+// ---- SymbolView
+
+SymbolView::SymbolView(const QString& name, int size, Tint tint, QWidget* parent)
+    : QWidget(parent), m_name(name), m_size(size), m_tint(tint)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SymbolView::setSymbol(const QString& name)
+{
+    m_name = name;
+    update();
+}
+
+void SymbolView::setTint(Tint tint)
+{
+    m_tint = tint;
+    update();
+}
+
+void SymbolView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size);
+    if (m_gradientTo < 0) {
+        p.drawPixmap(r, Symbols::pixmap(m_name, m_size, color(m_tint)));
+        return;
+    }
+    // Top-leading to bottom-trailing, from the full tint to the tint at m_gradientTo.
+    QPixmap pm = Symbols::pixmap(m_name, m_size, QColor(Qt::black));
+    QPainter mp(&pm);
+    mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    QLinearGradient g(0, 0, m_size, m_size);
+    g.setColorAt(0, color(m_tint));
+    g.setColorAt(1, color(m_tint, m_gradientTo));
+    mp.fillRect(QRectF(0, 0, m_size, m_size), g);
+    mp.end();
+    p.drawPixmap(r, pm);
+}
+
+// ---- Box
+
+Box::Box(QWidget* parent) : QWidget(parent) {}
+
+void Box::setFill(Fill fill, Tint tint, qreal opacity)
+{
+    m_fill = fill;
+    m_fillTint = tint;
+    m_fillOpacity = opacity;
+    update();
+}
+
+void Box::setStroke(Tint tint, qreal opacity, qreal width)
+{
+    m_stroke = true;
+    m_strokeTint = tint;
+    m_strokeOpacity = opacity;
+    m_strokeWidth = width;
+    update();
+}
+
+void Box::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = m_stroke ? m_strokeWidth / 2 : 0;
+    const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    QPainterPath path;
+    path.addRoundedRect(r, m_radius, m_radius);
+    QColor fill;
+    switch (m_fill) {
+    case Fill::control:
+        fill = controlBackground();
+        break;
+    case Fill::text:
+        fill = textBackground();
+        break;
+    case Fill::window:
+        fill = windowBackground();
+        break;
+    case Fill::tint:
+        fill = color(m_fillTint, m_fillOpacity);
+        break;
+    case Fill::none:
+        break;
+    }
+    if (fill.isValid())
+        p.fillPath(path, fill);
+    if (m_stroke) {
+        p.setPen(QPen(color(m_strokeTint, m_strokeOpacity), m_strokeWidth));
+        p.drawPath(path);
+    }
+}
+
+// ---- Divider
+
+Divider::Divider(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Divider::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), color(Tint::primary, Appearance::isDark() ? 0.16 : 0.12));
+}
+
+// ---- Button
+
+Button::Button(const QString& text, Kind kind, Size size, QWidget* parent)
+    : QAbstractButton(parent), m_kind(kind), m_size(size)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(size == Size::large ? systemFont(13, QFont::Medium) : systemFont(13));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Button::setKind(Kind k)
+{
+    m_kind = k;
+    updateGeometry();
+    update();
+}
+
+QSize Button::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    int w = fm.horizontalAdvance(text());
+    if (!m_symbol.isEmpty())
+        w += 14 + 6;
+    if (m_kind == Kind::plain)
+        return { w + 4, fm.height() + 6 };
+    const int h = m_size == Size::large ? 32 : 26;
+    const int pad = m_size == Size::large ? 18 : 12;
+    return { w + 2 * pad, h };
+}
+
+void Button::enterEvent(QEnterEvent* e)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void Button::leaveEvent(QEvent* e)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void Button::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    const bool dark = Appearance::isDark();
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor textColor;
+    if (m_kind == Kind::prominent) {
+        QColor fill = color(Tint::accent);
+        if (isDown())
+            fill = fill.darker(115);
+        else if (m_hover)
+            fill = fill.lighter(108);
+        if (!enabled)
+            fill = color(Tint::primary, dark ? 0.12 : 0.08);
+        QPainterPath path;
+        path.addRoundedRect(r, 6, 6);
+        p.fillPath(path, fill);
+        textColor = enabled ? QColor(Qt::white) : color(Tint::primary, 0.35);
+    } else if (m_kind == Kind::bordered) {
+        QColor fill = dark ? color(Tint::white, 0.14) : QColor(Qt::white);
+        if (isDown())
+            fill = dark ? color(Tint::white, 0.22) : QColor(0xe6, 0xe6, 0xe6);
+        QPainterPath path;
+        path.addRoundedRect(r, 6, 6);
+        p.fillPath(path, fill);
+        p.setPen(QPen(color(Tint::primary, dark ? 0.18 : 0.16), 1));
+        p.drawPath(path);
+        textColor = color(Tint::primary, enabled ? 1.0 : 0.35);
+    } else {
+        textColor = color(m_textTint, enabled ? (isDown() ? 0.6 : 1.0) : 0.35);
+        if (m_hover && enabled) {
+            QFont f = font();
+            f.setUnderline(true);
+            p.setFont(f);
+        }
+    }
+    if (hasFocus() && m_kind != Kind::plain) {
+        QPainterPath ring;
+        ring.addRoundedRect(r.adjusted(-0.0, -0.0, 0, 0), 6, 6);
+        p.setPen(QPen(color(Tint::accent, 0.5), 2));
+        p.drawPath(ring);
+    }
+    p.setPen(textColor);
+    const QFontMetrics fm(p.font());
+    const int tw = fm.horizontalAdvance(text());
+    const int iconW = m_symbol.isEmpty() ? 0 : 14 + 6;
+    int x = (width() - tw - iconW) / 2;
+    if (!m_symbol.isEmpty()) {
+        p.drawPixmap(QRect(x, (height() - 14) / 2, 14, 14), Symbols::pixmap(m_symbol, 14, textColor));
+        x += iconW;
+    }
+    p.drawText(QRect(x, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- helpers
+
+QScrollArea* scrollArea(QWidget* content, QWidget* parent)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidget(content);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+void setDefaultButton(QWidget* window, QAbstractButton* button)
+{
+    for (auto key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* sc = new QShortcut(QKeySequence(key), window);
+        sc->setContext(Qt::WindowShortcut);
+        QObject::connect(sc, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    }
+}
+
+void setCancelButton(QWidget* window, QAbstractButton* button)
+{
+    auto* sc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    sc->setContext(Qt::WindowShortcut);
+    QObject::connect(sc, &QShortcut::activated, button, [button] {
+        if (button->isEnabled())
+            button->click();
+    });
+}
+
+void bringToFront(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace bc::ui
