@@ -56,7 +56,6 @@ DateSelectionPopover::DateSelectionPopover(QStringList availableDates, QHash<QSt
     , m_onSelectDay(std::move(onSelectDay))
 {
     setObjectName(QStringLiteral("dateSelectionPopover"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(px(240) + 2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -145,12 +144,10 @@ void DateSelectionPopover::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(r, 10, 10);
-    p.fillPath(path, palette().color(QPalette::Window));
-    p.setPen(QPen(ViewStyle::withAlpha(palette().color(QPalette::WindowText), 0.18), 1));
-    p.drawPath(path);
+    // Square corners: without a compositor a transparent corner would show black.
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.setPen(QPen(ViewStyle::withAlpha(palette().color(QPalette::WindowText), 0.22), 1));
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 PopoverRow::PopoverRow(QString icon, QString label, std::optional<int> badge, std::function<void()> action, QWidget* parent)

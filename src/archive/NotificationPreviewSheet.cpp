@@ -118,7 +118,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("previewClose"));
     m_close->setAutoRaise(true);
-    m_close->setIcon(ViewStyle::tintedIcon(QStringLiteral("xmark.circle.fill"), ViewStyle::tertiary(palette()).darker(120), 20));
+    m_close->setIcon(ViewStyle::tintedIcon(QStringLiteral("xmark.circle.fill"), ViewStyle::secondary(palette()), 20));
     m_close->setIconSize(QSize(px(20), px(20)));
     m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_close->setCursor(Qt::PointingHandCursor);
@@ -134,7 +134,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(scroll);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(px(20), px(20), px(20), px(20));

@@ -68,7 +68,7 @@ QList<CapturedNotification> realisticArchive(const QDateTime& now)
 
 void fillStore(bc::CofraStore& store, const QList<CapturedNotification>& rows)
 {
-    qint64 noteId = 1000;
+    static qint64 noteId = 1000; // distinct across calls
     for (CapturedNotification n : rows) {
         n.noteId = ++noteId;
         n.pinned = false;
