@@ -3,6 +3,8 @@
 #include "platform/L10n.h"
 #include "store/PreferencesStore.h"
 
+#include <QTextDocument>
+
 namespace bc {
 
 ArchiveListAdapter::ArchiveListAdapter(PreferencesStore& prefs, QObject* parent)
@@ -33,8 +35,11 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
         if (isMasked(e.notif))
             return e.notif.appName;
         return QStringList { e.notif.appName, e.notif.title, e.notif.body }.join(QLatin1Char('\n'));
-    case Qt::ToolTipRole:
-        return toolTip(e);
+    case Qt::ToolTipRole: {
+        // Tool tips guess rich text; an app name must never be read as markup.
+        const QString tip = toolTip(e);
+        return Qt::mightBeRichText(tip) ? QStringLiteral("<qt>%1</qt>").arg(tip.toHtmlEscaped()) : tip;
+    }
     default:
         return {};
     }

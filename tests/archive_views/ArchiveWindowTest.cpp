@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -429,4 +430,20 @@ TEST_F(ArchiveWindowTest, OutsideTextIsNeverReadAsMarkup)
     }
     EXPECT_EQ(view->previewSheet()->titleLabel()->text(), evil.title);
     EXPECT_EQ(view->appPicker()->itemText(1), evil.appName);
+    const QString tip = adapter()->data(adapter()->index(0), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains("&lt;i&gt;App&lt;/i&gt;")) << tip.toStdString();
+}
+
+TEST_F(ArchiveWindowTest, CopyShortcutCopiesTheFocusedRowOnly)
+{
+    auto* shortcut = view->findChild<QShortcut*>();
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->key(), QKeySequence(QKeySequence::Copy));
+    QApplication::clipboard()->setText("before");
+    emit shortcut->activated();
+    EXPECT_EQ(QApplication::clipboard()->text(), "before") << "nothing focused, nothing copied";
+    const CapturedNotification n = rowNotif(rowWithTitle("Mum"));
+    clickRow(rowWithTitle("Mum"));
+    emit shortcut->activated();
+    EXPECT_EQ(QApplication::clipboard()->text(), n.title + "\n" + n.body);
 }
