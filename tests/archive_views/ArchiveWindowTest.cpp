@@ -392,6 +392,17 @@ TEST_F(ArchiveWindowTest, SpaceAndEscapeActOnlyWhileTheArchiveIsActive)
     key(view.get(), Qt::Key_Escape);
     EXPECT_FALSE(model().focusedNotifId().has_value());
 
+    // Closing and reopening the window: one key press still acts once.
+    clickRow(row);
+    view->hide();
+    activate(view.get());
+    list()->setFocus();
+    key(view.get(), Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(model().showPreview());
+    model().setShowPreview(false);
+    settle();
+    activate(view.get());
+
     // In selection mode Escape is left to the window.
     clickRow(row);
     model().enterSelectionMode();
@@ -411,6 +422,16 @@ TEST_F(ArchiveWindowTest, ExportSheetGetsTheWholePageAndClosesThroughItsDismiss)
     settle();
     EXPECT_FALSE(model().showExportSheet());
     EXPECT_EQ(view->exportSheet(), nullptr);
+
+    // Escape reaches the export sheet's cancel even with a focused row in the archive.
+    clickRow(rowWithTitle("Mum"));
+    view->exportButton()->click();
+    ASSERT_NE(view->exportSheet(), nullptr);
+    activate(view->exportSheet());
+    key(view->exportSheet(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(model().showExportSheet());
+    EXPECT_TRUE(model().focusedNotifId().has_value());
 }
 
 TEST_F(ArchiveWindowTest, OutsideTextIsNeverReadAsMarkup)
