@@ -75,7 +75,13 @@ std::mutex& lookupMutex()
 
 } // namespace
 
-AppIconResolver::AppIconResolver(QObject* parent) : QObject(parent) { m_pool.setMaxThreadCount(2); }
+AppIconResolver::AppIconResolver(QObject* parent) : QObject(parent)
+{
+    // The workspace is made here, on the main thread, before any lookup needs it; made first,
+    // it also outlives this resolver when the shared instances are torn down newest first.
+    Workspace::shared();
+    m_pool.setMaxThreadCount(2);
+}
 
 AppIconResolver::~AppIconResolver() { m_pool.waitForDone(); }
 

@@ -99,14 +99,6 @@ QDateTime addClamped(const QDateTime& now, qint64 count, qint64 unitSeconds)
     return now.addSecs(static_cast<qint64>(secs));
 }
 
-std::optional<QUrl> parseLink(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return std::nullopt;
-    return url;
-}
-
 } // namespace
 
 int AppLauncher::deepLinkTableSize() { return static_cast<int>(std::size(kDeepLinks)); }
@@ -115,12 +107,11 @@ AppLauncher::OpenResult AppLauncher::open(const CapturedNotification& n) { retur
 
 AppLauncher::OpenResult AppLauncher::open(const CapturedNotification& n, Clock& clock)
 {
-    if (const auto text = deepLinkText(n, clock)) {
-        if (const auto url = parseLink(*text)) {
-            Workspace::shared().openUrl(*url);
-            printLine(QStringLiteral("Deep link opened: ") + *text);
-            return OpenResult::deepLinkOpened;
-        }
+    if (const auto link = deepLinkURL(n, clock)) {
+        // Reported as opened once handed over, whether or not an app took it.
+        Workspace::shared().openLink(*link);
+        printLine(QStringLiteral("Deep link opened: ") + *link);
+        return OpenResult::deepLinkOpened;
     }
     if (openApp(n.appBundleId, n.appName))
         return OpenResult::appOpened;
@@ -128,7 +119,15 @@ AppLauncher::OpenResult AppLauncher::open(const CapturedNotification& n, Clock& 
     return OpenResult::notFound;
 }
 
-std::optional<QString> AppLauncher::deepLinkText(const CapturedNotification& n, Clock& clock, const QTimeZone& zone)
+std::optional<QString> AppLauncher::deepLinkURL(const CapturedNotification& n, Clock& clock, const QTimeZone& zone)
+{
+    auto text = linkText(n, clock, zone);
+    if (!text || !isValidLink(*text))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> AppLauncher::linkText(const CapturedNotification& n, Clock& clock, const QTimeZone& zone)
 {
     const DeepLink* row = findLink(n.appBundleId);
     if (!row || row->kind == LinkKind::none)
@@ -160,12 +159,11 @@ std::optional<QString> AppLauncher::deepLinkText(const CapturedNotification& n, 
     return std::nullopt;
 }
 
-std::optional<QUrl> AppLauncher::deepLinkURL(const CapturedNotification& n, Clock& clock, const QTimeZone& zone)
+bool AppLauncher::isValidLink(const QString& text)
 {
-    const auto text = deepLinkText(n, clock, zone);
-    if (!text)
-        return std::nullopt;
-    return parseLink(*text);
+    static const QRegularExpression shape(QStringLiteral(
+        "^[A-Za-z][A-Za-z0-9+.-]*:(?:[A-Za-z0-9\\-._~:/?#\\[\\]@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*$"));
+    return shape.match(text).hasMatch();
 }
 
 QDateTime AppLauncher::eventDate(const QString& body, const QString& title, const QDateTime& fallback,

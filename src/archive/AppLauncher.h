@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
-#include <QUrl>
 #include <optional>
 
 namespace bc {
@@ -23,12 +22,13 @@ public:
     static OpenResult open(const CapturedNotification& n, Clock& clock);
     static OpenResult open(const CapturedNotification& n);
 
-    // The table's link for the notification's bundle identifier, or none.
-    static std::optional<QUrl> deepLinkURL(const CapturedNotification& n, Clock& clock,
+    // The table's link for the notification's bundle identifier, or none. Links are kept as
+    // text: they go to the workspace exactly as built.
+    static std::optional<QString> deepLinkURL(const CapturedNotification& n, Clock& clock,
         const QTimeZone& zone = QTimeZone::systemTimeZone());
-    // The link text before parsing (tests and the printed line).
-    static std::optional<QString> deepLinkText(const CapturedNotification& n, Clock& clock,
-        const QTimeZone& zone = QTimeZone::systemTimeZone());
+    // Whether a text is a well-formed link: a scheme, then only URI characters, every "%"
+    // followed by two hex digits.
+    static bool isValidLink(const QString& text);
 
     // The time the text speaks of ("in 15 minutes", "tomorrow at 9:05", "9:05"), else the fallback.
     static QDateTime eventDate(const QString& body, const QString& title, const QDateTime& fallback,
@@ -44,6 +44,9 @@ public:
 
     // Number of entries in the deep-link table.
     static int deepLinkTableSize();
+
+private:
+    static std::optional<QString> linkText(const CapturedNotification& n, Clock& clock, const QTimeZone& zone);
 };
 
 } // namespace bc

@@ -12,7 +12,15 @@ namespace {
 
 // Lower case (locale-independent full mapping), then composed, so that canonically equivalent
 // spellings ("é" and "e" + combining acute) compare equal.
-QString searchForm(const QString& text) { return text.toLower().normalized(QString::NormalizationForm_C); }
+QString searchForm(const QString& text)
+{
+    QString lower = text.toLower();
+    // Below U+0300 there are no combining marks: such text is already composed.
+    for (QChar c : lower)
+        if (c.unicode() >= 0x300)
+            return lower.normalized(QString::NormalizationForm_C);
+    return lower;
+}
 
 // Substring test on search forms that only matches whole characters: a hit followed by a
 // combining mark would cut a letter in two ("e" must not find the e of "ẽ̄").
@@ -140,8 +148,11 @@ void ArchiveListModel::setGroupMode(GroupMode mode)
 {
     if (mode == m_groupMode)
         return;
+    const bool listShown = listState() == ListState::list;
     m_groupMode = mode;
     emit groupModeChanged();
+    if (listShown)
+        setCollapsedGroups({});
 }
 
 void ArchiveListModel::setSortMode(SortMode mode)
@@ -383,6 +394,45 @@ std::optional<CapturedNotification> ArchiveListModel::previewItem() const
     if (!m_showPreview)
         return std::nullopt;
     return focusedNotification();
+}
+
+QList<ArchiveListEntry> ArchiveListModel::entries() const
+{
+    QList<ArchiveListEntry> out;
+    const auto addRow = [&out](const CapturedNotification& n, bool showDate) {
+        ArchiveListEntry e;
+        e.kind = ArchiveListEntry::Kind::row;
+        e.notif = n;
+        e.showDate = showDate;
+        out.append(std::move(e));
+    };
+    if (m_groupMode == GroupMode::none) {
+        for (const auto& n : filteredNotifications())
+            addRow(n, true);
+        return out;
+    }
+    const bool byApp = m_groupMode == GroupMode::app;
+    for (const auto& group : byApp ? groupedByApp() : groupedByDate()) {
+        ArchiveListEntry h;
+        h.kind = ArchiveListEntry::Kind::header;
+        h.key = group.key;
+        h.title = byApp ? group.key : dayTitle(group.key);
+        h.count = static_cast<int>(group.items.size());
+        for (const auto& n : group.items)
+            if (m_selectedIds.contains(n.id))
+                ++h.selectedCount;
+        h.collapsed = m_collapsedGroups.contains(group.key);
+        if (byApp) {
+            h.bundleId = group.items.isEmpty() ? QString() : group.items.first().appBundleId;
+            h.appName = group.key;
+        }
+        h.items = group.items;
+        out.append(h);
+        if (!h.collapsed)
+            for (const auto& n : group.items)
+                addRow(n, byApp);
+    }
+    return out;
 }
 
 QString ArchiveListModel::dayKey(const CapturedNotification& n) const { return DateFormats::dayKey(n.timestamp, m_zone); }

@@ -34,6 +34,25 @@ struct NotificationGroup {
     QList<CapturedNotification> items;
 };
 
+// One line of the list as a view draws it: a section header or a notification row.
+struct ArchiveListEntry {
+    enum class Kind { header, row };
+    Kind kind = Kind::row;
+    // Header: the group's key, title (app name or full date), item and selected counts, whether
+    // it is collapsed, and the app it shows the icon of (app groups only).
+    QString key;
+    QString title;
+    int count = 0;
+    int selectedCount = 0;
+    bool collapsed = false;
+    QString bundleId;
+    QString appName;
+    QList<CapturedNotification> items; // the whole group, also when collapsed
+    // Row: the notification and whether its time column shows the date.
+    CapturedNotification notif;
+    bool showDate = true;
+};
+
 class ArchiveListModel : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +78,8 @@ public:
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
     GroupMode groupMode() const { return m_groupMode; }
+    // A change while the list is shown expands every collapsed group; a change while an empty
+    // state is shown keeps them.
     void setGroupMode(GroupMode mode);
     SortMode sortMode() const { return m_sortMode; }
     void setSortMode(SortMode mode);
@@ -113,6 +134,9 @@ public:
     ListState listState() const;
     // The row is drawn focused: selection mode off and its id focused.
     bool isFocused(const QUuid& id) const { return !m_selectionMode && m_focusedNotifId == id; }
+    // The list in the current group mode: rows, or headers each followed by their rows unless
+    // the group is collapsed. Flat and app rows show the date; day rows show the time only.
+    QList<ArchiveListEntry> entries() const;
 
     // Whether one row passes the app filter and the search (the rules of filteredNotifications).
     static bool matchesSearch(const CapturedNotification& n, const QString& searchText);

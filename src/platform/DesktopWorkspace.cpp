@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
@@ -173,6 +174,15 @@ QIcon DesktopWorkspace::genericApplicationIcon()
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("application-default-icon"));
     return icon;
+}
+
+bool DesktopWorkspace::openLink(const QString& link)
+{
+    // Handed over as one argument, never through a shell; a link always starts with its scheme.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (!scheme.match(link).hasMatch())
+        return false;
+    return QProcess::startDetached(QStringLiteral("xdg-open"), { link });
 }
 
 void DesktopWorkspace::activateSelf()

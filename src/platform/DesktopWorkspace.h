@@ -21,6 +21,7 @@ public:
     QIcon iconForApplicationPath(const QString& path) override;
     bool openApplicationAtPath(const QString& path) override;
     QIcon genericApplicationIcon() override;
+    bool openLink(const QString& link) override;
 
 private slots:
     void onPrepareForSleep(bool sleeping);

@@ -62,6 +62,20 @@ bool FakeWorkspace::openUrl(const QUrl& url)
     return m_openUrlResult;
 }
 
+bool FakeWorkspace::openLink(const QString& link)
+{
+    std::lock_guard lock(m_mutex);
+    record(QStringLiteral("openLink"), link);
+    m_openedLinks.append(link);
+    return m_openUrlResult;
+}
+
+QStringList FakeWorkspace::openedLinks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_openedLinks;
+}
+
 bool FakeWorkspace::openApplication(const QString& bundleId)
 {
     std::lock_guard lock(m_mutex);
@@ -197,6 +211,7 @@ void FakeWorkspace::clearCalls()
     std::lock_guard lock(m_mutex);
     m_calls.clear();
     m_openedUrls.clear();
+    m_openedLinks.clear();
     m_openedApps.clear();
     m_openedPaths.clear();
     m_pathLookups.clear();

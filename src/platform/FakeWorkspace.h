@@ -41,9 +41,11 @@ public:
     QIcon iconForApplicationPath(const QString& path) override;
     bool openApplicationAtPath(const QString& path) override;
     QIcon genericApplicationIcon() override;
+    bool openLink(const QString& link) override;
 
     // Recorded calls, in order.
     QList<QUrl> openedUrls() const;
+    QStringList openedLinks() const;         // texts given to openLink
     QStringList openedApplications() const;  // bundle ids given to openApplication
     QStringList openedPaths() const;         // paths given to openApplicationAtPath
     QStringList pathLookups() const;         // bundle ids given to applicationPath
@@ -70,6 +72,7 @@ private:
     QIcon m_generic;
     bool m_openUrlResult = true;
     QList<QUrl> m_openedUrls;
+    QStringList m_openedLinks;
     QStringList m_openedApps;
     QStringList m_openedPaths;
     QStringList m_pathLookups;

@@ -45,6 +45,9 @@ public:
     virtual bool openApplicationAtPath(const QString& /*path*/) { return false; }
     // The desktop's icon for applications in general; may be null.
     virtual QIcon genericApplicationIcon() { return {}; }
+    // Opens a link given as text, exactly as written (a URL parser would rewrite some links:
+    // "calshow://1700000000" as an IPv4 host). False when nothing could open it.
+    virtual bool openLink(const QString& link) { return openUrl(QUrl(link)); }
 
     static Workspace& shared();
     static void setShared(std::unique_ptr<Workspace> instance);

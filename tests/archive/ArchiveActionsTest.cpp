@@ -1,0 +1,331 @@
+#include "ArchiveTestUtil.h"
+#include "archive/ArchiveActions.h"
+#include "archive/ArchiveListModel.h"
+#include "archive/InlineBannerStrip.h"
+#include "capture/NotificationListener.h"
+#include "platform/Clock.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/L10n.h"
+#include "platform/Time2001.h"
+#include "platform/UserDefaults.h"
+#include "store/CofraStore.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace archivetest;
+using bc::ArchiveListModel;
+using bc::CapturedNotification;
+
+namespace {
+
+class ActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto ws = std::make_unique<bc::FakeWorkspace>();
+        workspace = ws.get();
+        bc::Workspace::setShared(std::move(ws));
+    }
+
+    // Stores a row as a database record (no duplicate window); minutes before the base time.
+    void add(const QString& app, const QString& title, int minutesAgo)
+    {
+        auto n = note(app, title, QStringLiteral("body of ") + title, kBase.addSecs(-60LL * minutesAgo));
+        n.noteId = ++nextNoteId;
+        ASSERT_TRUE(store.insertSystem(n));
+    }
+    // Many rows at once, in one transaction of a second connection (one commit, not hundreds).
+    void addMany(const QString& app, int count, int fromMinutesAgo)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(store.dbPath()).constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+            "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp)"
+            " VALUES (?, ?, ?, ?, ?, ?);",
+            -1, &st, nullptr);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = app.toUtf8();
+            const QByteArray title = (app + QString::number(i)).toUtf8();
+            const QByteArray body = "body of " + title;
+            sqlite3_bind_int64(st, 1, ++nextNoteId);
+            sqlite3_bind_text(st, 2, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 4, title.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 5, body.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(st, 6, bc::time2001::fromDateTime(kBase.addSecs(-60LL * (fromMinutesAgo + i))));
+            EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    // What the capture engine does after a capture: the newest 500 rows.
+    void publish() { listener.setNotifications(store.fetch(500)); }
+    std::optional<CapturedNotification> onPage(const QString& title) const
+    {
+        for (const auto& n : model.page())
+            if (n.title == title)
+                return n;
+        return std::nullopt;
+    }
+
+    QTemporaryDir dir;
+    bc::UserDefaults defaults;
+    bc::FakeClock clock { kBase.addSecs(3600) };
+    bc::CofraStore store { dir.path() + "/cofra.db", defaults, clock };
+    bc::NotificationListener listener;
+    ArchiveListModel model { listener };
+    bc::InlineBannerStrip banner { clock };
+    bc::ArchiveActions actions { model, store, banner, clock };
+    bc::FakeWorkspace* workspace = nullptr;
+    qint64 nextNoteId = 0;
+};
+
+} // namespace
+
+TEST_F(ActionsTest, StoredRowsKeepTheirIdsAcrossReads)
+{
+    addMany(QStringLiteral("A"), 3, 1);
+    const auto first = store.fetch(10);
+    const auto second = store.fetch(10);
+    ASSERT_EQ(first.size(), 3);
+    QSet<QUuid> ids;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(first[i].id, second[i].id);
+        ids.insert(first[i].id);
+    }
+    EXPECT_EQ(ids.size(), 3);
+    // A value that was never stored still gets a fresh id each time.
+    EXPECT_NE(CapturedNotification().id, CapturedNotification().id);
+}
+
+TEST_F(ActionsTest, ACaptureMidSelectionKeepsSelectionFocusAndPreview)
+{
+    addMany(QStringLiteral("A"), 5, 10);
+    publish();
+    model.enterSelectionMode();
+    model.toggleSelection(*onPage("A1"));
+    model.toggleSelection(*onPage("A3"));
+    model.handleSingleTap(*onPage("A2"));
+    model.setShowPreview(true);
+    // A new notification arrives and the engine republishes the page.
+    add(QStringLiteral("B"), QStringLiteral("new"), 0);
+    publish();
+    EXPECT_EQ(model.loadedCount(), 6);
+    EXPECT_TRUE(model.isSelected(onPage("A1")->id));
+    EXPECT_TRUE(model.isSelected(onPage("A3")->id));
+    ASSERT_TRUE(model.previewItem());
+    EXPECT_EQ(model.previewItem()->title, QStringLiteral("A2"));
+    model.toggleSelectAll();
+    model.toggleSelectAll();
+    model.toggleSelection(*onPage("A1"));
+    model.toggleSelection(*onPage("A3"));
+    actions.deleteSelected();
+    EXPECT_FALSE(model.selectionMode());
+    EXPECT_TRUE(model.selectedIds().isEmpty());
+    EXPECT_EQ(store.count(), 4);
+    EXPECT_FALSE(onPage("A1"));
+    EXPECT_FALSE(onPage("A3"));
+    EXPECT_TRUE(onPage("new"));
+}
+
+TEST_F(ActionsTest, DeleteOneRowKeepsTheRest)
+{
+    addMany(QStringLiteral("A"), 3, 1);
+    publish();
+    model.setSelectedApp(QStringLiteral("A"));
+    model.setCollapsedGroups({ QStringLiteral("A") });
+    model.handleSingleTap(*onPage("A0"));
+    model.toggleSelection(*onPage("A1"));
+    model.toggleSelection(*onPage("A2"));
+    actions.deleteNotification(*onPage("A1"));
+    EXPECT_EQ(store.count(), 2);
+    EXPECT_FALSE(onPage("A1"));
+    EXPECT_EQ(model.selectedIds(), QSet<QUuid> { onPage("A2")->id });
+    EXPECT_EQ(model.focusedNotifId(), onPage("A0")->id);
+    EXPECT_EQ(model.selectedApp(), QStringLiteral("A"));
+    EXPECT_EQ(model.collapsedGroups(), QSet<QString> { QStringLiteral("A") });
+}
+
+TEST_F(ActionsTest, DeleteAnAppByExactNameAlsoOutsideThePage)
+{
+    addMany(QStringLiteral("Mail"), 2, 1);
+    addMany(QStringLiteral("mail"), 2, 3);
+    addMany(QStringLiteral("Other"), 500, 5);
+    add(QStringLiteral("Mail"), QStringLiteral("old Mail"), 100000);
+    publish();
+    ASSERT_FALSE(onPage("old Mail"));
+    model.setSelectedApp(QStringLiteral("Mail"));
+    model.setCollapsedGroups({ QStringLiteral("Mail"), QStringLiteral("Other") });
+    model.setSelectedIds({ onPage("Mail0")->id, onPage("Other0")->id, QUuid::createUuid() });
+    actions.deleteAllFrom(QStringLiteral("Mail"));
+    EXPECT_EQ(store.count(), 502);
+    EXPECT_EQ(store.countApp(QStringLiteral("Mail")), 0);
+    EXPECT_EQ(store.countApp(QStringLiteral("mail")), 2);
+    EXPECT_EQ(model.selectedApp(), ArchiveListModel::kAllApps);
+    EXPECT_EQ(model.collapsedGroups(), QSet<QString> { QStringLiteral("Other") });
+    EXPECT_EQ(model.selectedIds(), QSet<QUuid> { onPage("Other0")->id });
+    // The page kept its 500 rows, so the total is not read again until the window asks.
+    EXPECT_EQ(model.cofraTotalCount(), 505);
+    actions.refreshTotalCount();
+    EXPECT_EQ(model.cofraTotalCount(), 502);
+}
+
+TEST_F(ActionsTest, DeleteADayKeepsTheAppFilter)
+{
+    model.setTimeZone(QTimeZone::systemTimeZone());
+    add(QStringLiteral("A"), QStringLiteral("today"), 0);
+    add(QStringLiteral("A"), QStringLiteral("two days ago"), 2 * 24 * 60);
+    publish();
+    const QString day = model.dayKey(*onPage("two days ago"));
+    model.setSelectedApp(QStringLiteral("A"));
+    model.setCollapsedGroups({ day, QStringLiteral("x") });
+    model.setSelectedIds({ onPage("today")->id, onPage("two days ago")->id });
+    actions.deleteAllFromDate(day);
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(model.selectedApp(), QStringLiteral("A"));
+    EXPECT_EQ(model.collapsedGroups(), QSet<QString> { QStringLiteral("x") });
+    EXPECT_EQ(model.selectedIds(), QSet<QUuid> { onPage("today")->id });
+    actions.deleteAllFromDate(QStringLiteral("not a day"));
+    EXPECT_EQ(store.count(), 1);
+}
+
+TEST_F(ActionsTest, DeleteAllResetsWhatItShould)
+{
+    addMany(QStringLiteral("A"), 3, 1);
+    publish();
+    actions.refreshTotalCount();
+    model.setLoadLimit(1500);
+    model.enterSelectionMode();
+    model.toggleSelection(*onPage("A0"));
+    model.setSelectedApp(QStringLiteral("A"));
+    model.setCollapsedGroups({ QStringLiteral("A") });
+    model.setSearchText(QStringLiteral("a"));
+    model.setGroupMode(bc::GroupMode::app);
+    model.setSortMode(bc::SortMode::oldest);
+    model.handleSingleTap(*onPage("A1"));
+    const auto focus = model.focusedNotifId();
+    actions.deleteAll();
+    EXPECT_TRUE(model.page().isEmpty());
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(model.loadLimit(), 500);
+    EXPECT_FALSE(model.selectionMode());
+    EXPECT_TRUE(model.selectedIds().isEmpty());
+    EXPECT_EQ(model.selectedApp(), ArchiveListModel::kAllApps);
+    EXPECT_TRUE(model.collapsedGroups().isEmpty());
+    EXPECT_EQ(model.searchText(), QStringLiteral("a"));
+    EXPECT_EQ(model.groupMode(), bc::GroupMode::app);
+    EXPECT_EQ(model.sortMode(), bc::SortMode::oldest);
+    EXPECT_EQ(model.focusedNotifId(), focus);
+    // The page's size changed, so the count was read again.
+    EXPECT_EQ(model.cofraTotalCount(), 0);
+    EXPECT_EQ(model.countLabel(), bc::L10n::format(QStringLiteral("toolbar.notifCount"), qint64(0)));
+}
+
+TEST_F(ActionsTest, LoadOlderGrowsThePage)
+{
+    addMany(QStringLiteral("A"), 700, 1);
+    publish();
+    actions.refreshTotalCount();
+    EXPECT_TRUE(model.countIsTruncated());
+    EXPECT_EQ(model.countLabel(), QStringLiteral("500 of 700 notifications"));
+    actions.loadOlder();
+    EXPECT_EQ(model.loadLimit(), 1000);
+    EXPECT_EQ(model.loadedCount(), 700);
+    EXPECT_FALSE(model.countIsTruncated());
+    EXPECT_EQ(model.countLabel(), QStringLiteral("700 notifications"));
+    // A capture brings the page back to 500; the window's next change reads loadLimit again.
+    publish();
+    EXPECT_EQ(model.loadedCount(), 500);
+    EXPECT_EQ(model.loadLimit(), 1000);
+    actions.togglePin(model.page().at(0));
+    EXPECT_EQ(model.loadedCount(), 700);
+}
+
+TEST_F(ActionsTest, PinningKeepsAnOldRowInThePage)
+{
+    addMany(QStringLiteral("A"), 501, 1);
+    publish();
+    ASSERT_FALSE(onPage("A500"));
+    ASSERT_TRUE(onPage("A499"));
+    actions.togglePin(*onPage("A499"));
+    ASSERT_TRUE(onPage("A499"));
+    EXPECT_TRUE(onPage("A499")->pinned);
+    EXPECT_EQ(model.page().at(0).title, QStringLiteral("A499"));
+    actions.togglePin(*onPage("A499"));
+    EXPECT_TRUE(onPage("A498"));
+    EXPECT_TRUE(onPage("A499")); // still among the newest 500
+    actions.togglePin(*onPage("A0"));
+    actions.togglePin(*onPage("A0"));
+    EXPECT_EQ(model.loadedCount(), 500);
+}
+
+TEST_F(ActionsTest, CopyJoinsNonEmptyTitleAndBody)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const struct {
+        const char* title;
+        const char* body;
+        const char* expected; // nullptr: clipboard unchanged
+    } cases[] = {
+        { "Title", "Body", "Title\nBody" },
+        { "", "Body", "Body" },
+        { "Title", "", "Title" },
+        { " ", "", " " },
+        { "", "", nullptr },
+        { "<b>bold</b>", "line 1\nline 2", "<b>bold</b>\nline 1\nline 2" },
+    };
+    for (const auto& c : cases) {
+        clipboard->setText(QStringLiteral("before"));
+        actions.copyNotification(note("A", QString::fromUtf8(c.title), QString::fromUtf8(c.body), kBase));
+        EXPECT_EQ(clipboard->text(), c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("before")) << c.title;
+    }
+    // The copy shortcut acts on the focused row only.
+    add(QStringLiteral("A"), QStringLiteral("focused"), 1);
+    publish();
+    clipboard->setText(QStringLiteral("before"));
+    actions.copyFocusedNotification();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+    model.handleSingleTap(*onPage("focused"));
+    actions.copyFocusedNotification();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("focused\nbody of focused"));
+}
+
+TEST_F(ActionsTest, OpeningAnAppShowsTheBannerForTheOutcome)
+{
+    workspace->setInstalledApps({
+        { QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack"), {}, {} },
+        { QStringLiteral("net.whatsapp.WhatsApp"), QStringLiteral("WhatsApp"), {}, {} },
+    });
+    const auto slack = note("Slack", "t", "b", kBase, false, "com.tinyspeck.slackmacgap");
+    const auto whatsapp = note("WhatsApp", "t", "b", kBase, false, "net.whatsapp.WhatsApp");
+    const auto missing = note("Ghost", "t", "b", kBase, false, "com.example.ghost");
+
+    model.enterSelectionMode();
+    actions.handleDoubleTap(slack);
+    EXPECT_FALSE(model.focusedNotifId());
+    EXPECT_TRUE(workspace->openedLinks().isEmpty());
+    model.exitSelectionMode();
+
+    actions.handleDoubleTap(slack);
+    EXPECT_EQ(model.focusedNotifId(), slack.id);
+    ASSERT_TRUE(banner.banner());
+    EXPECT_EQ(*banner.banner(), bc::InlineBanner::deepLinkOpened(QStringLiteral("Slack")));
+
+    banner.dismiss();
+    EXPECT_EQ(actions.openInApp(whatsapp), bc::AppLauncher::OpenResult::appOpened);
+    EXPECT_FALSE(banner.banner());
+    EXPECT_EQ(model.focusedNotifId(), slack.id); // the menu's open item leaves the focus
+
+    EXPECT_EQ(actions.openInApp(missing), bc::AppLauncher::OpenResult::notFound);
+    ASSERT_TRUE(banner.banner());
+    EXPECT_EQ(banner.banner()->style, bc::InlineBanner::Style::warning);
+}
