@@ -291,8 +291,9 @@ void AppDelegate::showLaunchAtLoginPrompt()
             self->closeWindow(WindowField::launchPrompt);
         });
     frame(view, QStringLiteral("Brindlecast"), QSize(440, 300), true, false, false);
-    view->adjustSize();
-    view->setFixedSize(440, view->sizeHint().height());
+    // Height from the content at the fixed width, so long texts wrap instead of widening it.
+    const int height = view->hasHeightForWidth() ? view->heightForWidth(440) : view->sizeHint().height();
+    view->setFixedSize(440, std::max(height, view->minimumSizeHint().height()));
     centre(view);
     // The field takes the new prompt; one held before is not closed.
     m_launchPromptWindow = view;

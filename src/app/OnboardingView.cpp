@@ -267,6 +267,8 @@ void OnboardingView::rebuildPage()
         m_page = area;
     }
     m_pageHost->addWidget(m_page, 1);
+    if (isVisible())
+        m_page->show();
     updateButtons();
     if (m_eulaText && isVisible())
         QTimer::singleShot(0, this, [this] { checkEulaBottom(); });

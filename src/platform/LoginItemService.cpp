@@ -59,7 +59,7 @@ QString DesktopLoginItemService::entryText(const QString& executable)
     QTextStream out(&text);
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
-        << "Version=1.5\n"
+        << "Version=1.0\n"
         << "Name=Brindlecast\n"
         << "Comment=Keeps a searchable archive of your desktop notifications\n"
         << "Exec=" << quoteExecArgument(executable) << "\n"

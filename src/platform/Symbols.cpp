@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QDir>
+#include <QStandardPaths>
 
 namespace bc {
 
@@ -108,6 +110,15 @@ const QHash<QString, QStringList>& table()
 void ensureFallbackTheme()
 {
     static const bool done = [] {
+        // Platforms without a desktop theme (offscreen, a bare X server) know no icon folders.
+        QStringList paths = QIcon::themeSearchPaths();
+        QStringList extra = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+            QStandardPaths::LocateDirectory);
+        extra << QDir::homePath() + QStringLiteral("/.icons") << QStringLiteral("/usr/share/icons");
+        for (const QString& path : extra)
+            if (!paths.contains(path) && QDir(path).exists())
+                paths << path;
+        QIcon::setThemeSearchPaths(paths);
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
             QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
@@ -115,6 +126,14 @@ void ensureFallbackTheme()
         return true;
     }();
     (void)done;
+}
+
+// Symbols drawn as a disc with the glyph cut out, where the theme has only the bare glyph.
+bool isCircled(const QString& name)
+{
+    static const QStringList names = { QStringLiteral("arrow.up.circle.fill"), QStringLiteral("arrow.right.circle.fill"),
+        QStringLiteral("xmark.circle.fill"), QStringLiteral("square.and.arrow.up.circle.fill") };
+    return names.contains(name);
 }
 
 QIcon fromTheme(const QString& name)
@@ -168,6 +187,18 @@ QPixmap Symbols::pixmap(const QString& name, int px, const QColor& color)
     out.fill(Qt::transparent);
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isCircled(name)) {
+        // A filled disc with the glyph cut out of it.
+        p.setPen(Qt::NoPen);
+        p.setBrush(color.isValid() ? color : QColor(0x2e, 0x34, 0x36));
+        p.drawEllipse(QRectF(0.5, 0.5, px - 1, px - 1));
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        const qreal inner = px * 0.56;
+        p.drawPixmap(QRectF((px - inner) / 2, (px - inner) / 2, inner, inner), src, QRectF(src.rect()));
+        p.end();
+        return out;
+    }
     p.drawPixmap(QRectF(0, 0, px, px), src, QRectF(src.rect()));
     if (color.isValid()) {
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);

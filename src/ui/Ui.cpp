@@ -111,9 +111,12 @@ Label::Label(const QString& text, const QFont& font, Tint tint, bool wrap, QWidg
     setTextFormat(Qt::PlainText);
     setText(text);
     setFont(font);
+    if (wrap) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
     setWordWrap(wrap);
-    if (wrap)
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_tint = tint;
     applyTint();
 }

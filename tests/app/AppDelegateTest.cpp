@@ -1,0 +1,473 @@
+// The launch sequence, the agreement gate, retention at launch and the permission flow, driven
+// with a fake clock, fake permissions and a fake login-item service.
+
+#include "AppFakes.h"
+#include "app/AppDelegate.h"
+#include "app/FullDiskAccessView.h"
+#include "app/LaunchAtLoginPromptView.h"
+#include "app/MenuBarController.h"
+#include "app/OnboardingView.h"
+#include "capture/NotificationListener.h"
+#include "platform/Appearance.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Updater.h"
+#include "platform/UserDefaults.h"
+#include "store/CofraStore.h"
+#include "store/DiagnosticsStore.h"
+#include "store/PreferencesStore.h"
+#include "support/TestUtil.h"
+#include "ui/Ui.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using namespace bc;
+using Field = AppDelegate::WindowField;
+
+namespace {
+
+void makeSystemDatabaseReadable()
+{
+    const QString path = paths::usernotedDatabase();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SQLite format 3");
+}
+
+CapturedNotification note(qint64 noteId, const QString& title, const QString& body, qint64 secondsAgo)
+{
+    CapturedNotification n;
+    n.noteId = noteId;
+    n.appBundleId = QStringLiteral("com.example.app");
+    n.appName = QStringLiteral("Example");
+    n.title = title;
+    n.body = body;
+    n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
+    return n;
+}
+
+QList<DiagnosticEntry> systemEntries()
+{
+    QList<DiagnosticEntry> out;
+    for (const DiagnosticEntry& e : DiagnosticsStore::shared().entries())
+        if (e.category == DiagnosticEntry::Category::system)
+            out.append(e);
+    return out;
+}
+
+class AppDelegateTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ax = bctest::installAccessibility(true);
+        agent = bctest::installFakeAgent();
+        settings = bctest::installSystemSettings();
+    }
+
+    std::unique_ptr<AppDelegate> make()
+    {
+        AppDelegate::Options o;
+        o.clock = &clock;
+        auto up = std::make_unique<FakeUpdater>();
+        updater = up.get();
+        o.updater = std::move(up);
+        o.terminate = [this] { ++terminations; };
+        o.createTrayIcon = false;
+        return std::make_unique<AppDelegate>(std::move(o));
+    }
+
+    // Three rows: a plain one 10 days old, a one-time code 5 hours old, and a fresh one.
+    void seedArchive()
+    {
+        CofraStore& store = CofraStore::shared();
+        ASSERT_TRUE(store.insertSystem(note(1, "Lunch", "See you at noon", 10 * 86400)));
+        ASSERT_TRUE(store.insertSystem(note(2, "Sign-in", "Your code is 481516", 5 * 3600)));
+        ASSERT_TRUE(store.insertSystem(note(3, "Hello", "Fresh news", 60)));
+    }
+
+    void accept() { PreferencesStore::shared().setHasAcceptedEULA(true); }
+
+    void settle() { QCoreApplication::processEvents(); }
+
+    FakeClock clock;
+    bctest::FakeAccessibility* ax = nullptr;
+    bctest::FakeAgent agent;
+    FakeSystemSettings* settings = nullptr;
+    FakeUpdater* updater = nullptr;
+    int terminations = 0;
+};
+
+TEST_F(AppDelegateTest, FreshProfileWaitsForTheAgreementAndEndsWhenTheOnboardingCloses)
+{
+    seedArchive();
+    PreferencesStore::shared().setRetentionDays(1);
+    PreferencesStore::shared().setOtpRetentionHours(1);
+    auto d = make();
+    EXPECT_EQ(updater->startCalls, 1);
+    d->applicationDidFinishLaunching();
+
+    ASSERT_NE(d->menuBarController(), nullptr);
+    QWidget* main = d->window(Field::main);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Brindlecast"));
+    EXPECT_GE(main->width(), 720);
+    EXPECT_FALSE(UserDefaults::standard().boolean(QStringLiteral("NSQuitAlwaysKeepsWindows")));
+    EXPECT_TRUE(UserDefaults::standard().contains(QStringLiteral("NSQuitAlwaysKeepsWindows")));
+
+    clock.advance(399);
+    EXPECT_EQ(d->window(Field::onboarding), nullptr);
+    clock.advance(1);
+    auto* onboarding = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
+    ASSERT_NE(onboarding, nullptr);
+    EXPECT_TRUE(onboarding->isVisible());
+    EXPECT_TRUE(onboarding->isModal());
+    EXPECT_FALSE(onboarding->windowFlags() & Qt::WindowCloseButtonHint);
+
+    // Nothing ran behind the gate.
+    clock.advance(5000);
+    EXPECT_FALSE(d->listener().isStarted());
+    EXPECT_EQ(CofraStore::shared().count(), 3);
+    EXPECT_TRUE(DiagnosticsStore::shared().entries().isEmpty());
+    EXPECT_EQ(ax->trustRequests, 0);
+    EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+    EXPECT_EQ(d->window(Field::permission), nullptr);
+
+    onboarding->close();
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRunsTheFlow)
+{
+    seedArchive();
+    PreferencesStore::shared().setRetentionDays(1);
+    makeSystemDatabaseReadable();
+    auto d = make();
+    d->applicationDidFinishLaunching();
+    clock.advance(400);
+    auto* view = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
+    ASSERT_NE(view, nullptr);
+
+    view->mainButton()->click(); // welcome -> agreement
+    ASSERT_EQ(view->currentPage(), 1);
+    QScrollBar* bar = view->agreementScrollBar();
+    ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(view->agreementCheckbox()->isEnabled());
+    view->agreementCheckbox()->setChecked(true);
+    view->mainButton()->click(); // agree
+    EXPECT_TRUE(PreferencesStore::shared().hasAcceptedEULA());
+    EXPECT_FALSE(d->listener().isStarted()) << "the launch continues only when the onboarding completes";
+    view->mainButton()->click(); // Accessibility -> privacy
+    view->mainButton()->click(); // start
+
+    EXPECT_EQ(d->window(Field::onboarding), nullptr);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(PreferencesStore::shared().hasSeenOnboarding());
+    EXPECT_TRUE(PreferencesStore::shared().hasSeenPrivacyNotice());
+    EXPECT_TRUE(d->listener().isStarted());
+    EXPECT_EQ(CofraStore::shared().count(), 2);
+    EXPECT_EQ(systemEntries().size(), 1);
+
+    // Then the permission flow: the login prompt, no Full Disk Access window (readable).
+    clock.advance(600);
+    EXPECT_NE(qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt)), nullptr);
+    EXPECT_EQ(d->window(Field::permission), nullptr);
+}
+
+TEST_F(AppDelegateTest, ReopeningTheOnboardingDuringTheFirstRunBringsItForward)
+{
+    auto d = make();
+    d->applicationDidFinishLaunching();
+    clock.advance(400);
+    QWidget* first = d->window(Field::onboarding);
+    ASSERT_NE(first, nullptr);
+
+    d->showOnboarding(false, 0); // the menu's welcome guide, or the preferences
+    EXPECT_EQ(d->window(Field::onboarding), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(terminations, 0);
+
+    // After the agreement, the first-run window still completes the launch.
+    accept();
+    d->showOnboarding(false, 0);
+    EXPECT_EQ(d->window(Field::onboarding), first);
+    d->finishOnboarding(true);
+    EXPECT_TRUE(d->listener().isStarted());
+
+    // Once it is gone, the welcome guide opens a window of its own.
+    d->showOnboarding(false, 0);
+    auto* again = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isModal());
+    EXPECT_TRUE(again->windowFlags() & Qt::WindowCloseButtonHint);
+    again->close();
+    EXPECT_EQ(terminations, 0);
+    d->finishOnboarding(false);
+    EXPECT_EQ(d->window(Field::onboarding), nullptr);
+}
+
+TEST_F(AppDelegateTest, RetentionAtLaunchDeletesWhatTheSettingsSayAndLogsIt)
+{
+    struct Case {
+        qint64 days;
+        qint64 otpHours;
+        int remaining;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { 0, 0, 3, "Retention period is 0" },
+        { -5, 0, 3, "Retention period is 0" },
+        { 1, 0, 2, "1d period, 1 notifications deleted" },
+        { 30, 0, 3, "30d period, 0 notifications deleted" },
+        { 0, 1, 2, "Retention period is 0" },
+        { 1, 1, 1, "1d period, 1 notifications deleted" },
+    };
+    auto d = make();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.days << " days, " << c.otpHours << " hours");
+        CofraStore::shared().deleteAll();
+        DiagnosticsStore::shared().setEntries({});
+        seedArchive();
+        PreferencesStore::shared().setRetentionDays(c.days);
+        PreferencesStore::shared().setOtpRetentionHours(c.otpHours);
+        d->applyRetentionAtLaunch();
+        EXPECT_EQ(CofraStore::shared().count(), c.remaining);
+        const auto entries = DiagnosticsStore::shared().entries();
+        ASSERT_EQ(entries.size(), 1) << "exactly one entry, none for the one-time codes";
+        EXPECT_EQ(entries[0].category, DiagnosticEntry::Category::system);
+        EXPECT_EQ(entries[0].level, DiagnosticEntry::Level::info);
+        EXPECT_TRUE(entries[0].message.contains(QLatin1String(c.logged))) << entries[0].message.toStdString();
+    }
+}
+
+TEST_F(AppDelegateTest, AcceptedLaunchPurgesThenStartsCapture)
+{
+    accept();
+    seedArchive();
+    PreferencesStore::shared().setRetentionDays(1);
+    auto d = make();
+    d->applicationDidFinishLaunching();
+    EXPECT_EQ(CofraStore::shared().count(), 2);
+    EXPECT_TRUE(d->listener().isStarted());
+    EXPECT_EQ(d->window(Field::onboarding), nullptr);
+    clock.advance(400);
+    EXPECT_EQ(d->window(Field::onboarding), nullptr);
+}
+
+TEST_F(AppDelegateTest, WithoutAccessibilityTheFlowAsksAndOpensTheAccessibilityPage)
+{
+    accept();
+    ax->trusted = false;
+    auto d = make();
+    d->applicationDidFinishLaunching();
+    EXPECT_EQ(ax->trustRequests, 1);
+    auto* view = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isModal());
+    EXPECT_EQ(view->currentPage(), 2);
+    clock.advance(2000);
+    EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+    EXPECT_EQ(d->window(Field::permission), nullptr);
+
+    // Granting it on that page reruns the flow from the page's own check.
+    ax->trusted = true;
+    clock.advance(1000);
+    EXPECT_TRUE(view->axGranted());
+    clock.advance(600);
+    EXPECT_NE(d->window(Field::launchPrompt), nullptr);
+}
+
+TEST_F(AppDelegateTest, TheFlowOffersThePromptAfter600msAndFullDiskAccessAfter300ms)
+{
+    accept();
+    auto d = make();
+    d->applicationDidFinishLaunching();
+    clock.advance(299);
+    EXPECT_EQ(d->window(Field::permission), nullptr);
+    clock.advance(1);
+    auto* fda = qobject_cast<FullDiskAccessView*>(d->window(Field::permission));
+    ASSERT_NE(fda, nullptr);
+    EXPECT_TRUE(fda->isVisible());
+    EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+    clock.advance(299);
+    EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+    clock.advance(1);
+    QWidget* prompt = d->window(Field::launchPrompt);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Brindlecast"));
+    EXPECT_EQ(prompt->width(), 440);
+
+    // Held windows are not offered again.
+    d->runPermissionFlow();
+    clock.advance(1000);
+    EXPECT_EQ(d->window(Field::permission), fda);
+    EXPECT_EQ(d->window(Field::launchPrompt), prompt);
+}
+
+TEST_F(AppDelegateTest, TheFlowOffersNothingTheUserAlreadyHasOrDeclined)
+{
+    struct Case {
+        const char* name;
+        bool enabled, suppressed, readable, skipped;
+        bool prompt, fda;
+    };
+    const Case cases[] = {
+        { "login item enabled", true, false, false, false, false, true },
+        { "prompt suppressed", false, true, false, false, false, true },
+        { "database readable", false, false, true, false, true, false },
+        { "Full Disk Access skipped", false, false, false, true, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        agent.service->setStatus(c.enabled ? LoginItemService::Status::enabled : LoginItemService::Status::notRegistered);
+        PreferencesStore::shared().setLaunchLoginPromptSuppressed(c.suppressed);
+        QFile::remove(paths::usernotedDatabase());
+        if (c.readable)
+            makeSystemDatabaseReadable();
+        UserDefaults::standard().setBool(QStringLiteral("fdaSkipped"), c.skipped);
+        auto d = make();
+        d->runPermissionFlow();
+        clock.advance(1000);
+        EXPECT_EQ(d->window(Field::launchPrompt) != nullptr, c.prompt);
+        EXPECT_EQ(d->window(Field::permission) != nullptr, c.fda);
+    }
+}
+
+TEST_F(AppDelegateTest, PromptButtonsRegisterPostponeOrSuppress)
+{
+    {
+        auto d = make();
+        d->showLaunchAtLoginPrompt();
+        auto* prompt = qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt));
+        ASSERT_NE(prompt, nullptr);
+        prompt->enableButton()->click();
+        EXPECT_EQ(agent.service->registerCalls(), 1);
+        EXPECT_EQ(agent.lines->value(0), QStringLiteral("[LaunchAgent] Registered with SMAppService"));
+        EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+    }
+    {
+        auto d = make();
+        d->showLaunchAtLoginPrompt();
+        qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt))->dontAskButton()->click();
+        EXPECT_TRUE(PreferencesStore::shared().launchLoginPromptSuppressed());
+        EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+    }
+    {
+        // Not now: the flow ends before Full Disk Access for the rest of the run.
+        PreferencesStore::shared().setLaunchLoginPromptSuppressed(false);
+        agent.service->setStatus(LoginItemService::Status::notRegistered);
+        auto d = make();
+        d->showLaunchAtLoginPrompt();
+        qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt))->notNowButton()->click();
+        EXPECT_TRUE(d->launchAtLoginPromptDismissedThisSession());
+        EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+        d->runPermissionFlow();
+        clock.advance(1000);
+        EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+        EXPECT_EQ(d->window(Field::permission), nullptr);
+    }
+}
+
+TEST_F(AppDelegateTest, FullDiskAccessWindowNoticesTheGrantByItself)
+{
+    accept();
+    auto d = make();
+    d->showFullDiskAccessWindow();
+    auto* fda = qobject_cast<FullDiskAccessView*>(d->window(Field::permission));
+    ASSERT_NE(fda, nullptr);
+    clock.advance(3000);
+    EXPECT_NE(d->window(Field::permission), nullptr);
+
+    makeSystemDatabaseReadable();
+    clock.advance(1000);
+    settle();
+    EXPECT_EQ(d->window(Field::permission), nullptr);
+    // The rerun flow ends at the readability test: no new window.
+    clock.advance(1000);
+    EXPECT_EQ(d->window(Field::permission), nullptr);
+}
+
+TEST_F(AppDelegateTest, SkippingFullDiskAccessPersistsAndOffersThePromptAgain)
+{
+    auto d = make();
+    d->showLaunchAtLoginPrompt();
+    qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt))->notNowButton()->click();
+
+    d->showFullDiskAccessWindow();
+    qobject_cast<FullDiskAccessView*>(d->window(Field::permission))->skipButton()->click();
+    settle();
+    EXPECT_EQ(d->window(Field::permission), nullptr);
+    EXPECT_TRUE(UserDefaults::standard().boolean(QStringLiteral("fdaSkipped")));
+    EXPECT_TRUE(d->fdaPromptDismissedThisSession());
+    clock.advance(599);
+    EXPECT_EQ(d->window(Field::launchPrompt), nullptr);
+    clock.advance(1);
+    EXPECT_NE(d->window(Field::launchPrompt), nullptr);
+
+    // The menu's item offers it again and clears both marks.
+    MenuBarController menu(d->listener(), UserDefaults::standard(), false);
+    menu.openFullDiskAccess();
+    EXPECT_FALSE(UserDefaults::standard().boolean(QStringLiteral("fdaSkipped")));
+    EXPECT_FALSE(d->fdaPromptDismissedThisSession());
+    EXPECT_NE(d->window(Field::permission), nullptr);
+}
+
+TEST_F(AppDelegateTest, ArchiveWindowAndActivationFromAnotherCopy)
+{
+    accept();
+    makeSystemDatabaseReadable();
+    agent.service->setStatus(LoginItemService::Status::enabled);
+    auto d = make();
+    d->applicationDidFinishLaunching();
+    d->listener().setNotifications(QList<CapturedNotification>(3));
+    settle();
+    EXPECT_EQ(d->menuBarController()->title(), QStringLiteral(" 3"));
+
+    // With no window open, another copy's launch shows the archive.
+    d->activateFromAnotherInstance();
+    EXPECT_TRUE(d->window(Field::main)->isVisible());
+    EXPECT_EQ(d->menuBarController()->title(), QString());
+    EXPECT_EQ(d->menuBarController()->lastSeenCount(), 3);
+
+    // Preferences: built once, reused.
+    d->showPreferences();
+    QWidget* prefs = d->window(Field::preferences);
+    ASSERT_NE(prefs, nullptr);
+    prefs->close();
+    d->showPreferences();
+    EXPECT_EQ(d->window(Field::preferences), prefs);
+    EXPECT_TRUE(prefs->isVisible());
+
+    // Privacy notice: new on each request, closed by its button.
+    d->showPrivacyNotice();
+    QPointer<QWidget> notice = d->window(Field::privacyNotice);
+    ASSERT_TRUE(notice);
+    d->showPrivacyNotice();
+    EXPECT_NE(d->window(Field::privacyNotice), notice.data());
+}
+
+TEST(Appearance, AppliesWithoutADelegate)
+{
+    ASSERT_EQ(AppDelegate::current(), nullptr);
+    AppDelegate::applyAppearance(QStringLiteral("auto"));
+    const QPalette startup = QApplication::palette();
+    AppDelegate::applyAppearance(QStringLiteral("dark"));
+    EXPECT_TRUE(Appearance::isDark());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Appearance::darkPalette().color(QPalette::Window));
+    AppDelegate::applyAppearance(QStringLiteral("light"));
+    EXPECT_FALSE(Appearance::isDark());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), Appearance::lightPalette().color(QPalette::Window));
+    AppDelegate::applyAppearance(QStringLiteral("something else"));
+    EXPECT_EQ(Appearance::current(), Appearance::Mode::system);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), startup.color(QPalette::Window));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), startup.color(QPalette::Highlight));
+}
+
+} // namespace
