@@ -24,13 +24,13 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    const ArchiveListEntry& e = m_entries.at(index.row());
+    const ArchiveViewItem& e = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        if (e.kind == ArchiveListEntry::Kind::Header)
+        if (e.kind == ArchiveViewItem::Kind::Header)
             return e.title;
-        if (e.kind == ArchiveListEntry::Kind::LoadOlder)
+        if (e.kind == ArchiveViewItem::Kind::LoadOlder)
             return L10n::text("toolbar.loadOlder");
         if (isMasked(e.notif))
             return e.notif.appName;
@@ -45,7 +45,7 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
     }
 }
 
-void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
+void ArchiveListAdapter::setEntries(QList<ArchiveViewItem> entries)
 {
     beginResetModel();
     m_entries = std::move(entries);
@@ -54,7 +54,7 @@ void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
     if (!m_revealed.isEmpty()) {
         QSet<QUuid> present;
         for (const auto& e : m_entries)
-            if (e.kind == ArchiveListEntry::Kind::Row && m_revealed.contains(e.notif.id))
+            if (e.kind == ArchiveViewItem::Kind::Row && m_revealed.contains(e.notif.id))
                 present.insert(e.notif.id);
         m_revealed = present;
     }
@@ -114,7 +114,7 @@ void ArchiveListAdapter::reveal(const QUuid& id)
     repaintAll();
 }
 
-int ArchiveListAdapter::selectedCountOf(const ArchiveListEntry& header) const
+int ArchiveListAdapter::selectedCountOf(const ArchiveViewItem& header) const
 {
     int count = 0;
     for (const CapturedNotification& n : header.items)
@@ -123,11 +123,11 @@ int ArchiveListAdapter::selectedCountOf(const ArchiveListEntry& header) const
     return count;
 }
 
-QString ArchiveListAdapter::toolTip(const ArchiveListEntry& e) const
+QString ArchiveListAdapter::toolTip(const ArchiveViewItem& e) const
 {
-    if (e.kind == ArchiveListEntry::Kind::LoadOlder)
+    if (e.kind == ArchiveViewItem::Kind::LoadOlder)
         return L10n::text("toolbar.loadOlder.help");
-    if (e.kind != ArchiveListEntry::Kind::Row)
+    if (e.kind != ArchiveViewItem::Kind::Row)
         return {};
     if (m_selectionMode)
         return L10n::text(isSelected(e.notif.id) ? "row.deselect" : "row.select");
@@ -148,7 +148,7 @@ void ArchiveListAdapter::onPrivacyChanged()
     for (auto it = m_revealed.begin(); it != m_revealed.end();) {
         bool stillHidden = true;
         for (const auto& e : m_entries)
-            if (e.kind == ArchiveListEntry::Kind::Row && e.notif.id == *it) {
+            if (e.kind == ArchiveViewItem::Kind::Row && e.notif.id == *it) {
                 stillHidden = isHidden(e.notif);
                 break;
             }

@@ -15,7 +15,7 @@ namespace bc {
 
 class PreferencesStore;
 
-struct ArchiveListEntry {
+struct ArchiveViewItem {
     enum class Kind { Row, Header, LoadOlder };
     Kind kind = Kind::Row;
 
@@ -44,9 +44,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setEntries(QList<ArchiveListEntry> entries);
-    const QList<ArchiveListEntry>& entries() const { return m_entries; }
-    const ArchiveListEntry& entry(int row) const { return m_entries.at(row); }
+    void setEntries(QList<ArchiveViewItem> entries);
+    const QList<ArchiveViewItem>& entries() const { return m_entries; }
+    const ArchiveViewItem& entry(int row) const { return m_entries.at(row); }
 
     bool selectionMode() const { return m_selectionMode; }
     void setSelectionMode(bool on);
@@ -65,10 +65,10 @@ public:
 
     bool isSelected(const QUuid& id) const { return m_selectedIds.contains(id); }
     bool isFocused(const QUuid& id) const { return !m_selectionMode && m_focusedId == id; }
-    int selectedCountOf(const ArchiveListEntry& header) const;
+    int selectedCountOf(const ArchiveViewItem& header) const;
 
     // Help text of a row, by the state the row is in.
-    QString toolTip(const ArchiveListEntry& e) const;
+    QString toolTip(const ArchiveViewItem& e) const;
 
     PreferencesStore& prefs() const { return m_prefs; }
 
@@ -81,7 +81,7 @@ private:
     void onPrivacyChanged();
 
     PreferencesStore& m_prefs;
-    QList<ArchiveListEntry> m_entries;
+    QList<ArchiveViewItem> m_entries;
     bool m_selectionMode = false;
     QSet<QUuid> m_selectedIds;
     std::optional<QUuid> m_focusedId;

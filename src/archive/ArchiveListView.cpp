@@ -11,7 +11,7 @@
 
 namespace bc {
 
-using Kind = ArchiveListEntry::Kind;
+using Kind = ArchiveViewItem::Kind;
 
 ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     : QListView(parent)
@@ -48,7 +48,7 @@ int ArchiveListView::stickyHeaderRow() const
     const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
     if (!top.isValid())
         return -1;
-    const ArchiveListEntry& e = m_adapter.entry(top.row());
+    const ArchiveViewItem& e = m_adapter.entry(top.row());
     if (e.kind == Kind::Header)
         return visualRect(top).top() < 0 ? top.row() : -1;
     return e.headerRow;
@@ -90,7 +90,7 @@ void ArchiveListView::handleClick(int row, const QRect& itemRect, const QPointF&
 {
     if (row < 0 || row >= m_adapter.rowCount())
         return;
-    const ArchiveListEntry& e = m_adapter.entry(row);
+    const ArchiveViewItem& e = m_adapter.entry(row);
     switch (e.kind) {
     case Kind::Header: {
         const QRectF select = m_delegate->headerSelectButtonRect(itemRect, e);

@@ -11,7 +11,7 @@ namespace bc {
 
 class ArchiveListAdapter;
 class NotificationRowDelegate;
-struct ArchiveListEntry;
+struct ArchiveViewItem;
 struct CapturedNotification;
 
 class ArchiveListView : public QListView {

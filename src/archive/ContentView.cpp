@@ -362,11 +362,11 @@ void ContentView::connectModel()
     connect(m_list, &ArchiveListView::toggleSelection, this, [this](const CapturedNotification& n) { m_model->toggleSelection(n); });
     connect(m_list, &ArchiveListView::loadOlderClicked, this, [this] { m_actions->loadOlder(); });
     connect(m_list, &ArchiveListView::headerToggled, this, [this](int row) {
-        const ArchiveListEntry& h = m_adapter->entry(row);
+        const ArchiveViewItem& h = m_adapter->entry(row);
         m_model->toggleGroupCollapse(h.groupKey, h.collapsed);
     });
     connect(m_list, &ArchiveListView::headerSelectClicked, this, [this](int row) {
-        const ArchiveListEntry h = m_adapter->entry(row);
+        const ArchiveViewItem h = m_adapter->entry(row);
         if (m_adapter->selectedCountOf(h) == h.count)
             m_model->deselectAllInGroup(h.items);
         else
@@ -453,69 +453,54 @@ void ContentView::refreshSelection()
 
 void ContentView::onGroupModeChanged()
 {
+    // The model expands every section itself when the list is shown.
     m_grouping->setMode(m_model->groupMode());
-    // Switching the grouping expands every section, but only while the list is shown.
-    if (m_model->listState() == ArchiveListModel::ListState::list)
-        m_model->setCollapsedGroups({});
     rebuildList();
 }
 
 void ContentView::rebuildList()
 {
-    QList<ArchiveListEntry> entries;
-    const GroupMode mode = m_model->groupMode();
+    QList<ArchiveViewItem> items;
     if (m_model->listState() == ArchiveListModel::ListState::list) {
-        if (mode == GroupMode::none) {
-            const auto rows = m_model->filteredNotifications();
-            entries.reserve(rows.size() + 1);
-            for (const CapturedNotification& n : rows) {
-                ArchiveListEntry e;
-                e.notif = n;
-                e.showDate = true;
-                entries.append(std::move(e));
+        const bool byApp = m_model->groupMode() == GroupMode::app;
+        const QList<ArchiveListEntry> entries = m_model->entries();
+        items.reserve(entries.size() + 1);
+        int headerRow = -1;
+        QString groupKey;
+        for (const ArchiveListEntry& e : entries) {
+            ArchiveViewItem item;
+            if (e.kind == ArchiveListEntry::Kind::header) {
+                item.kind = ArchiveViewItem::Kind::Header;
+                item.groupKey = e.key;
+                item.title = e.title;
+                item.count = e.count;
+                item.collapsed = e.collapsed;
+                item.hasIcon = byApp;
+                item.bundleId = e.bundleId;
+                item.appName = e.appName;
+                item.items = e.items;
+                headerRow = int(items.size());
+                groupKey = e.key;
+            } else {
+                item.notif = e.notif;
+                item.showDate = e.showDate;
+                item.inSection = headerRow >= 0;
+                item.groupKey = groupKey;
+                item.headerRow = headerRow;
             }
-        } else {
-            const bool byApp = mode == GroupMode::app;
-            const auto groups = byApp ? m_model->groupedByApp() : m_model->groupedByDate();
-            for (const NotificationGroup& g : groups) {
-                ArchiveListEntry h;
-                h.kind = ArchiveListEntry::Kind::Header;
-                h.groupKey = g.key;
-                h.title = byApp ? g.key : m_model->dayTitle(g.key);
-                h.count = int(g.items.size());
-                h.collapsed = m_model->isCollapsed(g.key);
-                h.hasIcon = byApp;
-                if (byApp && !g.items.isEmpty()) {
-                    h.bundleId = g.items.first().appBundleId;
-                    h.appName = g.key;
-                }
-                h.items = g.items;
-                const int headerRow = int(entries.size());
-                entries.append(h);
-                if (h.collapsed)
-                    continue;
-                for (const CapturedNotification& n : g.items) {
-                    ArchiveListEntry e;
-                    e.notif = n;
-                    e.showDate = byApp;
-                    e.inSection = true;
-                    e.groupKey = g.key;
-                    e.headerRow = headerRow;
-                    entries.append(std::move(e));
-                }
-            }
+            items.append(std::move(item));
         }
         if (m_model->countIsTruncated()) {
-            ArchiveListEntry e;
-            e.kind = ArchiveListEntry::Kind::LoadOlder;
-            entries.append(std::move(e));
+            ArchiveViewItem e;
+            e.kind = ArchiveViewItem::Kind::LoadOlder;
+            items.append(std::move(e));
         }
     }
     const int scroll = m_list->verticalScrollBar()->value();
     m_adapter->setSelectionMode(m_model->selectionMode());
     m_adapter->setSelectedIds(m_model->selectedIds());
     m_adapter->setFocusedId(m_model->focusedNotifId());
-    m_adapter->setEntries(std::move(entries));
+    m_adapter->setEntries(std::move(items));
     // Keep the reading position when the list is rebuilt in place (pin, delete, capture).
     m_list->doItemsLayout();
     m_list->verticalScrollBar()->setValue(scroll);
@@ -525,7 +510,7 @@ int ContentView::rowOf(const QUuid& id) const
 {
     const auto& entries = m_adapter->entries();
     for (int i = 0; i < entries.size(); ++i)
-        if (entries.at(i).kind == ArchiveListEntry::Kind::Row && entries.at(i).notif.id == id)
+        if (entries.at(i).kind == ArchiveViewItem::Kind::Row && entries.at(i).notif.id == id)
             return i;
     return -1;
 }
@@ -567,7 +552,7 @@ QMenu* ContentView::buildHeaderContextMenu(int headerRow, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("headerContextMenu"));
-    const ArchiveListEntry& h = m_adapter->entry(headerRow);
+    const ArchiveViewItem& h = m_adapter->entry(headerRow);
     const bool byApp = h.hasIcon;
     const QString key = h.groupKey;
     // The title states what the deletion removes: every archived row of the app or the day.

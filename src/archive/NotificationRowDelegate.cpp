@@ -108,7 +108,7 @@ int NotificationRowDelegate::headerHeight() const
     return qCeil(P(8) + std::max<qreal>(P(18), fm.height() + P(4)) + P(4));
 }
 
-int NotificationRowDelegate::rowHeight(const ArchiveListEntry& e, int width) const
+int NotificationRowDelegate::rowHeight(const ArchiveViewItem& e, int width) const
 {
     const CapturedNotification& n = e.notif;
     const QFontMetricsF app(m_appFont);
@@ -128,16 +128,16 @@ int NotificationRowDelegate::rowHeight(const ArchiveListEntry& e, int width) con
 
 QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ArchiveListEntry& e = m_adapter.entry(index.row());
+    const ArchiveViewItem& e = m_adapter.entry(index.row());
     const int width = option.rect.width() > 0 ? option.rect.width() : 600;
     switch (e.kind) {
-    case ArchiveListEntry::Kind::Header:
+    case ArchiveViewItem::Kind::Header:
         return { width, headerHeight() };
-    case ArchiveListEntry::Kind::LoadOlder: {
+    case ArchiveViewItem::Kind::LoadOlder: {
         const QFontMetricsF fm(m_loadOlderFont);
         return { width, qCeil(P(4) + P(8) + fm.height() + P(16) + P(8)) };
     }
-    case ArchiveListEntry::Kind::Row:
+    case ArchiveViewItem::Kind::Row:
         break;
     }
     return { width, rowHeight(e, width) };
@@ -145,27 +145,27 @@ QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
 
 void NotificationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ArchiveListEntry& e = m_adapter.entry(index.row());
+    const ArchiveViewItem& e = m_adapter.entry(index.row());
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPalette& pal = option.palette;
     switch (e.kind) {
-    case ArchiveListEntry::Kind::Header:
+    case ArchiveViewItem::Kind::Header:
         paintHeader(p, option.rect, e, pal);
         break;
-    case ArchiveListEntry::Kind::LoadOlder:
+    case ArchiveViewItem::Kind::LoadOlder:
         paintLoadOlder(p, option.rect, pal, m_adapter.hoveredRow() == index.row());
         break;
-    case ArchiveListEntry::Kind::Row:
+    case ArchiveViewItem::Kind::Row:
         paintRow(p, option.rect, e, pal, index.row());
         break;
     }
     p.restore();
 }
 
-void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal, int row) const
+void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const ArchiveViewItem& e, const QPalette& pal, int row) const
 {
     const CapturedNotification& n = e.notif;
     const bool selecting = m_adapter.selectionMode();
@@ -309,7 +309,7 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
     }
 }
 
-QRectF NotificationRowDelegate::headerSelectButtonRect(const QRect& itemRect, const ArchiveListEntry& header) const
+QRectF NotificationRowDelegate::headerSelectButtonRect(const QRect& itemRect, const ArchiveViewItem& header) const
 {
     if (!m_adapter.selectionMode())
         return {};
@@ -322,7 +322,7 @@ QRectF NotificationRowDelegate::headerSelectButtonRect(const QRect& itemRect, co
     return QRectF(right - w + P(4), cy - fm.height() / 2.0 - P(2), w, fm.height() + P(4));
 }
 
-void NotificationRowDelegate::paintHeader(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal) const
+void NotificationRowDelegate::paintHeader(QPainter& p, const QRect& rect, const ArchiveViewItem& e, const QPalette& pal) const
 {
     p.fillRect(rect, ViewStyle::windowBackground(pal));
     const QColor secondary = ViewStyle::secondary(pal);

@@ -10,7 +10,7 @@
 namespace bc {
 
 class ArchiveListAdapter;
-struct ArchiveListEntry;
+struct ArchiveViewItem;
 
 class NotificationRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -22,16 +22,16 @@ public:
 
     // Geometry shared with the view's hit tests.
     QRectF cardRect(const QRect& itemRect) const;
-    QRectF headerSelectButtonRect(const QRect& itemRect, const ArchiveListEntry& header) const;
+    QRectF headerSelectButtonRect(const QRect& itemRect, const ArchiveViewItem& header) const;
     QRectF loadOlderButtonRect(const QRect& itemRect) const;
     int headerHeight() const;
 
-    void paintHeader(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal) const;
+    void paintHeader(QPainter& p, const QRect& rect, const ArchiveViewItem& e, const QPalette& pal) const;
 
 private:
-    void paintRow(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal, int row) const;
+    void paintRow(QPainter& p, const QRect& rect, const ArchiveViewItem& e, const QPalette& pal, int row) const;
     void paintLoadOlder(QPainter& p, const QRect& rect, const QPalette& pal, bool hovered) const;
-    int rowHeight(const ArchiveListEntry& e, int width) const;
+    int rowHeight(const ArchiveViewItem& e, int width) const;
     qreal textColumnWidth(int itemWidth) const;
 
     ArchiveListAdapter& m_adapter;

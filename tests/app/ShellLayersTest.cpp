@@ -95,7 +95,10 @@ TEST(Resources, EveryKeyAndSymbolTheShellUsesExists)
                 ++keys;
                 EXPECT_TRUE(L10n::has(key)) << key.toStdString() << " in " << path.toStdString();
             }
-            // Symbol names: quoted dotted names that are not text keys or file names.
+            // Symbol names: quoted dotted names that are not text keys or file names. The
+            // launcher's and the icon resolver's tables hold bundle identifiers, not symbols.
+            if (path.endsWith(QLatin1String("/AppLauncher.cpp")) || path.endsWith(QLatin1String("/AppIconResolver.cpp")))
+                continue;
             for (auto m = quoted.globalMatch(source); m.hasNext();) {
                 const QString name = m.next().captured(1);
                 if (L10n::has(name) || name.endsWith(QLatin1String(".txt")) || name.endsWith(QLatin1String(".plist"))

@@ -116,7 +116,7 @@ protected:
     {
         const auto& entries = adapter()->entries();
         for (int i = 0; i < entries.size(); ++i)
-            if (entries[i].kind == bc::ArchiveListEntry::Kind::Row && entries[i].notif.title == title)
+            if (entries[i].kind == bc::ArchiveViewItem::Kind::Row && entries[i].notif.title == title)
                 return i;
         return -1;
     }
@@ -141,7 +141,7 @@ protected:
     {
         QStringList out;
         for (const auto& e : adapter()->entries())
-            if (e.kind == bc::ArchiveListEntry::Kind::Row)
+            if (e.kind == bc::ArchiveViewItem::Kind::Row)
                 out << e.notif.title;
         return out;
     }
@@ -149,7 +149,7 @@ protected:
     {
         const auto& entries = adapter()->entries();
         for (int i = 0; i < entries.size(); ++i)
-            if (entries[i].kind == bc::ArchiveListEntry::Kind::Header && entries[i].groupKey == key)
+            if (entries[i].kind == bc::ArchiveViewItem::Kind::Header && entries[i].groupKey == key)
                 return i;
         return -1;
     }

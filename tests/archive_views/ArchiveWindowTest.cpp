@@ -24,7 +24,7 @@
 
 using namespace bc;
 using namespace bctest;
-using Kind = ArchiveListEntry::Kind;
+using Kind = ArchiveViewItem::Kind;
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(ArchiveWindowTest, GroupingShowsSectionsThatCollapseAndReopenOnModeChange
     ASSERT_EQ(model().groupMode(), GroupMode::app);
     const int slack = headerRow("Slack");
     ASSERT_GE(slack, 0);
-    const ArchiveListEntry header = adapter()->entry(slack);
+    const ArchiveViewItem header = adapter()->entry(slack);
     EXPECT_EQ(header.count, 5);
     EXPECT_TRUE(header.hasIcon);
     EXPECT_TRUE(adapter()->entry(slack + 1).showDate) << "rows of app sections show their date";
@@ -424,7 +424,7 @@ TEST_F(ArchiveWindowTest, ExportSheetGetsTheWholePageAndClosesThroughItsDismiss)
     EXPECT_EQ(view->exportSheet(), nullptr);
 
     // Escape reaches the export sheet's cancel even with a focused row in the archive.
-    clickRow(rowWithTitle("Mum"));
+    clickRow(rowWithTitle("Your parcel is on its way"));
     view->exportButton()->click();
     ASSERT_NE(view->exportSheet(), nullptr);
     activate(view->exportSheet());
