@@ -324,13 +324,8 @@ void ContentView::connectModel()
     connect(m_trashButton, &QToolButton::clicked, this, [this] { m_model->enterSelectionMode(); });
 
     // The list and its derived texts
-    connect(&m, &ArchiveListModel::pageChanged, this, [this] {
-        refreshAppPicker();
-        refreshCountLabel();
-        refreshListState();
-        rebuildList();
-        syncPreview();
-    });
+    // A new page is always followed by listChanged, which rebuilds the list.
+    connect(&m, &ArchiveListModel::pageChanged, this, &ContentView::refreshAppPicker);
     connect(&m, &ArchiveListModel::listChanged, this, [this] {
         refreshCountLabel();
         refreshListState();
@@ -496,14 +491,32 @@ void ContentView::rebuildList()
             items.append(std::move(e));
         }
     }
-    const int scroll = m_list->verticalScrollBar()->value();
+    const int scroll = m_pendingScroll.value_or(m_list->verticalScrollBar()->value());
     m_adapter->setSelectionMode(m_model->selectionMode());
     m_adapter->setSelectedIds(m_model->selectedIds());
     m_adapter->setFocusedId(m_model->focusedNotifId());
     m_adapter->setEntries(std::move(items));
-    // Keep the reading position when the list is rebuilt in place (pin, delete, capture).
+    // Keep the reading position when the list is rebuilt in place (pin, delete, capture). A
+    // long list is laid out in batches, so the position may only be reachable a little later.
     m_list->doItemsLayout();
-    m_list->verticalScrollBar()->setValue(scroll);
+    restoreScroll(scroll, 0);
+}
+
+void ContentView::restoreScroll(int value, int attempt)
+{
+    QScrollBar* bar = m_list->verticalScrollBar();
+    if (bar->maximum() >= value || attempt >= 200) {
+        m_pendingScroll.reset();
+        bar->setValue(value);
+        return;
+    }
+    m_pendingScroll = value;
+    bar->setValue(bar->maximum());
+    const quint64 generation = ++m_scrollGeneration;
+    QTimer::singleShot(0, this, [this, value, attempt, generation] {
+        if (generation == m_scrollGeneration)
+            restoreScroll(value, attempt + 1);
+    });
 }
 
 int ContentView::rowOf(const QUuid& id) const

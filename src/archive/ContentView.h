@@ -100,6 +100,7 @@ private:
     void connectModel();
 
     void rebuildList();
+    void restoreScroll(int value, int attempt);
     void refreshAppPicker();
     void refreshCountLabel();
     void refreshHeaderMode();
@@ -143,6 +144,8 @@ private:
     QPointer<ExportOptionsSheet> m_exportSheet;
     QPointer<QMessageBox> m_confirm;
     bool m_updatingPickers = false;
+    quint64 m_scrollGeneration = 0;
+    std::optional<int> m_pendingScroll; // reading position waiting for the batched layout
 };
 
 } // namespace bc

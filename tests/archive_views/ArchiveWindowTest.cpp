@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -177,6 +178,23 @@ TEST_F(ArchiveWindowTest, LoadOlderGrowsThePageUntilEverythingIsLoaded)
     EXPECT_EQ(model().loadedCount(), 526);
     EXPECT_NE(adapter()->entries().last().kind, Kind::LoadOlder);
     EXPECT_EQ(view->countLabel()->text(), L10n::format("toolbar.notifCount", qint64(526)));
+}
+
+TEST_F(ArchiveWindowTest, PinningDeepInALongListKeepsTheReadingPosition)
+{
+    bcfixture::fillStore(store(), bcfixture::generatedPage(1500, now.addDays(-20), 60));
+    view->actions().loadOlder();
+    view->actions().loadOlder();
+    ASSERT_EQ(model().loadedCount(), 1500);
+    ASSERT_TRUE(waitUntil([&] { return list()->verticalScrollBar()->maximum() > 50000; }));
+    QScrollBar* bar = list()->verticalScrollBar();
+    bar->setValue(40000);
+    const int row = list()->indexAt(QPoint(20, list()->viewport()->height() / 2)).row();
+    const CapturedNotification n = rowNotif(row);
+    view->actions().togglePin(n);
+    waitUntil([&] { return bar->value() == 40000; });
+    ASSERT_EQ(bar->value(), 40000) << "max " << bar->maximum();
+    EXPECT_TRUE(rowNotif(rowWithTitle(n.title)).pinned);
 }
 
 TEST_F(ArchiveWindowTest, MaskedRowRevealsOnFirstClickAndFocusesOnTheNext)
