@@ -458,11 +458,11 @@ void ContentView::rebuildList()
     QList<ArchiveViewItem> items;
     if (m_model->listState() == ArchiveListModel::ListState::list) {
         const bool byApp = m_model->groupMode() == GroupMode::app;
-        const QList<ArchiveListEntry> entries = m_model->entries();
+        QList<ArchiveListEntry> entries = m_model->entries();
         items.reserve(entries.size() + 1);
         int headerRow = -1;
         QString groupKey;
-        for (const ArchiveListEntry& e : entries) {
+        for (ArchiveListEntry& e : entries) {
             ArchiveViewItem item;
             if (e.kind == ArchiveListEntry::Kind::header) {
                 item.kind = ArchiveViewItem::Kind::Header;
@@ -473,11 +473,11 @@ void ContentView::rebuildList()
                 item.hasIcon = byApp;
                 item.bundleId = e.bundleId;
                 item.appName = e.appName;
-                item.items = e.items;
+                item.items = std::move(e.items);
                 headerRow = int(items.size());
                 groupKey = e.key;
             } else {
-                item.notif = e.notif;
+                item.notif = std::move(e.notif);
                 item.showDate = e.showDate;
                 item.inSection = headerRow >= 0;
                 item.groupKey = groupKey;
