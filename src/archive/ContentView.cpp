@@ -357,8 +357,10 @@ void ContentView::connectModel()
     connect(m_list, &ArchiveListView::toggleSelection, this, [this](const CapturedNotification& n) { m_model->toggleSelection(n); });
     connect(m_list, &ArchiveListView::loadOlderClicked, this, [this] { m_actions->loadOlder(); });
     connect(m_list, &ArchiveListView::headerToggled, this, [this](int row) {
-        const ArchiveViewItem& h = m_adapter->entry(row);
-        m_model->toggleGroupCollapse(h.groupKey, h.collapsed);
+        // Copies: the toggle rebuilds the list the header lives in.
+        const QString key = m_adapter->entry(row).groupKey;
+        const bool collapsed = m_adapter->entry(row).collapsed;
+        m_model->toggleGroupCollapse(key, collapsed);
     });
     connect(m_list, &ArchiveListView::headerSelectClicked, this, [this](int row) {
         const ArchiveViewItem h = m_adapter->entry(row);

@@ -4,7 +4,10 @@
 #include "support/ArchiveViewsFixture.h"
 #include "support/TestUtil.h"
 
+#include "archive/ArchiveActions.h"
 #include "archive/ArchiveListModel.h"
+#include "archive/InlineBanner.h"
+#include "archive/InlineBannerStrip.h"
 #include "archive/ArchiveListView.h"
 #include "archive/ContentView.h"
 #include "archive/DateSelectionPopover.h"
@@ -71,6 +74,9 @@ TEST(ArchiveWindowShots, AllStates)
         m.setFocusedNotifId(store.fetch(500).at(3).id);
         view.listView()->clickEntry(view.rowOf(m.page().at(3).id));
         save(&view, mode + "-flat");
+        view.actions().showBanner(InlineBanner::notInstalled(m.page().at(5)));
+        save(&view, mode + "-banner");
+        view.bannerStrip().dismiss();
 
         m.setGroupMode(GroupMode::app);
         m.setCollapsedGroups({ "Calendar" });
