@@ -293,7 +293,7 @@ void AppDelegate::showLaunchAtLoginPrompt()
     frame(view, QStringLiteral("Brindlecast"), QSize(440, 300), true, false, false);
     // Height from the content at the fixed width, so long texts wrap instead of widening it.
     const int height = view->hasHeightForWidth() ? view->heightForWidth(440) : view->sizeHint().height();
-    view->setFixedSize(440, std::max(height, view->minimumSizeHint().height()));
+    view->setFixedSize(440, height);
     centre(view);
     // The field takes the new prompt; one held before is not closed.
     m_launchPromptWindow = view;

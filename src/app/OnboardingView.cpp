@@ -327,7 +327,7 @@ QWidget* OnboardingView::agreementPage()
     m_eulaText->setObjectName(QStringLiteral("agreementText"));
     m_eulaText->setReadOnly(true);
     m_eulaText->setAcceptRichText(false);
-    m_eulaText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_eulaText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_eulaText->setFrameShape(QFrame::NoFrame);
     m_eulaText->setFont(ui::systemFont(11));
     m_eulaText->document()->setDocumentMargin(16);
@@ -344,7 +344,7 @@ QWidget* OnboardingView::agreementPage()
     auto* check = new QHBoxLayout;
     check->setContentsMargins(28, 14, 28, 14);
     check->setSpacing(10);
-    m_agreeBox = new QCheckBox;
+    m_agreeBox = new ui::CheckBox;
     m_agreeBox->setObjectName(QStringLiteral("agreementCheckbox"));
     m_agreeBox->setChecked(m_eulaAgreed);
     check->addWidget(m_agreeBox, 0, Qt::AlignTop);

@@ -51,7 +51,7 @@ const QHash<QString, QStringList>& table()
         { "key.fill", { "dialog-password-symbolic", "dialog-password" } },
         { "trash", { "user-trash-symbolic", "user-trash" } },
         { "trash.fill", { "user-trash-symbolic", "user-trash" } },
-        { "info.circle", { "dialog-information-symbolic", "dialog-information" } },
+        { "info.circle", { "help-about-symbolic", "dialog-information-symbolic", "dialog-information" } },
         { "gear", { "emblem-system-symbolic", "preferences-system-symbolic", "preferences-system" } },
         { "gearshape", { "emblem-system-symbolic", "preferences-system-symbolic", "preferences-system" } },
         { "gearshape.fill", { "emblem-system-symbolic", "preferences-system-symbolic", "preferences-system" } },

@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QLayout>
 #include <QScrollArea>
 #include <QShortcut>
 
@@ -357,18 +358,102 @@ void Button::paintEvent(QPaintEvent*)
     p.drawText(QRect(x, 0, tw + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
+// ---- CheckBox
+
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CheckBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    const QRectF box = QRectF(1, 1, 16, 16);
+    QPainterPath path;
+    path.addRoundedRect(box, 4, 4);
+    if (isChecked()) {
+        p.fillPath(path, enabled ? color(Tint::accent) : color(Tint::primary, 0.2));
+        QPainterPath tick;
+        tick.moveTo(box.left() + 4, box.center().y() + 0.5);
+        tick.lineTo(box.left() + 7, box.bottom() - 4.5);
+        tick.lineTo(box.right() - 3.5, box.top() + 4.5);
+        p.setPen(QPen(enabled ? QColor(Qt::white) : color(Tint::primary, 0.5), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(tick);
+    } else {
+        const bool dark = Appearance::isDark();
+        p.fillPath(path, dark ? color(Tint::white, enabled ? 0.10 : 0.04) : QColor(Qt::white));
+        p.setPen(QPen(color(Tint::primary, enabled ? (dark ? 0.45 : 0.35) : 0.15), 1));
+        p.drawPath(path);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(color(Tint::accent, 0.5), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 4.5, 4.5);
+    }
+}
+
 // ---- helpers
+
+namespace {
+
+// Gives its content the viewport's width and the height the content needs at that width, so
+// wrapping texts take exactly the lines they need.
+class VerticalScrollArea : public QScrollArea {
+public:
+    explicit VerticalScrollArea(QWidget* parent) : QScrollArea(parent) {}
+
+    void setContent(QWidget* content)
+    {
+        setWidget(content);
+        content->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QScrollArea::resizeEvent(e);
+        fit();
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == widget() && e->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        return QScrollArea::eventFilter(o, e);
+    }
+
+private:
+    void fit()
+    {
+        QWidget* w = widget();
+        if (!w)
+            return;
+        const int width = viewport()->width();
+        int height = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+        height = std::max(height, viewport()->height());
+        if (w->size() != QSize(width, height))
+            w->resize(width, height);
+    }
+};
+
+} // namespace
 
 QScrollArea* scrollArea(QWidget* content, QWidget* parent)
 {
-    auto* area = new QScrollArea(parent);
+    auto* area = new VerticalScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
+    area->setWidgetResizable(false);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setWidget(content);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    // The narrow-width minimum of wrapping texts must not hold the content taller than it needs.
+    if (content->layout())
+        content->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    area->setContent(content);
     return area;
 }
 

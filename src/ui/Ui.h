@@ -4,6 +4,7 @@
 // labels, symbol images, rounded boxes, dividers and buttons.
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -139,6 +140,19 @@ private:
     QString m_symbol;
     Tint m_textTint = Tint::primary;
     bool m_hover = false;
+};
+
+// A checkbox without a label, drawn alike in both appearances.
+class CheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit CheckBox(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return { 18, 18 }; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 // A vertical scroll area without a frame whose content takes the full width.

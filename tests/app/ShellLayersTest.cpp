@@ -3,6 +3,7 @@
 #include "AppFakes.h"
 #include "app/AgreementText.h"
 #include "app/LaunchAtLoginPromptView.h"
+#include "platform/Appearance.h"
 #include "platform/L10n.h"
 #include "platform/SingleInstance.h"
 #include "platform/Symbols.h"
@@ -13,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QKeyEvent>
@@ -161,6 +163,60 @@ TEST(LaunchAtLoginPrompt, EscapeIsNotNowAndReturnIsEnable)
     view.dontAskButton()->click();
     EXPECT_EQ(suppressed, 1);
     EXPECT_EQ(view.width(), 440);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Ui, LabelsStayPlainTextAndFollowTheAppearance)
+{
+    Appearance::apply(QStringLiteral("light"));
+    ui::Label label(QStringLiteral("<b>not bold</b>"), ui::caption(), ui::Tint::secondary, true);
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_TRUE(label.hasHeightForWidth());
+    const QColor light = label.palette().color(QPalette::WindowText);
+    Appearance::apply(QStringLiteral("dark"));
+    QCoreApplication::processEvents();
+    const QColor dark = label.palette().color(QPalette::WindowText);
+    EXPECT_NE(light, dark);
+    EXPECT_EQ(dark, ui::color(ui::Tint::secondary));
+    Appearance::apply(QStringLiteral("auto"));
+}
+
+} // namespace
+
+namespace {
+
+// The program itself: a second copy leaves at once with status 0 while the first keeps running.
+TEST(Program, SecondLaunchExitsAtOnceWithStatusZero)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../brindlecast");
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "program not built next to the tests";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    // The first copy listens once it runs.
+    const QString socket = SingleInstance::defaultServerName();
+    ASSERT_TRUE(bctest::waitUntil([&] { return QFile::exists(socket); }, 10000));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    if (!first.waitForFinished(5000)) {
+        first.kill();
+        first.waitForFinished(5000);
+    }
 }
 
 } // namespace
