@@ -22,7 +22,6 @@ struct ArchiveViewItem {
     // Row
     CapturedNotification notif;
     bool showDate = true;
-    bool inSection = false;
 
     // Header (and, for rows inside a section, the section they belong to)
     QString groupKey;

@@ -481,7 +481,6 @@ void ContentView::rebuildList()
             } else {
                 item.notif = std::move(e.notif);
                 item.showDate = e.showDate;
-                item.inSection = headerRow >= 0;
                 item.groupKey = groupKey;
                 item.headerRow = headerRow;
             }

@@ -16,7 +16,7 @@ namespace bc {
 class NotificationPreviewSheet : public QDialog {
     Q_OBJECT
 public:
-    // iconPixmap paints the app icon into a square of the given size (may be empty: initials).
+    // Shows the notification as it is now; the sheet keeps its own copy.
     explicit NotificationPreviewSheet(const CapturedNotification& notif, QWidget* parent = nullptr);
 
     const CapturedNotification& notif() const { return m_notif; }
