@@ -82,6 +82,7 @@ const QHash<QString, QStringList>& table()
         { "doc.on.doc", { "edit-copy-symbolic", "edit-copy" } },
         { "doc.on.clipboard", { "edit-paste-symbolic", "edit-paste" } },
         { "doc.badge.ellipsis", { "document-properties-symbolic", "document-properties" } },
+        { "pin", { "view-pin-symbolic" } },
         { "pin.fill", { "view-pin-symbolic" } },
         { "pin.slash", { "view-pin-symbolic" } },
         { "chevron.left", { "go-previous-symbolic", "go-previous" } },
@@ -100,6 +101,7 @@ const QHash<QString, QStringList>& table()
         { "pause.fill", { "media-playback-pause-symbolic", "media-playback-pause" } },
         { "person.fill.checkmark", { "user-available-symbolic", "avatar-default-symbolic" } },
         { "menubar.rectangle", { "focus-top-bar-symbolic", "video-display-symbolic" } },
+        { "circle", { "radio-symbolic", "radio-unchecked-symbolic" } },
         { "cursorarrow.click", { "input-mouse-symbolic", "input-mouse" } },
     };
     return t;

@@ -97,9 +97,9 @@ TEST(Resources, EveryKeyAndSymbolTheShellUsesExists)
                 ++keys;
                 EXPECT_TRUE(L10n::has(key)) << key.toStdString() << " in " << path.toStdString();
             }
-            // Symbol names: quoted dotted names that are not text keys or file names. The archive
-            // window's sources also hold bundle identifiers, so only the shell's are read here.
-            if (path.contains(QLatin1String("/src/archive/")))
+            // Symbol names: quoted dotted names that are not text keys or file names. The
+            // launcher's and the icon resolver's tables hold bundle identifiers, not symbols.
+            if (path.endsWith(QLatin1String("/AppLauncher.cpp")) || path.endsWith(QLatin1String("/AppIconResolver.cpp")))
                 continue;
             for (auto m = quoted.globalMatch(source); m.hasNext();) {
                 const QString name = m.next().captured(1);

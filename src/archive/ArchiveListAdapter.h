@@ -1,0 +1,91 @@
+#pragma once
+// The archive list as the list view sees it: one flat sequence of entries (rows, section
+// headers and the load-older button) built from the window's state, plus the presentation state
+// that the delegate paints (selection mode, selection, focus, hover, revealed rows).
+
+#include "store/CapturedNotification.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+#include <optional>
+
+namespace bc {
+
+class PreferencesStore;
+
+struct ArchiveViewItem {
+    enum class Kind { Row, Header, LoadOlder };
+    Kind kind = Kind::Row;
+
+    // Row
+    CapturedNotification notif;
+    bool showDate = true;
+
+    // Header (and, for rows inside a section, the section they belong to)
+    QString groupKey;
+    QString title;
+    int count = 0;
+    bool collapsed = false;
+    bool hasIcon = false; // app sections show the app's icon
+    QString bundleId;
+    QString appName;
+    QList<CapturedNotification> items; // every item of the group, also while collapsed
+    int headerRow = -1;   // row of this entry's section header, -1 outside sections
+};
+
+class ArchiveListAdapter : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ArchiveListAdapter(PreferencesStore& prefs, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void setEntries(QList<ArchiveViewItem> entries);
+    const QList<ArchiveViewItem>& entries() const { return m_entries; }
+    const ArchiveViewItem& entry(int row) const { return m_entries.at(row); }
+
+    bool selectionMode() const { return m_selectionMode; }
+    void setSelectionMode(bool on);
+    const QSet<QUuid>& selectedIds() const { return m_selectedIds; }
+    void setSelectedIds(const QSet<QUuid>& ids);
+    std::optional<QUuid> focusedId() const { return m_focusedId; }
+    void setFocusedId(std::optional<QUuid> id);
+    int hoveredRow() const { return m_hoveredRow; }
+    void setHoveredRow(int row);
+
+    // Privacy: hidden by the settings; masked when hidden, not revealed and not selecting.
+    bool isHidden(const CapturedNotification& n) const;
+    bool isRevealed(const QUuid& id) const { return m_revealed.contains(id); }
+    bool isMasked(const CapturedNotification& n) const;
+    void reveal(const QUuid& id);
+
+    bool isSelected(const QUuid& id) const { return m_selectedIds.contains(id); }
+    bool isFocused(const QUuid& id) const { return !m_selectionMode && m_focusedId == id; }
+    int selectedCountOf(const ArchiveViewItem& header) const;
+
+    // Help text of a row, by the state the row is in.
+    QString toolTip(const ArchiveViewItem& e) const;
+
+    PreferencesStore& prefs() const { return m_prefs; }
+
+signals:
+    // Height-relevant state changed (masking, selection mode): the view must lay out again.
+    void layoutRelevantChange();
+
+private:
+    void repaintAll();
+    void onPrivacyChanged();
+
+    PreferencesStore& m_prefs;
+    QList<ArchiveViewItem> m_entries;
+    bool m_selectionMode = false;
+    QSet<QUuid> m_selectedIds;
+    std::optional<QUuid> m_focusedId;
+    int m_hoveredRow = -1;
+    QSet<QUuid> m_revealed;
+};
+
+} // namespace bc

@@ -1,0 +1,227 @@
+#include "archive/ArchiveListView.h"
+
+#include "archive/AppIconResolver.h"
+#include "archive/ArchiveListAdapter.h"
+#include "archive/NotificationRowDelegate.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace bc {
+
+using Kind = ArchiveViewItem::Kind;
+
+ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
+    : QListView(parent)
+    , m_adapter(adapter)
+    , m_delegate(new NotificationRowDelegate(adapter, this))
+{
+    setObjectName(QStringLiteral("archiveList"));
+    setModel(&m_adapter);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setResizeMode(QListView::Adjust);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(150);
+    setUniformItemSizes(false);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::ClickFocus);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+    setViewportMargins(0, 4, 0, 4);
+    connect(&AppIconResolver::shared(), &AppIconResolver::iconResolved, viewport(), [this] { viewport()->update(); });
+    connect(&m_adapter, &ArchiveListAdapter::layoutRelevantChange, this, [this] { scheduleDelayedItemsLayout(); });
+}
+
+int ArchiveListView::stickyHeaderRow() const
+{
+    if (!model() || model()->rowCount() == 0)
+        return -1;
+    const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+    if (!top.isValid())
+        return -1;
+    const ArchiveViewItem& e = m_adapter.entry(top.row());
+    if (e.kind == Kind::Header)
+        return visualRect(top).top() < 0 ? top.row() : -1;
+    return e.headerRow;
+}
+
+QRect ArchiveListView::stickyHeaderRect() const
+{
+    const int row = stickyHeaderRow();
+    if (row < 0)
+        return {};
+    const int hh = m_delegate->headerHeight();
+    int y = 0;
+    const QModelIndex below = indexAt(QPoint(viewport()->width() / 2, hh));
+    if (below.isValid() && below.row() != row && m_adapter.entry(below.row()).kind == Kind::Header) {
+        const QRect r = visualRect(below);
+        if (r.top() < hh)
+            y = r.top() - hh;
+    }
+    return QRect(0, y, viewport()->width(), hh);
+}
+
+int ArchiveListView::entryAt(const QPoint& pos, QRect* itemRect) const
+{
+    const QRect sticky = stickyHeaderRect();
+    if (sticky.isValid() && sticky.contains(pos)) {
+        if (itemRect)
+            *itemRect = sticky;
+        return stickyHeaderRow();
+    }
+    const QModelIndex idx = indexAt(pos);
+    if (!idx.isValid())
+        return -1;
+    if (itemRect)
+        *itemRect = visualRect(idx);
+    return idx.row();
+}
+
+void ArchiveListView::handleClick(int row, const QRect& itemRect, const QPointF& pos, bool doubleClick)
+{
+    if (row < 0 || row >= m_adapter.rowCount())
+        return;
+    const ArchiveViewItem& e = m_adapter.entry(row);
+    switch (e.kind) {
+    case Kind::Header: {
+        const QRectF select = m_delegate->headerSelectButtonRect(itemRect, e);
+        if (select.isValid() && select.adjusted(-4, -4, 4, 4).contains(pos))
+            emit headerSelectClicked(row);
+        else
+            emit headerToggled(row);
+        return;
+    }
+    case Kind::LoadOlder:
+        if (!doubleClick && m_delegate->loadOlderButtonRect(itemRect).contains(pos))
+            emit loadOlderClicked();
+        return;
+    case Kind::Row:
+        break;
+    }
+    const CapturedNotification n = e.notif; // the signals may rebuild the list
+    if (m_adapter.selectionMode()) {
+        if (!doubleClick)
+            emit toggleSelection(n);
+        return;
+    }
+    if (m_adapter.isHidden(n) && !m_adapter.isRevealed(n.id)) {
+        m_adapter.reveal(n.id);
+        return;
+    }
+    if (doubleClick)
+        emit doubleTap(n);
+    else
+        emit singleTap(n);
+}
+
+void ArchiveListView::clickEntry(int row, QPointF posInItem, bool doubleClick)
+{
+    QRect rect = entryRect(row);
+    if (posInItem.isNull())
+        posInItem = QPointF(rect.width() / 2.0, rect.height() / 2.0);
+    handleClick(row, rect, rect.topLeft() + posInItem, doubleClick);
+}
+
+void ArchiveListView::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(e);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_pressRow = entryAt(e->position().toPoint(), nullptr);
+}
+
+void ArchiveListView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        QListView::mouseReleaseEvent(e);
+        return;
+    }
+    QRect rect;
+    const int row = entryAt(e->position().toPoint(), &rect);
+    const int pressed = m_pressRow;
+    m_pressRow = -1;
+    if (row >= 0 && row == pressed)
+        handleClick(row, rect, e->position(), false);
+}
+
+void ArchiveListView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    QRect rect;
+    const int row = entryAt(e->position().toPoint(), &rect);
+    m_pressRow = -1;
+    handleClick(row, rect, e->position(), true);
+}
+
+void ArchiveListView::updateHover(const QPoint& pos)
+{
+    const QModelIndex idx = viewport()->rect().contains(pos) ? indexAt(pos) : QModelIndex();
+    const int row = idx.isValid() ? idx.row() : -1;
+    m_adapter.setHoveredRow(row);
+    const bool hand = row >= 0 && m_adapter.entry(row).kind == Kind::Row && !m_adapter.selectionMode();
+    viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ArchiveListView::mouseMoveEvent(QMouseEvent* e)
+{
+    updateHover(e->position().toPoint());
+}
+
+void ArchiveListView::leaveEvent(QEvent* e)
+{
+    m_adapter.setHoveredRow(-1);
+    viewport()->unsetCursor();
+    QListView::leaveEvent(e);
+}
+
+void ArchiveListView::contextMenuEvent(QContextMenuEvent* e)
+{
+    const int row = entryAt(e->pos(), nullptr);
+    if (row < 0)
+        return;
+    const Kind kind = m_adapter.entry(row).kind;
+    if (kind == Kind::Row)
+        emit rowContextMenu(row, e->globalPos());
+    else if (kind == Kind::Header)
+        emit headerContextMenu(row, e->globalPos());
+}
+
+void ArchiveListView::paintEvent(QPaintEvent* e)
+{
+    QListView::paintEvent(e);
+    const QRect sticky = stickyHeaderRect();
+    if (!sticky.isValid())
+        return;
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    m_delegate->paintHeader(p, sticky, m_adapter.entry(stickyHeaderRow()), palette());
+}
+
+void ArchiveListView::resizeEvent(QResizeEvent* e)
+{
+    QListView::resizeEvent(e);
+    viewport()->update();
+}
+
+void ArchiveListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // The pinned header is drawn over the content; scrolled pixels would smear it.
+    if (stickyHeaderRow() >= 0 || dy != 0)
+        viewport()->update();
+}
+
+} // namespace bc

@@ -1,0 +1,47 @@
+#pragma once
+// Fonts, colours and tinted symbols shared by the archive window's painted views. Sizes are
+// given as design points and scaled with the application font, so a larger desktop font makes
+// the window larger too.
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace bc {
+
+class ViewStyle {
+public:
+    // Application font at the given design size (13 = the body text of the desktop).
+    static QFont font(qreal designSize, QFont::Weight weight = QFont::Normal);
+    // Same, with digits of equal width (counts and times).
+    static QFont monoDigitFont(qreal designSize, QFont::Weight weight = QFont::Normal);
+    // Design points to device-independent pixels.
+    static qreal px(qreal designPoints);
+
+    static QColor accent(const QPalette& pal);
+    static QColor secondary(const QPalette& pal);
+    static QColor tertiary(const QPalette& pal);
+    static QColor controlBackground(const QPalette& pal);
+    static QColor windowBackground(const QPalette& pal);
+    static QColor destructive(const QPalette& pal);
+    static QColor orange();
+    static QColor withAlpha(QColor c, qreal opacity);
+    static bool isDark(const QPalette& pal);
+
+    // The symbol's icon for a name used by the window ("trash", "pin.fill", ...).
+    static QIcon symbol(const QString& name);
+    // The symbol drawn in one colour at a square size (device-independent pixels).
+    static QPixmap tinted(const QString& name, int size, const QColor& color, qreal dpr = 1.0);
+    static void drawSymbol(QPainter& p, const QRectF& box, const QString& name, const QColor& color);
+    // A QIcon of the tinted symbol, for buttons and menu items.
+    static QIcon tintedIcon(const QString& name, const QColor& color, int size = 16);
+};
+
+} // namespace bc

@@ -1,0 +1,165 @@
+#pragma once
+// A shown archive window over a temporary archive, and input helpers that go through the
+// widgets' own event handling (mouse and key events), for the scenarios of this folder.
+
+#include "support/ArchiveViewsFixture.h"
+#include "support/TestUtil.h"
+
+#include "archive/ArchiveActions.h"
+#include "archive/ArchiveListAdapter.h"
+#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveListView.h"
+#include "archive/ContentView.h"
+#include "archive/NotificationRowDelegate.h"
+#include "capture/NotificationListener.h"
+#include "platform/L10n.h"
+#include "platform/Clock.h"
+#include "platform/FakeWorkspace.h"
+#include "store/CofraStore.h"
+#include "store/PreferencesStore.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace bctest {
+
+inline void mouseClick(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointF local(pos);
+    const QPointF global(w->mapToGlobal(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// Click, then the second click of a double click, as the platform delivers them.
+inline void mouseDoubleClick(QWidget* w, QPoint pos)
+{
+    mouseClick(w, pos);
+    const QPointF local(pos);
+    const QPointF global(w->mapToGlobal(pos));
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &dbl);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// A key press and release sent to the widget with the keyboard focus (or to w).
+inline bool key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    QKeyEvent press(QEvent::KeyPress, k, mods, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+    QApplication::sendEvent(target, &release);
+    return press.isAccepted();
+}
+
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        key(w, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+inline void activate(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    waitUntil([w] { return QApplication::activeWindow() == w->window(); }, 2000);
+}
+
+class ArchiveWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto ws = std::make_unique<bc::FakeWorkspace>();
+        workspace = ws.get();
+        bc::Workspace::setShared(std::move(ws));
+        now = QDateTime::currentDateTime();
+        rows = bcfixture::realisticArchive(now);
+        bcfixture::fillStore(store(), rows);
+        prefs().setPrivacyApps({ bcfixture::privateBundleId() });
+        listener = std::make_unique<bc::NotificationListener>();
+        listener->setNotifications(store().fetch(500));
+        view = std::make_unique<bc::ContentView>(*listener, store(), prefs(), clock);
+        view->resize(860, 640);
+        activate(view.get());
+        settle();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        listener.reset();
+    }
+
+    static bc::CofraStore& store() { return bc::CofraStore::shared(); }
+    static bc::PreferencesStore& prefs() { return bc::PreferencesStore::shared(); }
+    bc::ArchiveListModel& model() { return view->model(); }
+    bc::ArchiveListView* list() { return view->listView(); }
+    bc::ArchiveListAdapter* adapter() { return view->listAdapter(); }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // First listed row whose title is `title`, as the list shows it.
+    int rowWithTitle(const QString& title)
+    {
+        const auto& entries = adapter()->entries();
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].kind == bc::ArchiveViewItem::Kind::Row && entries[i].notif.title == title)
+                return i;
+        return -1;
+    }
+    bc::CapturedNotification rowNotif(int row) { return adapter()->entry(row).notif; }
+
+    // Scrolls the entry into view and clicks its middle (or a point inside it).
+    void clickRow(int row, bool doubleClick = false, QPoint offset = { -1, -1 })
+    {
+        ASSERT_GE(row, 0);
+        list()->scrollTo(adapter()->index(row));
+        settle();
+        const QRect r = list()->entryRect(row);
+        const QPoint p = offset.x() < 0 ? r.center() : r.topLeft() + offset;
+        if (doubleClick)
+            mouseDoubleClick(list()->viewport(), p);
+        else
+            mouseClick(list()->viewport(), p);
+        settle();
+    }
+
+    QStringList listedTitles()
+    {
+        QStringList out;
+        for (const auto& e : adapter()->entries())
+            if (e.kind == bc::ArchiveViewItem::Kind::Row)
+                out << e.notif.title;
+        return out;
+    }
+    int headerRow(const QString& key)
+    {
+        const auto& entries = adapter()->entries();
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].kind == bc::ArchiveViewItem::Kind::Header && entries[i].groupKey == key)
+                return i;
+        return -1;
+    }
+
+    bc::FakeClock clock;
+    bc::FakeWorkspace* workspace = nullptr;
+    QDateTime now;
+    QList<bc::CapturedNotification> rows;
+    std::unique_ptr<bc::NotificationListener> listener;
+    std::unique_ptr<bc::ContentView> view;
+};
+
+} // namespace bctest

@@ -1,0 +1,63 @@
+// Quick ranges and the day list of the date selection.
+
+#include "archive/DateRangePreset.h"
+#include "archive/DateSelectionPopover.h"
+
+#include <gtest/gtest.h>
+
+using namespace bc;
+
+TEST(DateRangePresets, RangesFollowTheLocalCalendar)
+{
+    const QDateTime now(QDate(2026, 3, 1), QTime(15, 30, 0));
+    const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
+    struct Case {
+        DateRangePreset preset;
+        QDateTime start, end;
+    } cases[] = {
+        { DateRangePreset::today, midnight, now },
+        { DateRangePreset::yesterday, QDateTime(QDate(2026, 2, 28), QTime(0, 0)), midnight.addSecs(-1) },
+        { DateRangePreset::last7days, QDateTime(QDate(2026, 2, 22), QTime(0, 0)), now },
+        { DateRangePreset::last30days, QDateTime(QDate(2026, 1, 30), QTime(0, 0)), now },
+        { DateRangePreset::thisMonth, midnight, now },
+        { DateRangePreset::lastMonth, QDateTime(QDate(2026, 2, 1), QTime(0, 0)), midnight.addSecs(-1) },
+        { DateRangePreset::thisYear, QDateTime(QDate(2026, 1, 1), QTime(0, 0)), now },
+    };
+    for (const Case& c : cases) {
+        const auto [start, end] = dateRange::range(c.preset, now);
+        EXPECT_EQ(start, c.start) << dateRange::rawValue(c.preset).toStdString();
+        EXPECT_EQ(end, c.end) << dateRange::rawValue(c.preset).toStdString();
+    }
+    const auto [janStart, janEnd] = dateRange::range(DateRangePreset::lastMonth, QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
+    EXPECT_EQ(janStart.date(), QDate(2026, 12, 1));
+    EXPECT_EQ(janEnd, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+}
+
+TEST(DateRangePresets, DaysGroupByMonthAndSkipWhatIsNoDay)
+{
+    const auto groups = dateRange::groupDaysByMonth({ "2026-03-07", "2026-03-01", "nonsense", "2026-02-28", "2025-02-03" });
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0].month, "Marzo 2026");
+    EXPECT_EQ(groups[0].days, QStringList({ "2026-03-07", "2026-03-01" }));
+    EXPECT_EQ(groups[1].month, "Febbraio 2026");
+    EXPECT_EQ(groups[2].month, "Febbraio 2025");
+    EXPECT_EQ(dateRange::shortDayLabel("2026-03-07"), "Sab 7 Mar");
+    EXPECT_EQ(dateRange::shortDayLabel("abc"), "abc");
+}
+
+TEST(DateSelectionPopoverView, EmptyAndUnreadableDayLists)
+{
+    DateSelectionPopover empty({}, {}, nullptr, nullptr);
+    EXPECT_TRUE(empty.showsNoData());
+    EXPECT_EQ(empty.presetRows().size(), 7);
+    for (PopoverRow* r : empty.presetRows())
+        EXPECT_FALSE(r->badge().has_value());
+
+    QString chosen;
+    DateSelectionPopover unreadable({ "x", "2026-03-07" }, {}, nullptr, [&](const QString& d) { chosen = d; });
+    EXPECT_FALSE(unreadable.showsNoData());
+    ASSERT_EQ(unreadable.dayRows().size(), 1);
+    EXPECT_EQ(unreadable.dayRows().first()->badge(), 0) << "a day without a count shows 0";
+    unreadable.dayRows().first()->trigger();
+    EXPECT_EQ(chosen, "2026-03-07");
+}
