@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &bc::SingleInstance::activateRequested, &delegate,
         &bc::AppDelegate::activateFromAnotherInstance);
     QTimer::singleShot(0, &delegate, &bc::AppDelegate::applicationDidFinishLaunching);
+    // Without a tray to click (some desktops have none), the archive window is the way in.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, &delegate, &bc::AppDelegate::activateFromAnotherInstance);
     app.exec();
     return 0;
 }
