@@ -251,7 +251,7 @@ void AppDelegate::showFullDiskAccessWindow()
             }, Qt::QueuedConnection);
         },
         m_clock);
-    frame(view, L10n::text(QStringLiteral("window.title.fda")), QSize(520, 580), true, true, false, QSize(480, 400));
+    frame(view, L10n::text(QStringLiteral("window.title.fda")), QSize(520, 720), true, true, false, QSize(480, 400));
     m_permissionWindow = view;
     present(view);
 }

@@ -188,7 +188,7 @@ FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::fun
     });
     ui::setDefaultButton(this, m_check);
 
-    resize(520, 580);
+    resize(520, 720);
 }
 
 FullDiskAccessView::~FullDiskAccessView()

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "platform/SingleInstance.h"
+#include "store/PreferencesStore.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -25,9 +26,17 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &bc::SingleInstance::activateRequested, &delegate,
         &bc::AppDelegate::activateFromAnotherInstance);
     QTimer::singleShot(0, &delegate, &bc::AppDelegate::applicationDidFinishLaunching);
-    // Without a tray to click (some desktops have none), the archive window is the way in.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        QTimer::singleShot(0, &delegate, &bc::AppDelegate::activateFromAnotherInstance);
+    // Without a tray to click (some desktops have none), the archive window is the way in: it
+    // opens at launch, or once the agreement has been accepted.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        const auto showArchive = [&delegate] {
+            if (bc::PreferencesStore::shared().hasAcceptedEULA())
+                delegate.showMainWindow();
+        };
+        QTimer::singleShot(0, &delegate, showArchive);
+        QObject::connect(&bc::PreferencesStore::shared(), &bc::PreferencesStore::hasAcceptedEULAChanged, &delegate,
+            [&delegate, showArchive] { QTimer::singleShot(0, &delegate, showArchive); });
+    }
     app.exec();
     return 0;
 }
