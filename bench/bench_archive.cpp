@@ -1,6 +1,7 @@
 // The archive list on a loaded page of 10,000 rows: every change of the search text, the app
 // filter, the sort or the grouping must take at most 16 ms, so typing stays fluid.
 
+#include "BenchMain.h"
 #include "archive/ArchiveListModel.h"
 #include "capture/NotificationListener.h"
 
@@ -129,9 +130,5 @@ BENCHMARK(BM_PagePublished)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bcbench::runBenchmarks<QCoreApplication>(argc, argv);
 }

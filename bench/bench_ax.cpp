@@ -1,6 +1,7 @@
 // A scan of the notification-centre process's element tree: 5,000 elements over five windows,
 // 900 banners with their texts among them. Target: 50 ms at most per scan.
 
+#include "BenchMain.h"
 #include "capture/BannerScanner.h"
 #include "platform/FakeAccessibility.h"
 
@@ -86,9 +87,5 @@ BENCHMARK(BM_ScanNotificationCenter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bcbench::runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -2,12 +2,13 @@
 // main thread, and the main event loop keeps turning while it does (largest gap between the ticks
 // of a 1 ms timer, target at most 50 ms).
 
+#include "BenchMain.h"
 #include "capture/NotificationListener.h"
 #include "platform/Clock.h"
 #include "platform/FakeAccessibility.h"
+#include "platform/FakeWorkspace.h"
 #include "platform/FileWatcher.h"
 #include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
@@ -25,35 +26,13 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-class BenchWorkspace : public bc::Workspace {
-public:
-    QList<bc::RunningApp> runningApps() override { return {}; }
-    bool openUrl(const QUrl&) override { return false; }
-    bool openApplication(const QString&) override { return false; }
-    std::optional<QString> applicationPath(const QString&) override { return std::nullopt; }
-    QIcon applicationIcon(const QString&) override { return {}; }
-    void activateSelf() override {}
-};
-
 const QString& databasePath()
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.path() + QStringLiteral("/db2/db");
-        bctest::UsernotedDbBuilder db(p);
-        for (int app = 1; app <= 40; ++app)
-            db.addApp(app, QStringLiteral("com.example.app%1").arg(app));
-        // Spread over the last 20 days, so the first catch-up reads every record.
-        const double newest = bc::Clock::system().now2001() - 60;
-        db.begin();
-        for (int i = 1; i <= kRecords; ++i) {
-            const QByteArray blob = bctest::UsernotedBlob::request(QStringLiteral("Message %1").arg(i),
-                QStringLiteral("Body of notification number %1, with some ordinary text in it.").arg(i), {}, 1500);
-            db.addRecord(i, 1 + i % 40, blob, newest - (kRecords - i) * 17.0);
-        }
-        db.commit();
-        return p;
-    }();
+    // Spread over the last 20 days, so the first catch-up reads every record.
+    static const double newest = bc::Clock::system().now2001() - 60;
+    static const QString path = bctest::writeLargeUsernotedDb(dir.path() + QStringLiteral("/db2/db"), kRecords,
+        [](int i) { return newest - (kRecords - i) * 17.0; });
     return path;
 }
 
@@ -68,7 +47,7 @@ void BM_CatchUpKeepsTheMainLoopFree(benchmark::State& state)
         bc::CofraStore store(dir.path() + QStringLiteral("/cofra.db"), defaults, bc::Clock::system());
         bc::DiagnosticsStore diagnostics(bc::Clock::system(), [&store]() -> bc::CofraStore& { return store; });
         bc::PreferencesStore preferences(defaults);
-        BenchWorkspace workspace;
+        bc::FakeWorkspace workspace;
         bc::FakeAccessibility accessibility;
         bc::FakeFileWatcher watcher;
         bc::NotificationListener::Services s;
@@ -127,10 +106,5 @@ BENCHMARK(BM_CatchUpKeepsTheMainLoopFree)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    databasePath();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bcbench::runBenchmarks<QApplication>(argc, argv, [] { databasePath(); });
 }

@@ -1,6 +1,7 @@
 // The readers over a system notification database of 100,000 records of about 1.5 KB each:
 // reading all of them as new, and a poll that finds nothing new.
 
+#include "BenchMain.h"
 #include "capture/UsernotedReader.h"
 #include "support/NotificationDbBuilder.h"
 
@@ -17,20 +18,8 @@ constexpr double kFirst = 700000000.0;
 const QString& databasePath()
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.path() + QStringLiteral("/db2/db");
-        bctest::UsernotedDbBuilder db(p);
-        for (int app = 1; app <= 40; ++app)
-            db.addApp(app, QStringLiteral("com.example.app%1").arg(app));
-        db.begin();
-        for (int i = 1; i <= kRecords; ++i) {
-            const QByteArray blob = bctest::UsernotedBlob::request(QStringLiteral("Message %1").arg(i),
-                QStringLiteral("Body of notification number %1, with some ordinary text in it.").arg(i), {}, 1500);
-            db.addRecord(i, 1 + i % 40, blob, kFirst + i * 0.75);
-        }
-        db.commit();
-        return p;
-    }();
+    static const QString path = bctest::writeLargeUsernotedDb(dir.path() + QStringLiteral("/db2/db"), kRecords,
+        [](int i) { return kFirst + i * 0.75; });
     return path;
 }
 
@@ -63,10 +52,5 @@ BENCHMARK(BM_PollNothingNew)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    databasePath();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bcbench::runBenchmarks<QCoreApplication>(argc, argv, [] { databasePath(); });
 }

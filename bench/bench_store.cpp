@@ -2,6 +2,7 @@
 // insert with its duplicate test. Prints the fetch's query plan and, beside the fetch, the time
 // the sqlite3 shell takes for the same statement on the same file.
 
+#include "BenchMain.h"
 #include "platform/Clock.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
@@ -224,10 +225,5 @@ BENCHMARK(BM_LiveInsert)->Arg(0)->Arg(1)->ArgName("duplicate")->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    archive();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bcbench::runBenchmarks<QCoreApplication>(argc, argv, [] { archive(); });
 }

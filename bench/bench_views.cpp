@@ -1,6 +1,7 @@
 // The archive window with a large loaded page: how long it takes to open (build, lay out and
 // paint the first screen) and to scroll, and that scrolling builds no widget per row.
 
+#include "BenchMain.h"
 #include "support/ArchiveViewsFixture.h"
 
 #include "archive/ArchiveListView.h"
@@ -92,10 +93,6 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    QApplication app(argc, argv);
-    Workspace::setShared(std::make_unique<FakeWorkspace>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bcbench::runBenchmarks<QApplication>(argc, argv,
+        [] { Workspace::setShared(std::make_unique<FakeWorkspace>()); });
 }

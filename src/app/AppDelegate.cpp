@@ -38,6 +38,21 @@ AppDelegate*& currentDelegate()
 
 const QString mainWindowFrameKey = QStringLiteral("NSWindow Frame MainWindow");
 
+// A view's callback that runs `step` on the delegate in a later turn of the event loop (once the
+// view's own handler has returned), and not at all once the delegate is gone.
+std::function<void()> queuedOn(AppDelegate* delegate, std::function<void(AppDelegate&)> step)
+{
+    QPointer<AppDelegate> self(delegate);
+    return [self, step = std::move(step)] {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self, [self, step] {
+            if (self)
+                step(*self);
+        }, Qt::QueuedConnection);
+    };
+}
+
 } // namespace
 
 AppDelegate::AppDelegate() : AppDelegate(Options {}) {}
@@ -226,30 +241,17 @@ void AppDelegate::runPermissionFlow()
 void AppDelegate::showFullDiskAccessWindow()
 {
     closeWindow(WindowField::permission);
-    QPointer<AppDelegate> self(this);
     auto* view = new FullDiskAccessView(
-        [self] {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(self, [self] {
-                if (!self)
-                    return;
-                self->closeWindow(WindowField::permission);
-                self->runPermissionFlow();
-            }, Qt::QueuedConnection);
-        },
-        [self] {
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(self, [self] {
-                if (!self)
-                    return;
-                self->m_defaults.setBool(QStringLiteral("fdaSkipped"), true);
-                self->m_fdaPromptDismissedThisSession = true;
-                self->closeWindow(WindowField::permission);
-                self->maybeShowLaunchAtLoginPrompt();
-            }, Qt::QueuedConnection);
-        },
+        queuedOn(this, [](AppDelegate& d) {
+            d.closeWindow(WindowField::permission);
+            d.runPermissionFlow();
+        }),
+        queuedOn(this, [](AppDelegate& d) {
+            d.m_defaults.setBool(QStringLiteral("fdaSkipped"), true);
+            d.m_fdaPromptDismissedThisSession = true;
+            d.closeWindow(WindowField::permission);
+            d.maybeShowLaunchAtLoginPrompt();
+        }),
         m_clock);
     frame(view, L10n::text(QStringLiteral("window.title.fda")), QSize(520, 720), true, true, false, QSize(480, 400));
     m_permissionWindow = view;

@@ -9,6 +9,26 @@ namespace bc {
 
 namespace {
 QString t(const QString& key) { return L10n::text(key); }
+
+struct RowSpec {
+    const char* icon;
+    ui::Tint tint;
+};
+
+// A column of rows, the n-th (from 1) with the texts "<keyPattern with n>.title" and ".text".
+template <typename RowWidget>
+QLayout* rowList(std::initializer_list<RowSpec> specs, const QString& keyPattern)
+{
+    auto* rows = new QVBoxLayout;
+    rows->setSpacing(12);
+    int n = 0;
+    for (const RowSpec& r : specs) {
+        const QString key = keyPattern.arg(++n);
+        rows->addWidget(new RowWidget(QString::fromLatin1(r.icon), r.tint, t(key + QStringLiteral(".title")),
+            t(key + QStringLiteral(".text"))));
+    }
+    return rows;
+}
 } // namespace
 
 FeatureRow::FeatureRow(const QString& icon, ui::Tint iconColor, const QString& title, const QString& text, QWidget* parent)
@@ -36,11 +56,13 @@ FeatureRow::FeatureRow(const QString& icon, ui::Tint iconColor, const QString& t
 }
 
 QLayout* pageHeader(const QString& symbol, int symbolSize, ui::Tint tint, const QString& title, const QFont& titleFont,
-    const QString& subtitle, int spacing)
+    const QString& subtitle, int spacing, std::optional<qreal> gradientTo)
 {
     auto* header = new QHBoxLayout;
     header->setSpacing(spacing);
     auto* sym = new ui::SymbolView(symbol, symbolSize, tint);
+    if (gradientTo)
+        sym->setGradientTo(*gradientTo);
     header->addWidget(sym, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
@@ -58,33 +80,14 @@ QWidget* welcomePage()
     v->setContentsMargins(28, 28, 28, 28);
     v->setSpacing(24);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(16);
-    auto* bell = new ui::SymbolView(QStringLiteral("bell.and.waveform.fill"), 48, ui::Tint::accent);
-    bell->setGradientTo(0.6);
-    header->addWidget(bell, 0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(new ui::Label(t(QStringLiteral("onboarding.welcome.title")), ui::systemFont(17, QFont::DemiBold),
-        ui::Tint::primary, true));
-    titles->addWidget(new ui::Label(t(QStringLiteral("onboarding.welcome.subtitle")), ui::subheadline(),
-        ui::Tint::secondary, true));
-    header->addLayout(titles, 1);
-    v->addLayout(header);
+    v->addLayout(pageHeader(QStringLiteral("bell.and.waveform.fill"), 48, ui::Tint::accent,
+        t(QStringLiteral("onboarding.welcome.title")), ui::systemFont(17, QFont::DemiBold),
+        t(QStringLiteral("onboarding.welcome.subtitle")), 16, 0.6));
     v->addWidget(new ui::Divider);
-
-    struct Row {
-        const char* icon;
-        ui::Tint tint;
-        int n;
-    };
-    auto* rows = new QVBoxLayout;
-    rows->setSpacing(12);
-    for (const Row& r : { Row { "bell.fill", ui::Tint::accent, 1 }, Row { "internaldrive.fill", ui::Tint::blue, 2 },
-             Row { "magnifyingglass", ui::Tint::green, 3 }, Row { "iphone.and.arrow.forward", ui::Tint::purple, 4 } })
-        rows->addWidget(new FeatureRow(QString::fromLatin1(r.icon), r.tint,
-            t(QStringLiteral("onboarding.feature%1.title").arg(r.n)), t(QStringLiteral("onboarding.feature%1.text").arg(r.n))));
-    v->addLayout(rows);
+    v->addLayout(rowList<FeatureRow>({ { "bell.fill", ui::Tint::accent }, { "internaldrive.fill", ui::Tint::blue },
+                                         { "magnifyingglass", ui::Tint::green },
+                                         { "iphone.and.arrow.forward", ui::Tint::purple } },
+        QStringLiteral("onboarding.feature%1")));
 
     auto* hint = new ui::Label(t(QStringLiteral("onboarding.welcome.timeHint")), ui::caption(), ui::Tint::secondary, true);
     hint->setAlignment(Qt::AlignHCenter);
@@ -106,19 +109,10 @@ QWidget* privacyPage()
         t(QStringLiteral("onboarding.privacy.subtitle")), 14));
     v->addWidget(new ui::Divider);
 
-    struct Row {
-        const char* icon;
-        ui::Tint tint;
-        int n;
-    };
-    auto* rows = new QVBoxLayout;
-    rows->setSpacing(12);
-    for (const Row& r : { Row { "internaldrive.fill", ui::Tint::accent, 1 }, Row { "lock.open.fill", ui::Tint::orange, 2 },
-             Row { "key.fill", ui::Tint::red, 3 }, Row { "trash.fill", ui::Tint::green, 4 } })
-        rows->addWidget(new PrivacySummaryRow(QString::fromLatin1(r.icon), r.tint,
-            t(QStringLiteral("onboarding.privacy.row%1.title").arg(r.n)),
-            t(QStringLiteral("onboarding.privacy.row%1.text").arg(r.n))));
-    v->addLayout(rows);
+    v->addLayout(rowList<PrivacySummaryRow>({ { "internaldrive.fill", ui::Tint::accent },
+                                                { "lock.open.fill", ui::Tint::orange }, { "key.fill", ui::Tint::red },
+                                                { "trash.fill", ui::Tint::green } },
+        QStringLiteral("onboarding.privacy.row%1")));
 
     auto* note = new ui::Box;
     note->setRadius(6);

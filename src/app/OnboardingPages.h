@@ -3,6 +3,8 @@
 
 #include "ui/Ui.h"
 
+#include <optional>
+
 namespace bc {
 
 // An explanatory row: a coloured symbol, a title and a wrapping text on a rounded background.
@@ -22,8 +24,9 @@ public:
 QWidget* welcomePage();
 QWidget* privacyPage();
 
-// A title-3 heading with a symbol and a subtitle, as the pages and permission windows start.
+// A title-3 heading with a symbol and a subtitle, as the pages and permission windows start. With
+// gradientTo, the symbol fades from its tint down to the tint at that opacity.
 QLayout* pageHeader(const QString& symbol, int symbolSize, ui::Tint tint, const QString& title, const QFont& titleFont,
-    const QString& subtitle, int spacing);
+    const QString& subtitle, int spacing, std::optional<qreal> gradientTo = std::nullopt);
 
 } // namespace bc

@@ -38,8 +38,6 @@ namespace bc {
 
 namespace {
 
-int px(qreal v) { return qRound(ViewStyle::px(v)); }
-
 QWidget* hDivider(QWidget* parent)
 {
     auto* line = new QWidget(parent);

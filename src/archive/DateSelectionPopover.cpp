@@ -29,21 +29,7 @@ QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, qreal o
     return l;
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::WindowText, ViewStyle::withAlpha(pal.color(QPalette::WindowText), 0.12));
-    line->setPalette(pal);
-    line->setFixedHeight(1);
-    return line;
-}
-
 QString sectionLabelText(const QString& key) { return L10n::text(key); }
-
-int px(qreal v) { return qRound(ViewStyle::px(v)); }
 
 } // namespace
 
@@ -63,7 +49,7 @@ DateSelectionPopover::DateSelectionPopover(QStringList availableDates, QHash<QSt
 
     layout->addWidget(textLabel(L10n::text("datePopover.title"), 12, QFont::DemiBold, 1.0,
         QMargins(px(14), px(12), px(14), px(6)), this));
-    layout->addWidget(divider(this));
+    layout->addWidget(ViewStyle::divider(this));
 
     layout->addWidget(textLabel(sectionLabelText("datePopover.quickRanges"), 10, QFont::DemiBold, 0.7,
         QMargins(px(14), px(8), px(14), px(2)), this));
@@ -78,7 +64,7 @@ DateSelectionPopover::DateSelectionPopover(QStringList availableDates, QHash<QSt
         layout->addWidget(row);
     }
     layout->addSpacing(px(6));
-    layout->addWidget(divider(this));
+    layout->addWidget(ViewStyle::divider(this));
     layout->addSpacing(px(6));
 
     layout->addWidget(textLabel(sectionLabelText("datePopover.specificDays"), 10, QFont::DemiBold, 0.7,
@@ -121,7 +107,7 @@ DateSelectionPopover::DateSelectionPopover(QStringList availableDates, QHash<QSt
         scroll->setMinimumHeight(std::min(px(260), content->sizeHint().height()));
         layout->addWidget(scroll);
     }
-    layout->addWidget(divider(this));
+    layout->addWidget(ViewStyle::divider(this));
     layout->addWidget(textLabel(L10n::text("datePopover.footer"), 10, QFont::Normal, 0.6,
         QMargins(px(14), px(6), px(14), px(6)), this));
 }

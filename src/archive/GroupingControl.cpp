@@ -10,10 +10,6 @@
 
 namespace bc {
 
-namespace {
-int px(qreal v) { return qRound(ViewStyle::px(v)); }
-}
-
 GroupingControl::GroupingControl(QWidget* parent)
     : QWidget(parent)
 {

@@ -23,20 +23,6 @@ namespace bc {
 
 namespace {
 
-int px(qreal v) { return qRound(ViewStyle::px(v)); }
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::WindowText, ViewStyle::withAlpha(pal.color(QPalette::WindowText), 0.12));
-    line->setPalette(pal);
-    line->setFixedHeight(1);
-    return line;
-}
-
 // The app icon at a fixed size.
 class IconBox : public QWidget {
 public:
@@ -126,7 +112,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(m_close, 0, Qt::AlignVCenter);
     root->addLayout(header);
-    root->addWidget(divider(this));
+    root->addWidget(ViewStyle::divider(this));
 
     // Content
     auto* scroll = new QScrollArea(this);
@@ -167,7 +153,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     col->addStretch(1);
     scroll->setWidget(content);
     root->addWidget(scroll, 1);
-    root->addWidget(divider(this));
+    root->addWidget(ViewStyle::divider(this));
 
     // Footer
     auto* footer = new QHBoxLayout;

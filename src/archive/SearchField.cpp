@@ -13,10 +13,6 @@
 
 namespace bc {
 
-namespace {
-int px(qreal v) { return qRound(ViewStyle::px(v)); }
-}
-
 SearchField::SearchField(QWidget* parent)
     : QWidget(parent)
 {

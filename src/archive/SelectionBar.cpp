@@ -15,8 +15,6 @@ namespace bc {
 
 namespace {
 
-int px(qreal v) { return qRound(ViewStyle::px(v)); }
-
 QWidget* vDivider(QWidget* parent)
 {
     auto* line = new QWidget(parent);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFrame>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -66,6 +67,18 @@ QColor ViewStyle::withAlpha(QColor c, qreal opacity)
 }
 
 bool ViewStyle::isDark(const QPalette& pal) { return pal.color(QPalette::Window).lightness() < 128; }
+
+QFrame* ViewStyle::divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::WindowText, withAlpha(pal.color(QPalette::WindowText), 0.12));
+    line->setPalette(pal);
+    line->setFixedHeight(1);
+    return line;
+}
 
 QIcon ViewStyle::symbol(const QString& name) { return Symbols::icon(name); }
 

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QFrame;
 class QPainter;
 class QRectF;
 class QWidget;
@@ -35,6 +36,9 @@ public:
     static QColor withAlpha(QColor c, qreal opacity);
     static bool isDark(const QPalette& pal);
 
+    // A one-pixel horizontal line in a faint text colour, between the sections of a sheet.
+    static QFrame* divider(QWidget* parent);
+
     // The symbol's icon for a name used by the window ("trash", "pin.fill", ...).
     static QIcon symbol(const QString& name);
     // The symbol drawn in one colour at a square size (device-independent pixels).
@@ -43,5 +47,8 @@ public:
     // A QIcon of the tinted symbol, for buttons and menu items.
     static QIcon tintedIcon(const QString& name, const QColor& color, int size = 16);
 };
+
+// Design points to whole device-independent pixels, for layout margins and fixed sizes.
+inline int px(qreal designPoints) { return qRound(ViewStyle::px(designPoints)); }
 
 } // namespace bc

@@ -17,8 +17,6 @@ namespace bc {
 
 namespace {
 
-int px(qreal v) { return qRound(ViewStyle::px(v)); }
-
 QLabel* plainLabel(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);

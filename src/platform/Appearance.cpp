@@ -87,72 +87,94 @@ bool Appearance::isDark()
     return p.color(QPalette::Window).lightness() < 128;
 }
 
-QPalette Appearance::lightPalette()
+namespace {
+
+// The colours in which the light and the dark palette differ; the other roles follow from them.
+struct PaletteColors {
+    QColor window, base, text, accent, link;
+    QColor alternateBase, toolTipBase, button;
+    QColor brightText, light, midlight, mid, dark, shadow;
+    QColor disabledButton, disabledHighlight;
+};
+
+QPalette paletteFrom(const PaletteColors& c)
 {
     QPalette p;
-    const QColor window(0xec, 0xec, 0xec);
-    const QColor base(0xff, 0xff, 0xff);
-    const QColor text(0x1d, 0x1d, 0x1f);
-    const QColor accent(0x00, 0x7a, 0xff);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, QColor(0xf5, 0xf5, 0xf5));
-    p.setColor(QPalette::ToolTipBase, base);
-    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::WindowText, c.text);
+    p.setColor(QPalette::Base, c.base);
+    p.setColor(QPalette::AlternateBase, c.alternateBase);
+    p.setColor(QPalette::ToolTipBase, c.toolTipBase);
+    p.setColor(QPalette::ToolTipText, c.text);
     p.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0xf6, 0xf6, 0xf6));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, Qt::red);
-    p.setColor(QPalette::Light, Qt::white);
-    p.setColor(QPalette::Midlight, QColor(0xe3, 0xe3, 0xe3));
-    p.setColor(QPalette::Mid, QColor(0xb8, 0xb8, 0xb8));
-    p.setColor(QPalette::Dark, QColor(0x9f, 0x9f, 0x9f));
-    p.setColor(QPalette::Shadow, QColor(0x76, 0x76, 0x76));
-    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::ButtonText, c.text);
+    p.setColor(QPalette::BrightText, c.brightText);
+    p.setColor(QPalette::Light, c.light);
+    p.setColor(QPalette::Midlight, c.midlight);
+    p.setColor(QPalette::Mid, c.mid);
+    p.setColor(QPalette::Dark, c.dark);
+    p.setColor(QPalette::Shadow, c.shadow);
+    p.setColor(QPalette::Highlight, c.accent);
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, accent);
-    p.setColor(QPalette::LinkVisited, accent.darker(120));
+    p.setColor(QPalette::Link, c.link);
+    p.setColor(QPalette::LinkVisited, c.link.darker(120));
+    QColor disabledText = c.text;
+    disabledText.setAlpha(0x60);
     for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        p.setColor(QPalette::Disabled, role, QColor(0x1d, 0x1d, 0x1f, 0x60));
-    p.setColor(QPalette::Disabled, QPalette::Button, QColor(0xf0, 0xf0, 0xf0));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0xb0, 0xb0, 0xb0));
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Button, c.disabledButton);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, c.disabledHighlight);
     return p;
+}
+
+} // namespace
+
+QPalette Appearance::lightPalette()
+{
+    const QColor base(0xff, 0xff, 0xff);
+    const QColor accent(0x00, 0x7a, 0xff);
+    return paletteFrom({
+        .window = QColor(0xec, 0xec, 0xec),
+        .base = base,
+        .text = QColor(0x1d, 0x1d, 0x1f),
+        .accent = accent,
+        .link = accent,
+        .alternateBase = QColor(0xf5, 0xf5, 0xf5),
+        .toolTipBase = base,
+        .button = QColor(0xf6, 0xf6, 0xf6),
+        .brightText = Qt::red,
+        .light = Qt::white,
+        .midlight = QColor(0xe3, 0xe3, 0xe3),
+        .mid = QColor(0xb8, 0xb8, 0xb8),
+        .dark = QColor(0x9f, 0x9f, 0x9f),
+        .shadow = QColor(0x76, 0x76, 0x76),
+        .disabledButton = QColor(0xf0, 0xf0, 0xf0),
+        .disabledHighlight = QColor(0xb0, 0xb0, 0xb0),
+    });
 }
 
 QPalette Appearance::darkPalette()
 {
-    QPalette p;
-    const QColor window(0x26, 0x26, 0x28);
-    const QColor base(0x1e, 0x1e, 0x1e);
-    const QColor text(0xf2, 0xf2, 0xf7);
-    const QColor accent(0x0a, 0x84, 0xff);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, QColor(0x2c, 0x2c, 0x2e));
-    p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3c));
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::BrightText, QColor(0xff, 0x45, 0x3a));
-    p.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4c));
-    p.setColor(QPalette::Midlight, QColor(0x3a, 0x3a, 0x3c));
-    p.setColor(QPalette::Mid, QColor(0x2c, 0x2c, 0x2e));
-    p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
-    p.setColor(QPalette::Shadow, Qt::black);
-    p.setColor(QPalette::Highlight, accent);
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Link, QColor(0x40, 0x9c, 0xff));
-    p.setColor(QPalette::LinkVisited, QColor(0x40, 0x9c, 0xff).darker(120));
-    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        p.setColor(QPalette::Disabled, role, QColor(0xf2, 0xf2, 0xf7, 0x60));
-    p.setColor(QPalette::Disabled, QPalette::Button, QColor(0x30, 0x30, 0x32));
-    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x50, 0x50, 0x50));
-    return p;
+    return paletteFrom({
+        .window = QColor(0x26, 0x26, 0x28),
+        .base = QColor(0x1e, 0x1e, 0x1e),
+        .text = QColor(0xf2, 0xf2, 0xf7),
+        .accent = QColor(0x0a, 0x84, 0xff),
+        .link = QColor(0x40, 0x9c, 0xff),
+        .alternateBase = QColor(0x2c, 0x2c, 0x2e),
+        .toolTipBase = QColor(0x3a, 0x3a, 0x3c),
+        .button = QColor(0x3a, 0x3a, 0x3c),
+        .brightText = QColor(0xff, 0x45, 0x3a),
+        .light = QColor(0x4a, 0x4a, 0x4c),
+        .midlight = QColor(0x3a, 0x3a, 0x3c),
+        .mid = QColor(0x2c, 0x2c, 0x2e),
+        .dark = QColor(0x18, 0x18, 0x18),
+        .shadow = Qt::black,
+        .disabledButton = QColor(0x30, 0x30, 0x32),
+        .disabledHighlight = QColor(0x50, 0x50, 0x50),
+    });
 }
 
 } // namespace bc

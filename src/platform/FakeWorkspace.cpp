@@ -12,6 +12,16 @@ QString FakeWorkspace::pathOf(const InstalledApp& app)
         + QStringLiteral(".desktop");
 }
 
+const FakeWorkspace::InstalledApp* FakeWorkspace::installedWithId(const QString& bundleId) const
+{
+    if (bundleId.isEmpty())
+        return nullptr;
+    for (const auto& app : m_apps)
+        if (app.bundleId == bundleId)
+            return &app;
+    return nullptr;
+}
+
 void FakeWorkspace::record(const QString& method, const QString& argument)
 {
     m_calls.append(method + u'(' + argument + u')');
@@ -70,22 +80,16 @@ bool FakeWorkspace::openLink(const QString& link)
     return m_openUrlResult;
 }
 
-QStringList FakeWorkspace::openedLinks() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_openedLinks;
-}
+QStringList FakeWorkspace::openedLinks() const { return locked(m_openedLinks); }
 
 bool FakeWorkspace::openApplication(const QString& bundleId)
 {
     std::lock_guard lock(m_mutex);
     record(QStringLiteral("openApplication"), bundleId);
-    for (const auto& app : m_apps)
-        if (!bundleId.isEmpty() && app.bundleId == bundleId) {
-            m_openedApps.append(bundleId);
-            return true;
-        }
-    return false;
+    if (!installedWithId(bundleId))
+        return false;
+    m_openedApps.append(bundleId);
+    return true;
 }
 
 std::optional<QString> FakeWorkspace::applicationPath(const QString& bundleId)
@@ -93,9 +97,8 @@ std::optional<QString> FakeWorkspace::applicationPath(const QString& bundleId)
     std::lock_guard lock(m_mutex);
     record(QStringLiteral("applicationPath"), bundleId);
     m_pathLookups.append(bundleId);
-    for (const auto& app : m_apps)
-        if (!bundleId.isEmpty() && app.bundleId == bundleId)
-            return pathOf(app);
+    if (const InstalledApp* app = installedWithId(bundleId))
+        return pathOf(*app);
     return std::nullopt;
 }
 
@@ -104,9 +107,8 @@ QIcon FakeWorkspace::applicationIcon(const QString& bundleId)
     std::lock_guard lock(m_mutex);
     record(QStringLiteral("applicationIcon"), bundleId);
     m_iconLookups.append(bundleId);
-    for (const auto& app : m_apps)
-        if (!bundleId.isEmpty() && app.bundleId == bundleId)
-            return app.icon;
+    if (const InstalledApp* app = installedWithId(bundleId))
+        return app->icon;
     return {};
 }
 
@@ -158,53 +160,14 @@ QIcon FakeWorkspace::genericApplicationIcon()
     return m_generic;
 }
 
-QList<QUrl> FakeWorkspace::openedUrls() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_openedUrls;
-}
-
-QStringList FakeWorkspace::openedApplications() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_openedApps;
-}
-
-QStringList FakeWorkspace::openedPaths() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_openedPaths;
-}
-
-QStringList FakeWorkspace::pathLookups() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_pathLookups;
-}
-
-QStringList FakeWorkspace::nameLookups() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_nameLookups;
-}
-
-QStringList FakeWorkspace::iconLookups() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_iconLookups;
-}
-
-int FakeWorkspace::activateSelfCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_activateSelf;
-}
-
-QStringList FakeWorkspace::calls() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_calls;
-}
+QList<QUrl> FakeWorkspace::openedUrls() const { return locked(m_openedUrls); }
+QStringList FakeWorkspace::openedApplications() const { return locked(m_openedApps); }
+QStringList FakeWorkspace::openedPaths() const { return locked(m_openedPaths); }
+QStringList FakeWorkspace::pathLookups() const { return locked(m_pathLookups); }
+QStringList FakeWorkspace::nameLookups() const { return locked(m_nameLookups); }
+QStringList FakeWorkspace::iconLookups() const { return locked(m_iconLookups); }
+int FakeWorkspace::activateSelfCount() const { return locked(m_activateSelf); }
+QStringList FakeWorkspace::calls() const { return locked(m_calls); }
 
 void FakeWorkspace::clearCalls()
 {

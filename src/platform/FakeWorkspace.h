@@ -65,6 +65,15 @@ public:
 private:
     void record(const QString& method, const QString& argument);
     static QString pathOf(const InstalledApp& app);
+    // The first installed app with this (non-empty) bundle id; the caller holds the lock.
+    const InstalledApp* installedWithId(const QString& bundleId) const;
+    // A copy of a recorded list, taken under the lock.
+    template <typename T>
+    T locked(const T& member) const
+    {
+        std::lock_guard lock(m_mutex);
+        return member;
+    }
 
     mutable std::mutex m_mutex;
     QList<InstalledApp> m_apps;

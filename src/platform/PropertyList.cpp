@@ -192,28 +192,32 @@ PropertyList& PropertyList::append(PropertyList value)
     return *this;
 }
 
-QByteArray PropertyList::toBinary() const
+namespace {
+
+// The tree written by one of the library's writers, as bytes; `release` frees the writer's buffer.
+template <typename Write, typename Release>
+QByteArray written(plist_t root, Write write, Release release)
 {
-    if (!m_root)
+    if (!root)
         return QByteArray();
     char* out = nullptr;
     uint32_t length = 0;
-    plist_to_bin(static_cast<plist_t>(m_root), &out, &length);
+    write(root, &out, &length);
     QByteArray bytes(out, static_cast<qsizetype>(length));
-    plist_to_bin_free(out);
+    release(out);
     return bytes;
+}
+
+} // namespace
+
+QByteArray PropertyList::toBinary() const
+{
+    return written(static_cast<plist_t>(m_root), plist_to_bin, plist_to_bin_free);
 }
 
 QByteArray PropertyList::toXml() const
 {
-    if (!m_root)
-        return QByteArray();
-    char* out = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(static_cast<plist_t>(m_root), &out, &length);
-    QByteArray bytes(out, static_cast<qsizetype>(length));
-    plist_to_xml_free(out);
-    return bytes;
+    return written(static_cast<plist_t>(m_root), plist_to_xml, plist_to_xml_free);
 }
 
 } // namespace bc

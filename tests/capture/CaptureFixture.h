@@ -4,12 +4,12 @@
 
 #include "capture/NotificationListener.h"
 #include "platform/FakeAccessibility.h"
+#include "platform/FakeWorkspace.h"
 #include "platform/Clock.h"
 #include "platform/FileWatcher.h"
 #include "platform/Paths.h"
 #include "platform/Time2001.h"
 #include "support/TestUtil.h"
-#include "platform/Workspace.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
@@ -22,17 +22,6 @@
 #include <memory>
 
 namespace bctest {
-
-class TestWorkspace : public bc::Workspace {
-public:
-    QList<bc::RunningApp> apps;
-    QList<bc::RunningApp> runningApps() override { return apps; }
-    bool openUrl(const QUrl&) override { return false; }
-    bool openApplication(const QString&) override { return false; }
-    std::optional<QString> applicationPath(const QString&) override { return std::nullopt; }
-    QIcon applicationIcon(const QString&) override { return {}; }
-    void activateSelf() override {}
-};
 
 inline bc::RunningApp runningApp(const QString& bundleId, const QString& name, qint64 pid)
 {
@@ -51,7 +40,7 @@ protected:
     std::unique_ptr<bc::CofraStore> store = makeStore();
     bc::DiagnosticsStore diagnostics { clock, [this]() -> bc::CofraStore& { return *store; } };
     bc::PreferencesStore preferences { defaults };
-    TestWorkspace workspace;
+    bc::FakeWorkspace workspace;
     bc::FakeAccessibility accessibility;
     bc::FakeFileWatcher fakeWatcher;
 

@@ -55,7 +55,7 @@ TEST_F(LegacyReaderTest, DecodesRowsAfterTheCursor)
     db->addNotification(8, 1, std::nullopt);                                                         // no blob
     db->addNotification(9, 3, LegacyBlob::notification(std::nullopt, QStringLiteral("Only body"), 5.0, Ref::Number));
     db->addNotification(10, 3, LegacyBlob::notification(QStringLiteral("Described"), std::nullopt, 6.0, Ref::Description));
-    workspace.apps = { runningApp("com.example.Mail", "Mail Client", 3) };
+    workspace.setRunningApps({ runningApp("com.example.Mail", "Mail Client", 3) });
     auto listener = makeListener();
     const auto records = listener->readLegacy(0);
     ASSERT_EQ(records.size(), 4);

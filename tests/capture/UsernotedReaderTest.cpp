@@ -75,13 +75,13 @@ TEST_F(UsernotedReaderTest, FirstReadTakesEveryRecordAndMovesTheCursors)
 TEST_F(UsernotedReaderTest, RunningAppGivesTheDisplayName)
 {
     db.addRecord(1, 1, Blob::request("T", "B"), 50.0);
-    workspace.apps = { runningApp("com.other", "Other", 5), runningApp("com.example.Notes", "My Notes", 9), runningApp("com.example.Notes", "Second", 10) };
+    workspace.setRunningApps({ runningApp("com.other", "Other", 5), runningApp("com.example.Notes", "My Notes", 9), runningApp("com.example.Notes", "Second", 10) });
     auto listener = makeListener();
     EXPECT_EQ(listener->readUsernoted(0).value(0).appName, "My Notes");
     // The catch-up's reader never asks the workspace.
     const auto catchUp = bc::NotificationListener::readUsernotedCatchUp(db.path(), {}, 0);
     EXPECT_EQ(catchUp.records.value(0).appName, "Notes");
-    workspace.apps = { runningApp("com.example.Notes", "", 9) };
+    workspace.setRunningApps({ runningApp("com.example.Notes", "", 9) });
     EXPECT_EQ(listener->displayName("com.example.Notes"), "Notes");
     EXPECT_EQ(listener->displayName("...."), "....");
     EXPECT_EQ(listener->displayName(""), "");

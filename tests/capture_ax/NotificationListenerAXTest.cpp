@@ -1,8 +1,8 @@
-#include "AxTestWorkspace.h"
 #include "support/TestUtil.h"
 #include "capture/AXObserver.h"
 #include "capture/NotificationListener.h"
 #include "platform/FakeAccessibility.h"
+#include "platform/FakeWorkspace.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 
@@ -19,7 +19,7 @@ TEST(NotificationListenerAX, StartAttachesAndPublishesABanner)
     auto fake = std::make_unique<FakeAccessibility>();
     FakeAccessibility& ax = *fake;
     Accessibility::setShared(std::move(fake));
-    Workspace::setShared(std::make_unique<bctest::AxTestWorkspace>());
+    Workspace::setShared(std::make_unique<FakeWorkspace>());
 
     ax.addProcess(kCenter, 4242);
     auto window = ax.element(4242, QStringLiteral("AXWindow"));
@@ -51,7 +51,7 @@ TEST(NotificationListenerAX, StartWithoutTrustDefers)
     auto fake = std::make_unique<FakeAccessibility>();
     fake->setTrusted(false);
     Accessibility::setShared(std::move(fake));
-    Workspace::setShared(std::make_unique<bctest::AxTestWorkspace>());
+    Workspace::setShared(std::make_unique<FakeWorkspace>());
 
     NotificationListener listener;
     listener.start();
@@ -69,8 +69,8 @@ TEST(NotificationListenerAX, StartWithoutTrustDefers)
 
 TEST(DesktopAccessibility, FindsProcessesThroughTheWorkspace)
 {
-    auto ws = std::make_unique<bctest::AxTestWorkspace>();
-    bctest::AxTestWorkspace& workspace = *ws;
+    auto ws = std::make_unique<FakeWorkspace>();
+    FakeWorkspace& workspace = *ws;
     Workspace::setShared(std::move(ws));
 
     DesktopAccessibility ax;
@@ -80,7 +80,7 @@ TEST(DesktopAccessibility, FindsProcessesThroughTheWorkspace)
     EXPECT_EQ(ax.createObserver(1, {}), nullptr);
     EXPECT_FALSE(ax.createApplication(1)->windows().has_value());
 
-    workspace.apps = { { QStringLiteral("org.example.a"), QString(), 5, {} }, { kCenter, QString(), 77, {} }, { kCenter, QString(), 78, {} } };
+    workspace.setRunningApps({ { QStringLiteral("org.example.a"), QString(), 5, {} }, { kCenter, QString(), 77, {} }, { kCenter, QString(), 78, {} } });
     EXPECT_EQ(ax.processIdForBundleId(kCenter), 77);
 }
 

@@ -235,6 +235,21 @@ void LegacyDbBuilder::close()
     m_db = nullptr;
 }
 
+QString writeLargeUsernotedDb(const QString& path, int records, const std::function<double(int)>& deliveredAt)
+{
+    UsernotedDbBuilder db(path);
+    for (int app = 1; app <= 40; ++app)
+        db.addApp(app, QStringLiteral("com.example.app%1").arg(app));
+    db.begin();
+    for (int i = 1; i <= records; ++i) {
+        const QByteArray blob = UsernotedBlob::request(QStringLiteral("Message %1").arg(i),
+            QStringLiteral("Body of notification number %1, with some ordinary text in it.").arg(i), {}, 1500);
+        db.addRecord(i, 1 + i % 40, blob, deliveredAt(i));
+    }
+    db.commit();
+    return path;
+}
+
 QString usernotedPathInHome() { return bc::paths::usernotedDatabase(); }
 QString legacyFolderInHome() { return bc::paths::legacyDatabaseFolder(); }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -70,6 +71,10 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
 };
+
+// A large usernoted database for the benchmarks: 40 apps and `records` ordinary records of about
+// 1.5 KB each, record i (from 1) delivered at deliveredAt(i). Returns the path.
+QString writeLargeUsernotedDb(const QString& path, int records, const std::function<double(int)>& deliveredAt);
 
 // The archived notification object of the legacy database.
 struct LegacyBlob {
