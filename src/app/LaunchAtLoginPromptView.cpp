@@ -23,7 +23,7 @@ QWidget* infoRow(const QString& icon, ui::Tint tint, const QString& key)
     iv->addWidget(new ui::SymbolView(icon, 14, tint), 0, Qt::AlignHCenter | Qt::AlignTop);
     iv->addStretch();
     h->addWidget(iconBox, 0, Qt::AlignTop);
-    h->addWidget(new ui::Label(L10n::text(key), ui::systemFont(12), ui::Tint::primary, true), 1);
+    h->addWidget(new ui::Label(L10n::text(key), ui::subheadline(), ui::Tint::primary, true), 1);
     return row;
 }
 

@@ -165,6 +165,26 @@ TEST(LaunchAtLoginPrompt, EscapeIsNotNowAndReturnIsEnable)
     EXPECT_EQ(view.width(), 440);
 }
 
+TEST(LaunchAtLoginPrompt, InfoTextsUseTheSmallBodyFontAndWrap)
+{
+    LaunchAtLoginPromptView view([] {}, [] {}, [] {});
+    const QFont want = ui::subheadline();
+    for (const char* key : { "launchAtLogin.info.missedNotifs", "launchAtLogin.info.silentStart",
+             "launchAtLogin.info.changeLater" }) {
+        SCOPED_TRACE(key);
+        const QString text = L10n::text(QString::fromLatin1(key));
+        const ui::Label* found = nullptr;
+        for (const ui::Label* label : view.findChildren<ui::Label*>())
+            if (label->text() == text)
+                found = label;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->font().pixelSize(), want.pixelSize());
+        EXPECT_EQ(found->font().weight(), want.weight());
+        EXPECT_EQ(found->tint(), ui::Tint::primary);
+        EXPECT_TRUE(found->wordWrap());
+    }
+}
+
 } // namespace
 
 namespace {
