@@ -592,6 +592,9 @@ void ContentView::syncPreview()
         old->disconnect(this);
         old->close();
         old->deleteLater();
+        // Its row left the list: the preview is over, not waiting for the row to come back.
+        if (!item)
+            m_model->setShowPreview(false);
     }
     if (item && !m_preview) {
         auto* sheet = new NotificationPreviewSheet(*item, this);

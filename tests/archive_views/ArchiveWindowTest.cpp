@@ -360,6 +360,35 @@ TEST_F(ArchiveWindowTest, PreviewOpensWithSpaceAndCopiesOpensAndCloses)
     EXPECT_FALSE(model().focusedNotifId().has_value());
 }
 
+TEST_F(ArchiveWindowTest, PreviewThatLosesItsRowIsClosedForGood)
+{
+    const CapturedNotification n = rowNotif(rowWithTitle("Quarterly report draft"));
+    clickRow(rowWithTitle(n.title));
+    model().setShowPreview(true);
+    ASSERT_NE(view->previewSheet(), nullptr);
+
+    // The search hides the focused row: the preview closes, and clearing the search keeps it closed.
+    model().setSearchText(QStringLiteral("no row holds this"));
+    settle();
+    EXPECT_EQ(view->previewSheet(), nullptr);
+    EXPECT_FALSE(model().showPreview());
+    model().setSearchText({});
+    settle();
+    EXPECT_EQ(model().focusedNotifId(), n.id);
+    EXPECT_EQ(view->previewSheet(), nullptr);
+
+    // The focused row is deleted: a later single click on another row only focuses it.
+    model().setShowPreview(true);
+    ASSERT_NE(view->previewSheet(), nullptr);
+    view->actions().deleteNotification(n);
+    settle();
+    EXPECT_EQ(view->previewSheet(), nullptr);
+    EXPECT_FALSE(model().showPreview());
+    clickRow(rowWithTitle("Mum"));
+    settle();
+    EXPECT_EQ(view->previewSheet(), nullptr);
+}
+
 TEST_F(ArchiveWindowTest, PreviewOfAnEmptyNotificationCopiesNothingAndStaysOpen)
 {
     CapturedNotification empty;
