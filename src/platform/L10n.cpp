@@ -47,6 +47,26 @@ QString L10n::text(const QString& key)
 
 bool L10n::has(const QString& key) { return table().contains(key); }
 
+QString L10n::textForCount(const QString& key, const QVariantList& args)
+{
+    for (const QVariant& arg : args) {
+        switch (arg.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: {
+            const QString one = key + QStringLiteral(".one");
+            return arg.toLongLong() == 1 && has(one) ? text(one) : text(key);
+        }
+        default:
+            continue;
+        }
+    }
+    return text(key);
+}
+
 QString L10n::formatString(const QString& format, const QVariantList& args)
 {
     QString out;

@@ -19,8 +19,13 @@ public:
     template <class... Args>
     static QString format(const QString& key, Args&&... args)
     {
-        return formatString(text(key), QVariantList { QVariant::fromValue(args)... });
+        const QVariantList list { QVariant::fromValue(args)... };
+        return formatString(textForCount(key, list), list);
     }
+
+    // The key's text, or the text of "<key>.one" when the table has one and the first whole
+    // number among the arguments is 1 ("1 notification", not "1 notifications").
+    static QString textForCount(const QString& key, const QVariantList& args);
 
     // Applies the printf-style format to the arguments (see above).
     static QString formatString(const QString& format, const QVariantList& args);

@@ -108,3 +108,14 @@ TEST(L10n, EveryKeyInSourcesHasEnglishText)
     }
     EXPECT_GT(files, 10) << "the source tree was not found at " << root.toStdString();
 }
+
+// A count of one takes the table's ".one" text where there is one; other counts and keys
+// without such a text keep the plain one.
+TEST(L10n, CountOfOneTakesTheSingularText)
+{
+    EXPECT_EQ(L10n::format(QStringLiteral("toolbar.notifCount"), qint64(1)), QStringLiteral("1 notification"));
+    EXPECT_EQ(L10n::format(QStringLiteral("toolbar.notifCount"), qint64(0)), QStringLiteral("0 notifications"));
+    EXPECT_EQ(L10n::format(QStringLiteral("toolbar.notifCount"), 2), QStringLiteral("2 notifications"));
+    EXPECT_EQ(L10n::format(QStringLiteral("selection.count"), 1), QStringLiteral("1 selected"));
+    EXPECT_EQ(L10n::format(QStringLiteral("no.such.key %@"), QStringLiteral("x")), QStringLiteral("no.such.key x"));
+}
