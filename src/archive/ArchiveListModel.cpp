@@ -510,17 +510,25 @@ void ArchiveListModel::selectRange(const QDateTime& from, const QDateTime& to)
     insertIds(hits);
 }
 
+bool ArchiveListModel::allListedSelected() const
+{
+    for (int i : filteredIndices())
+        if (!m_selectedIds.contains(page().at(i).id))
+            return false;
+    return true;
+}
+
 void ArchiveListModel::toggleSelectAll()
 {
-    // Only the two counts are compared, not the sets.
-    if (m_selectedIds.size() != filteredIndices().size()) {
-        QSet<QUuid> ids;
-        for (int i : filteredIndices())
-            ids.insert(page().at(i).id);
-        setSelectedIds(ids);
-    } else {
+    // Decided by the rows themselves: ids of rows no longer listed don't make the list "all selected".
+    if (allListedSelected()) {
         setSelectedIds({});
+        return;
     }
+    QSet<QUuid> ids;
+    for (int i : filteredIndices())
+        ids.insert(page().at(i).id);
+    setSelectedIds(ids);
 }
 
 void ArchiveListModel::selectAllInGroup(const QList<CapturedNotification>& items)

@@ -149,6 +149,8 @@ public:
     void selectAll(const QString& appName);
     void selectAllOnDay(const QString& dayKey);
     void selectRange(const QDateTime& from, const QDateTime& to);
+    // Whether every listed row is selected (true when nothing is listed).
+    bool allListedSelected() const;
     void toggleSelectAll();
     void selectAllInGroup(const QList<CapturedNotification>& items);
     void deselectAllInGroup(const QList<CapturedNotification>& items);

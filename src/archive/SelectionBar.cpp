@@ -110,31 +110,12 @@ SelectionBar::~SelectionBar()
     delete m_popover.data();
 }
 
-bool SelectionBar::allListedSelected() const
-{
-    const QSet<QUuid> selected = m_model.selectedIds();
-    for (const CapturedNotification& n : m_model.filteredNotifications())
-        if (!selected.contains(n.id))
-            return false;
-    return true;
-}
-
-void SelectionBar::toggleSelectAll()
-{
-    if (allListedSelected()) {
-        m_model.setSelectedIds({});
-        return;
-    }
-    QSet<QUuid> ids;
-    for (const CapturedNotification& n : m_model.filteredNotifications())
-        ids.insert(n.id);
-    m_model.setSelectedIds(ids);
-}
+void SelectionBar::toggleSelectAll() { m_model.toggleSelectAll(); }
 
 void SelectionBar::refresh()
 {
     const qsizetype selected = m_model.selectedIds().size();
-    m_selectAll->setText(L10n::text(allListedSelected() ? "selection.deselectAll" : "selection.selectAll"));
+    m_selectAll->setText(L10n::text(m_model.allListedSelected() ? "selection.deselectAll" : "selection.selectAll"));
     QPalette pal = m_count->palette();
     if (selected == 0) {
         m_count->setText(L10n::text("selection.noSelection"));

@@ -34,7 +34,6 @@ public:
     DateSelectionPopover* popover() const { return m_popover; }
 
     // Every listed row is selected (also when nothing is listed).
-    bool allListedSelected() const;
     // Selects every listed row, or empties the selection when all of them are selected.
     void toggleSelectAll();
 

@@ -242,7 +242,7 @@ TEST_F(ListModelTest, SelectionOperationsOnlyGrowAndRespectTheFilter)
     EXPECT_EQ(model.selectedIds().size(), model.loadedCount());
 }
 
-TEST_F(ListModelTest, ToggleSelectAllComparesCounts)
+TEST_F(ListModelTest, ToggleSelectAllLooksAtTheListedRows)
 {
     setMailPage();
     model.setSelectedApp(QStringLiteral("Mail"));
@@ -250,8 +250,13 @@ TEST_F(ListModelTest, ToggleSelectAllComparesCounts)
     EXPECT_EQ(model.selectedIds().size(), 2);
     model.toggleSelectAll();
     EXPECT_TRUE(model.selectedIds().isEmpty());
-    // As many stale ids as listed rows: the next press empties the selection.
+    // As many stale ids as listed rows: not every listed row is selected, so the next press
+    // selects the listed rows.
     model.setSelectedIds({ QUuid::createUuid(), QUuid::createUuid() });
+    EXPECT_FALSE(model.allListedSelected());
+    model.toggleSelectAll();
+    EXPECT_EQ(model.selectedIds().size(), 2);
+    EXPECT_TRUE(model.allListedSelected());
     model.toggleSelectAll();
     EXPECT_TRUE(model.selectedIds().isEmpty());
     // Group operations work on the group's items even when collapsed.
