@@ -1,6 +1,7 @@
 // The start-up catch-up over a system notification database of 100,000 records: it runs off the
 // main thread, and the main event loop keeps turning while it does (largest gap between the ticks
-// of a 1 ms timer, target at most 50 ms).
+// of a 1 ms timer, target at most 50 ms). And the way of one record from another connection's
+// write to the archive through the write-ahead log's file event (target: within a second).
 
 #include "BenchMain.h"
 #include "capture/NotificationListener.h"
@@ -101,6 +102,60 @@ void BM_CatchUpKeepsTheMainLoopFree(benchmark::State& state)
         state.SkipWithError("the main loop was held for more than 50 ms");
 }
 BENCHMARK(BM_CatchUpKeepsTheMainLoopFree)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One record written by another connection, from its commit to its row in the archive. The poll
+// timer runs on a clock that never moves, so only the file event can bring it.
+void BM_WrittenRecordReachesTheArchive(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    bctest::UsernotedDbBuilder writer(dir.path() + QStringLiteral("/db2/db"));
+    writer.addApp(1, QStringLiteral("com.example.Notes"));
+    bc::FakeClock clock(QDateTime::currentDateTime());
+    bc::UserDefaults defaults;
+    bc::CofraStore store(dir.path() + QStringLiteral("/cofra.db"), defaults, clock);
+    bc::DiagnosticsStore diagnostics(clock, [&store]() -> bc::CofraStore& { return store; });
+    bc::PreferencesStore preferences(defaults);
+    bc::FakeWorkspace workspace;
+    bc::FakeAccessibility accessibility;
+    bc::NotificationListener::Services s;
+    s.store = &store;
+    s.diagnostics = &diagnostics;
+    s.preferences = &preferences;
+    s.defaults = &defaults;
+    s.clock = &clock;
+    s.workspace = &workspace;
+    s.accessibility = &accessibility;
+    s.usernotedDbPath = writer.path();
+    s.legacyFolder = dir.path() + QStringLiteral("/none");
+    bc::NotificationListener listener(s);
+    listener.start();
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    double worst = 0;
+    qint64 recId = 1;
+    for (auto _ : state) {
+        const int before = store.count();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        writer.addRecord(recId++, 1, bctest::UsernotedBlob::request(QStringLiteral("Written"), QStringLiteral("now")),
+            clock.now2001());
+        while (store.count() == before && elapsed.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const double ms = elapsed.nsecsElapsed() / 1e6;
+        worst = std::max(worst, ms);
+        if (store.count() == before) {
+            state.SkipWithError("the record did not reach the archive within 5 s");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["worst_ms"] = worst;
+    if (worst > 1000)
+        state.SkipWithError("a record took more than a second to reach the archive");
+}
+BENCHMARK(BM_WrittenRecordReachesTheArchive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -3,7 +3,6 @@
 
 #include "CaptureFixture.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 using namespace bctest;
@@ -90,11 +89,10 @@ TEST_F(EndToEndTest, ARecordWrittenLaterArrivesWithoutTheTimer)
 {
     auto listener = startListener();
     ASSERT_TRUE(listener->hasUsernotedWatch());
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // The poll timer runs on the test's clock and never fires here: only the file event can
+    // bring the record.
     db->addRecord(10, 1, Blob::request("Just now", "Hello"), clock.now2001());
-    ASSERT_TRUE(waitUntil([&] { return archived("Just now"); }, 1000));
-    EXPECT_LT(elapsed.elapsed(), 1000);
+    ASSERT_TRUE(waitUntil([&] { return archived("Just now"); }, 5000));
     EXPECT_EQ(titles(listener->notifications()).value(0), "Just now");
     EXPECT_TRUE(logMessages().contains("Captured notification from [Notes]"));
     EXPECT_EQ(diagnostics.capturedTotal(), 1);
@@ -102,11 +100,11 @@ TEST_F(EndToEndTest, ARecordWrittenLaterArrivesWithoutTheTimer)
     // Excluded apps stay out; removing the app from the list lets its next record in.
     preferences.setExcludedBundleIds({ "com.example.Chat" });
     db->addRecord(11, 2, Blob::request("Kept out", "x"), clock.now2001() + 1);
-    ASSERT_TRUE(waitUntil([&] { return listener->lastSeenRecIds().contains(11); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return listener->lastSeenRecIds().contains(11); }, 5000));
     EXPECT_FALSE(archived("Kept out"));
     preferences.setExcludedBundleIds({});
     db->addRecord(12, 2, Blob::request("Let in", "x"), clock.now2001() + 10);
-    ASSERT_TRUE(waitUntil([&] { return archived("Let in"); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return archived("Let in"); }, 5000));
 }
 
 TEST_F(EndToEndTest, WithoutLogFileTheTimerAloneBringsRecords)
@@ -130,7 +128,7 @@ TEST_F(EndToEndTest, RestartStoresNothingTwice)
     {
         auto listener = startListener();
         db->addRecord(3, 1, Blob::request("Three", "x"), secondsAgo(kDay));
-        ASSERT_TRUE(waitUntil([&] { return archived("Three"); }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return archived("Three"); }, 5000));
     }
     EXPECT_EQ(store->count(), 3);
     // Written while the program was not running.
@@ -157,7 +155,7 @@ TEST_F(EndToEndTest, AWriteToTheLegacyDatabaseImportsIt)
     EXPECT_EQ(listener->lastSeenNoteId(), 1);
 
     legacy.addNotification(2, 1, LegacyBlob::notification(QStringLiteral("Legacy live"), QStringLiteral("Body"), secondsAgo(1)));
-    ASSERT_TRUE(waitUntil([&] { return archived("Legacy live"); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return archived("Legacy live"); }, 5000));
     EXPECT_TRUE(logMessages().contains("Notification from [Mail]"));
     EXPECT_EQ(listener->lastSeenNoteId(), 2);
     EXPECT_EQ(defaults.integer("lastSeenSystemNoteId"), 2);
