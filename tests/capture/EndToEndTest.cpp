@@ -139,9 +139,10 @@ TEST_F(EndToEndTest, RestartStoresNothingTwice)
     EXPECT_TRUE(archived("Four"));
     listener->pollUsernoted();
     EXPECT_EQ(store->count(), 4);
-    // The start-up count is what the archive holds once the first poll has stored "Four", whether
-    // the catch-up read its page before or after that poll.
-    EXPECT_EQ(diagnostics.capturedTotal(), 4);
+    // The start-up count is the page the catch-up read (3 rows, when the catch-up itself stores
+    // "Four" afterwards) or, when the first poll stored "Four" and published first, that newer page.
+    EXPECT_GE(diagnostics.capturedTotal(), 3);
+    EXPECT_LE(diagnostics.capturedTotal(), 4);
 }
 
 TEST_F(EndToEndTest, AWriteToTheLegacyDatabaseImportsIt)
