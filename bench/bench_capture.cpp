@@ -37,31 +37,47 @@ const QString& databasePath()
     return path;
 }
 
+// An engine on an archive of its own in a temporary folder, with fake desktop services.
+struct Engine {
+    Engine(const QString& usernotedDbPath, bc::Clock& clock, bc::FileWatcher* watcher)
+        : store(dir.path() + QStringLiteral("/cofra.db"), defaults, clock)
+        , diagnostics(clock, [this]() -> bc::CofraStore& { return store; })
+        , preferences(defaults)
+    {
+        bc::NotificationListener::Services s;
+        s.store = &store;
+        s.diagnostics = &diagnostics;
+        s.preferences = &preferences;
+        s.defaults = &defaults;
+        s.clock = &clock;
+        s.workspace = &workspace;
+        s.accessibility = &accessibility;
+        s.fileWatcher = watcher;
+        s.usernotedDbPath = usernotedDbPath;
+        s.legacyFolder = dir.path() + QStringLiteral("/none");
+        listener = std::make_unique<bc::NotificationListener>(s);
+    }
+
+    QTemporaryDir dir;
+    bc::UserDefaults defaults;
+    bc::CofraStore store;
+    bc::DiagnosticsStore diagnostics;
+    bc::PreferencesStore preferences;
+    bc::FakeWorkspace workspace;
+    bc::FakeAccessibility accessibility;
+    std::unique_ptr<bc::NotificationListener> listener;
+};
+
 void BM_CatchUpKeepsTheMainLoopFree(benchmark::State& state)
 {
     const QString& usernoted = databasePath();
     double worstGap = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        bc::UserDefaults defaults;
-        bc::CofraStore store(dir.path() + QStringLiteral("/cofra.db"), defaults, bc::Clock::system());
-        bc::DiagnosticsStore diagnostics(bc::Clock::system(), [&store]() -> bc::CofraStore& { return store; });
-        bc::PreferencesStore preferences(defaults);
-        bc::FakeWorkspace workspace;
-        bc::FakeAccessibility accessibility;
         bc::FakeFileWatcher watcher;
-        bc::NotificationListener::Services s;
-        s.store = &store;
-        s.diagnostics = &diagnostics;
-        s.preferences = &preferences;
-        s.defaults = &defaults;
-        s.workspace = &workspace;
-        s.accessibility = &accessibility;
-        s.fileWatcher = &watcher;
-        s.usernotedDbPath = usernoted;
-        s.legacyFolder = dir.path() + QStringLiteral("/none");
-        bc::NotificationListener listener(s);
+        Engine engine(usernoted, bc::Clock::system(), &watcher);
+        bc::NotificationListener& listener = *engine.listener;
+        bc::CofraStore& store = engine.store;
         state.ResumeTiming();
 
         QElapsedTimer sinceTick;
@@ -111,24 +127,9 @@ void BM_WrittenRecordReachesTheArchive(benchmark::State& state)
     bctest::UsernotedDbBuilder writer(dir.path() + QStringLiteral("/db2/db"));
     writer.addApp(1, QStringLiteral("com.example.Notes"));
     bc::FakeClock clock(QDateTime::currentDateTime());
-    bc::UserDefaults defaults;
-    bc::CofraStore store(dir.path() + QStringLiteral("/cofra.db"), defaults, clock);
-    bc::DiagnosticsStore diagnostics(clock, [&store]() -> bc::CofraStore& { return store; });
-    bc::PreferencesStore preferences(defaults);
-    bc::FakeWorkspace workspace;
-    bc::FakeAccessibility accessibility;
-    bc::NotificationListener::Services s;
-    s.store = &store;
-    s.diagnostics = &diagnostics;
-    s.preferences = &preferences;
-    s.defaults = &defaults;
-    s.clock = &clock;
-    s.workspace = &workspace;
-    s.accessibility = &accessibility;
-    s.usernotedDbPath = writer.path();
-    s.legacyFolder = dir.path() + QStringLiteral("/none");
-    bc::NotificationListener listener(s);
-    listener.start();
+    Engine engine(writer.path(), clock, nullptr); // nullptr: the engine's own inotify watcher
+    bc::CofraStore& store = engine.store;
+    engine.listener->start();
     QEventLoop settle;
     QTimer::singleShot(300, &settle, &QEventLoop::quit);
     settle.exec();
