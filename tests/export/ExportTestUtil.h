@@ -8,6 +8,7 @@
 #include "store/CapturedNotification.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QLocale>
@@ -61,6 +62,17 @@ inline QByteArray readFile(const QString& path)
 inline QByteArray fixture(const QString& name)
 {
     return readFile(bctest::sourceDir() + QStringLiteral("/tests/export/fixtures/") + name);
+}
+
+// With BC_SHOTS_DIR set, a copy of a written file is kept there for looking at.
+inline void keepForLooking(const QString& path, const QString& name)
+{
+    const QString shots = qEnvironmentVariable("BC_SHOTS_DIR");
+    if (shots.isEmpty())
+        return;
+    QDir().mkpath(shots);
+    QFile::remove(shots + "/" + name);
+    QFile::copy(path, shots + "/" + name);
 }
 
 // The test's own locale for the user's default one; restored afterwards.

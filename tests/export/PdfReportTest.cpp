@@ -38,7 +38,7 @@ protected:
         const QString path = dir.filePath(name + ".pdf");
         const ExportResult r = ExportManager::shared().exportPDF(list, includePrivate, path, privacy);
         EXPECT_TRUE(r.isSuccess()) << r.message().toStdString();
-        keep(path, name);
+        bcexport::keepForLooking(path, name + ".pdf");
         const auto info = bcexport::runTool("pdfinfo", { path });
         EXPECT_TRUE(info.ran);
         EXPECT_EQ(info.exitCode, 0) << name.toStdString();
@@ -51,15 +51,6 @@ protected:
         return bcexport::runTool("pdftotext", { "-layout", "-f", QString::number(page), "-l", QString::number(page),
                                                    dir.filePath(name + ".pdf"), "-" })
             .out;
-    }
-    static void keep(const QString& path, const QString& name)
-    {
-        const QString shots = qEnvironmentVariable("BC_SHOTS_DIR");
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        QFile::remove(shots + "/" + name + ".pdf");
-        QFile::copy(path, shots + "/" + name + ".pdf");
     }
 };
 
