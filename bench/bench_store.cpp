@@ -3,6 +3,7 @@
 // the sqlite3 shell takes for the same statement on the same file.
 
 #include "BenchMain.h"
+#include "SqliteShell.h"
 #include "platform/Clock.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
@@ -10,9 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -27,11 +25,6 @@ constexpr int kRows = 200000;
 constexpr int kPinned = 20;
 constexpr int kLimit = 500;
 
-struct ShellTime {
-    double realMs = -1;    // the shell prints real time in whole milliseconds
-    double cpuMs = -1;     // user + sys, finer grained
-};
-
 struct Archive {
     QTemporaryDir dir;
     QString path;
@@ -39,8 +32,8 @@ struct Archive {
     std::unique_ptr<bc::CofraStore> store;
     double newest = 0;
     QString plan;
-    ShellTime shell;
-    ShellTime shellSorted;
+    bcbench::ShellTime shell;
+    bcbench::ShellTime shellSorted;
 };
 
 QString queryPlan(sqlite3* db, const QString& sql)
@@ -58,36 +51,6 @@ QString queryPlan(sqlite3* db, const QString& sql)
 
 // The fetch statement with its limit written in, as one types it into the shell.
 QString fetchSql() { return QString::fromUtf8(bc::CofraStore::fetchStatement()).replace(u'?', QString::number(kLimit)); }
-
-// Runs the statement a few times in the sqlite3 shell with ".timer on"; the best times in ms.
-ShellTime shellTime(const QString& path, const QString& sql)
-{
-    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (exe.isEmpty())
-        return {};
-    QProcess p;
-    p.start(exe, { QStringLiteral("-readonly"), path });
-    if (!p.waitForStarted(5000))
-        return {};
-    QByteArray script = ".timer on\n.output /dev/null\n";
-    for (int i = 0; i < 7; ++i)
-        script += sql.toUtf8() + '\n';
-    p.write(script);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        return {};
-    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
-    ShellTime best;
-    for (auto it = re.globalMatch(out); it.hasNext();) {
-        const auto m = it.next();
-        const double real = m.captured(1).toDouble() * 1000.0;
-        const double cpu = (m.captured(2).toDouble() + m.captured(3).toDouble()) * 1000.0;
-        best.realMs = best.realMs < 0 ? real : std::min(best.realMs, real);
-        best.cpuMs = best.cpuMs < 0 ? cpu : std::min(best.cpuMs, cpu);
-    }
-    return best;
-}
 
 Archive& archive()
 {
@@ -146,9 +109,9 @@ Archive& archive()
         const QString dupPlan = queryPlan(db, QString::fromUtf8(bc::CofraStore::duplicateStatement()));
         sqlite3_close_v2(db);
         a->store->checkpoint();
-        a->shell = shellTime(a->path, fetchSql());
+        a->shell = bcbench::shellTime(a->path, fetchSql());
         // For scale: the same statement made to sort the whole table ("+pinned" hides the index).
-        a->shellSorted = shellTime(a->path, QString(fetchSql()).replace(QStringLiteral("BY pinned"), QStringLiteral("BY +pinned")));
+        a->shellSorted = bcbench::shellTime(a->path, QString(fetchSql()).replace(QStringLiteral("BY pinned"), QStringLiteral("BY +pinned")));
         const bc::CofraStats stats = a->store->stats();
         std::printf("archive: %lld rows, %lld pinned, %lld bytes\nfetch plan:\n  %s\nduplicate test plan:\n  %s\n",
             static_cast<long long>(stats.totalCount), static_cast<long long>(stats.pinnedCount),

@@ -7,6 +7,7 @@ namespace bc {
 namespace {
 
 constexpr qint64 kDaySeconds = 86400;
+constexpr qint64 kUnixEpochJulianDay = 2440588;
 
 qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -34,13 +35,20 @@ CivilDate civilFromDays(qint64 z)
 
 ExportDates::ExportDates(const QLocale& locale, const QTimeZone& zone)
     : m_locale(locale), m_zone(zone.isValid() ? zone : QTimeZone::utc())
+    , m_zoneIsLocal(m_zone == QTimeZone::systemTimeZone())
 {
     const QString zero = m_locale.zeroDigit();
     m_zero = zero.size() == 1 ? zero.at(0).unicode() : 0;
 }
 
-qint64 ExportDates::localSeconds(qint64 utcMsecs)
+qint64 ExportDates::localSeconds(const QDateTime& moment)
 {
+    // A local time holds its wall-clock fields already; asking it for UTC would run the C
+    // library's conversion (which looks at /etc/localtime again) once per row.
+    if (m_zoneIsLocal && moment.timeSpec() == Qt::LocalTime)
+        return (moment.date().toJulianDay() - kUnixEpochJulianDay) * kDaySeconds
+            + moment.time().msecsSinceStartOfDay() / 1000;
+    const qint64 utcMsecs = moment.toMSecsSinceEpoch();
     if (utcMsecs < m_from || utcMsecs >= m_to) {
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMsecs, QTimeZone::utc());
         m_offsetSeconds = m_zone.offsetFromUtc(at);
@@ -76,7 +84,7 @@ void ExportDates::appendDayKey(QString& out, const QDateTime& moment)
 {
     if (!moment.isValid())
         return;
-    const qint64 day = floorDiv(localSeconds(moment.toMSecsSinceEpoch()), kDaySeconds);
+    const qint64 day = floorDiv(localSeconds(moment), kDaySeconds);
     if (day != m_lastDay) {
         const CivilDate d = civilFromDays(day);
         m_lastDayKey.clear();
@@ -102,7 +110,7 @@ void ExportDates::appendTimeOfDay(QString& out, const QDateTime& moment)
         out += viaLocale(moment, QStringLiteral("HH:mm:ss"));
         return;
     }
-    const qint64 local = localSeconds(moment.toMSecsSinceEpoch());
+    const qint64 local = localSeconds(moment);
     const int s = int(local - floorDiv(local, kDaySeconds) * kDaySeconds);
     appendDigits(out, s / 3600, 2);
     out += u':';

@@ -32,14 +32,15 @@ public:
     const QTimeZone& zone() const { return m_zone; }
 
 private:
-    // Seconds of local wall-clock time since 1970-01-01 00:00 for a UTC instant.
-    qint64 localSeconds(qint64 utcMsecs);
+    // Seconds of wall-clock time in the zone since 1970-01-01 00:00.
+    qint64 localSeconds(const QDateTime& moment);
     void appendDigits(QString& out, int value, int width) const;
     // The slow, general path: what QLocale writes for the pattern.
     QString viaLocale(const QDateTime& moment, const QString& pattern) const;
 
     QLocale m_locale;
     QTimeZone m_zone;
+    bool m_zoneIsLocal = false; // the zone of the process's local time
     char16_t m_zero = u'0'; // the locale's zero digit; 0 when it needs more than one UTF-16 unit
     // The offset from UTC that holds for UTC milliseconds in [m_from, m_to).
     qint64 m_from = 1;

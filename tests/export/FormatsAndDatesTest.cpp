@@ -92,13 +92,17 @@ TEST(ExportDates, MatchTheLocaleAcrossZonesTransitionsAndDigits)
             for (qint64 d : { -1001LL, -1LL, 0LL, 1LL, 999LL, 3600000LL })
                 moments << t.atUtc.toMSecsSinceEpoch() + d;
         std::sort(moments.begin(), moments.end()); // in order and shuffled: the cache must follow both
+        // Moments in UTC, and in local time as the archive reads them (with the zone as the
+        // process's own).
+        bctest::ScopedTimeZone processZone(zoneId);
         for (bool shuffled : { false, true }) {
             if (shuffled)
                 std::shuffle(moments.begin(), moments.end(), rng);
             for (const QLocale& locale : locales) {
                 ExportDates dates(locale, zone);
                 for (qint64 ms : moments) {
-                    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+                    const QDateTime moment = shuffled ? QDateTime::fromMSecsSinceEpoch(ms)
+                                                      : QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
                     const QDateTime local = moment.toTimeZone(zone);
                     ASSERT_EQ(dates.dayKey(moment), locale.toString(local, "yyyy-MM-dd"))
                         << zoneId << " " << ms << " " << locale.name().toStdString();
