@@ -179,9 +179,9 @@ TEST_F(ExportFiles, AFailedWriteReportsTheWriterMessageAndLeavesTheDestination)
     const QString missing = dir.filePath("no/such/folder/out");
     ExportResult r = manager.exportText(list, false, missing + ".txt", privacy);
     ASSERT_FALSE(r.isSuccess());
-    EXPECT_EQ(r.message(), "Could not write TXT: No such file or directory");
+    EXPECT_EQ(r.message(), "Could not write TXT: " + bcexport::systemError(ENOENT));
     r = manager.exportCSV(list, false, missing + ".csv", privacy);
-    EXPECT_EQ(r.message(), "Could not write CSV: No such file or directory");
+    EXPECT_EQ(r.message(), "Could not write CSV: " + bcexport::systemError(ENOENT));
     r = manager.exportPDF(list, false, missing + ".pdf", privacy);
     EXPECT_EQ(r.message(), "Unable to generate PDF.");
 
@@ -227,7 +227,7 @@ TEST_F(ExportFiles, AWriteThatFailsPartWayKeepsTheExistingFile)
 
         ASSERT_FALSE(r.isSuccess());
         EXPECT_EQ(r.message(), QString(f == ExportFormat::csv ? "Could not write CSV: " : "Could not write TXT: ")
-                                   + "File too large");
+                                   + bcexport::systemError(EFBIG));
         EXPECT_EQ(bcexport::readFile(path), "the earlier export");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);

@@ -310,7 +310,7 @@ TEST_F(ExportSheet, AFailureShowsItsMessageAndTheUserCanTryAgain)
     savePanel->answers << path("missing/folder/out.csv");
     click(sheet->exportButton());
     ASSERT_TRUE(waitUntil([&] { return !sheet->exportError().isEmpty(); }));
-    EXPECT_EQ(sheet->errorLabel()->text(), "Could not write CSV: No such file or directory");
+    EXPECT_EQ(sheet->errorLabel()->text(), "Could not write CSV: " + bcexport::systemError(ENOENT));
     EXPECT_TRUE(sheet->errorRow()->isVisible());
     EXPECT_FALSE(sheet->doneRow()->isVisible());
     EXPECT_TRUE(sheet->exportButton()->isEnabled());

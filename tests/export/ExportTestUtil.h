@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <cerrno>
+#include <cstring>
 
 namespace bcexport {
 
@@ -52,6 +54,9 @@ inline QList<bc::CapturedNotification> mixedNotifications()
     };
 }
 inline const char* kPrivateBundle = "com.example.bank";
+
+// The system's description of an error number, as the writers append it to their messages.
+inline QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 inline QByteArray readFile(const QString& path)
 {

@@ -29,6 +29,7 @@ protected:
     }
 
     bctest::ScopedTimeZone tz { bcexport::kZone };
+    bcexport::ScopedDefaultLocale locale { QLocale(QLocale::English, QLocale::UnitedStates) };
     ExportPrivacy privacy { false, { QString::fromLatin1(bcexport::kPrivateBundle) } };
     QTemporaryDir dir;
 
