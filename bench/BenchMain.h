@@ -2,10 +2,23 @@
 // The main function every benchmark program shares: the Qt application object first, then
 // Google Benchmark; `prepare` builds what the benchmarks share before the first of them runs.
 
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
 
 namespace bcbench {
+
+// Windows offscreen unless a display is asked for, and a temporary home and XDG folders, so
+// nothing a benchmark does touches the user's own files. Call before the application exists.
+inline void useOffscreenTemporaryHome()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+}
 
 template <typename Application>
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {})

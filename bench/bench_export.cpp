@@ -8,6 +8,7 @@
 // The notifications come from a real archive database through CofraStore::fetch; files are
 // written to a temporary folder.
 
+#include "ArchiveSeeder.h"
 #include "BenchMain.h"
 #include "MainLoopProbe.h"
 #include "SqliteShell.h"
@@ -34,7 +35,6 @@
 #include <malloc.h>
 #include <memory>
 #include <random>
-#include <sqlite3.h>
 
 using namespace bc;
 
@@ -83,13 +83,6 @@ Archive& archive()
         auto* a = new Archive;
         a->path = a->dir.filePath(QStringLiteral("Brindlecast/cofra.db"));
         a->store = std::make_unique<CofraStore>(a->path, a->defaults, Clock::system());
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(a->path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db,
-            "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp, pinned)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
         static const char* apps[][2] = { { "com.apple.mail", "Mail" }, { "com.tinyspeck.slackmacgap", "Slack" },
             { "com.apple.MobileSMS", "Messages" }, { "com.apple.iCal", "Calendar" }, { "com.example.bank", "Bank" },
             { "net.whatsapp.WhatsApp", "WhatsApp" }, { "com.apple.reminders", "Reminders" },
@@ -100,25 +93,17 @@ Archive& archive()
             "Line one of the message\nand its second line", "Ok", "",
             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBA\xD0\xB0\xD0\xBA \xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB0?",
             "Meeting moved to room 4, see the updated invitation for the new dial-in details and agenda." };
-        std::mt19937 rng(42);
-        const double now = Clock::system().now2001();
-        for (int i = 0; i < kRows; ++i) {
-            const auto& app = apps[rng() % 12];
-            const QByteArray title = QByteArray("Message ") + QByteArray::number(i) + (i % 7 ? "" : " from Anna; re: plans");
-            const char* body = bodies[rng() % 7];
-            sqlite3_bind_int(ins, 1, i + 1);
-            sqlite3_bind_text(ins, 2, app[0], -1, SQLITE_STATIC);
-            sqlite3_bind_text(ins, 3, app[1], -1, SQLITE_STATIC);
-            sqlite3_bind_text(ins, 4, title.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 5, body, -1, SQLITE_STATIC);
-            sqlite3_bind_double(ins, 6, now - 45.0 * i);
-            sqlite3_bind_int(ins, 7, i % 5000 == 0 ? 1 : 0);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
+        {
+            bcbench::ArchiveSeeder seeder(a->path);
+            std::mt19937 rng(42);
+            const double now = Clock::system().now2001();
+            for (int i = 0; i < kRows; ++i) {
+                const auto& app = apps[rng() % 12];
+                seeder.insert(i + 1, app[0], app[1],
+                    QByteArray("Message ") + QByteArray::number(i) + (i % 7 ? "" : " from Anna; re: plans"), bodies[rng() % 7],
+                    now - 45.0 * i, i % 5000 == 0);
+            }
         }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db);
         a->store->checkpoint();
         a->rows = a->store->fetch(kRows);
         a->privacy.privacyApps = { QStringLiteral("com.example.bank") };
@@ -255,13 +240,7 @@ BENCHMARK(BM_SheetCsvMainLoopGap)->Unit(benchmark::kMillisecond)->Iterations(5)-
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing here may touch the user's own files.
-    static QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    bcbench::useOffscreenTemporaryHome();
     return bcbench::runBenchmarks<QApplication>(argc, argv, [] {
         Workspace::setShared(std::make_unique<FakeWorkspace>());
         archive();

@@ -2,6 +2,7 @@
 // insert with its duplicate test. Prints the fetch's query plan and, beside the fetch, the time
 // the sqlite3 shell takes for the same statement on the same file.
 
+#include "ArchiveSeeder.h"
 #include "BenchMain.h"
 #include "SqliteShell.h"
 #include "platform/Clock.h"
@@ -10,7 +11,6 @@
 #include "store/CofraStore.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -60,13 +60,7 @@ Archive& archive()
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
 
         // Seed straight through SQLite in one transaction: a year of notifications from 80 apps.
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(a->path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db,
-            "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp, pinned)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
+        auto seeder = std::make_unique<bcbench::ArchiveSeeder>(a->path);
         std::mt19937 rng(42);
         const double now = bc::Clock::system().now2001();
         const double start = now - 365 * 86400.0;
@@ -81,25 +75,13 @@ Archive& archive()
         }
         for (int i = 0; i < kRows; ++i) {
             const int app = static_cast<int>(rng() % 80);
-            const QByteArray bundle = "com.example.app" + QByteArray::number(app);
-            const QByteArray name = "App " + QByteArray::number(app);
-            const QByteArray title = "Message " + QByteArray::number(i);
-            const QByteArray body = "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.";
-            if (i % 2)
-                sqlite3_bind_int(ins, 1, i);
-            else
-                sqlite3_bind_null(ins, 1);
-            sqlite3_bind_text(ins, 2, bundle.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 3, name.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 4, title.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 5, body.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 6, start + (now - start) * i / kRows);
-            sqlite3_bind_int(ins, 7, pinned[i] ? 1 : 0);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
+            seeder->insert(i % 2 ? std::optional<qint64>(i) : std::nullopt, "com.example.app" + QByteArray::number(app),
+                "App " + QByteArray::number(app), "Message " + QByteArray::number(i),
+                "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.",
+                start + (now - start) * i / kRows, pinned[i]);
         }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        seeder->commit();
+        sqlite3* db = seeder->db();
         a->newest = now;
 
         // Open again, as the next launch would.
@@ -107,7 +89,7 @@ Archive& archive()
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
         a->plan = queryPlan(db, fetchSql());
         const QString dupPlan = queryPlan(db, QString::fromUtf8(bc::CofraStore::duplicateStatement()));
-        sqlite3_close_v2(db);
+        seeder.reset();
         a->store->checkpoint();
         a->shell = bcbench::shellTime(a->path, fetchSql());
         // For scale: the same statement made to sort the whole table ("+pinned" hides the index).
