@@ -48,7 +48,6 @@ ui::Box* warningBox(const QString& symbol, const QString& text, qreal opacity, Q
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(6);
     auto* icon = new ui::SymbolView(symbol, 11, ui::Tint::orange);
-    icon->setContentsMargins(0, symbolTop, 0, 0);
     auto* label = new ui::Label(text, ui::systemFont(11), ui::Tint::orange, true);
     if (align & Qt::AlignTop) {
         auto* iconColumn = new QVBoxLayout;
