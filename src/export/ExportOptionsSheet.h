@@ -38,7 +38,8 @@ class Label;
 class ExportOptionsSheet : public QDialog {
     Q_OBJECT
 public:
-    // The presenter closes the sheet in onDismiss (the archive window clears its shown flag).
+    // The presenter closes the sheet in onDismiss (the archive window clears its shown flag);
+    // it deletes the sheet later, not inside the call (a button of the sheet may be calling).
     ExportOptionsSheet(QList<CapturedNotification> notifications, std::function<void()> onDismiss,
         QWidget* parent = nullptr);
     // A sheet that closes and deletes itself when dismissed (announced by dismissed()).
