@@ -1,12 +1,12 @@
 #include "app/FileProblems.h"
 
+#include "platform/Alerts.h"
 #include "platform/L10n.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 
 #include <QDir>
-#include <QMessageBox>
 #include <sqlite3.h>
 
 namespace bc {
@@ -79,24 +79,10 @@ void FileProblems::log(DiagnosticsStore& diagnostics, const std::function<void(c
     }
 }
 
-QList<QMessageBox*> FileProblems::showMessages(QWidget* parent) const
+void FileProblems::showMessages(QWidget* parent) const
 {
-    QList<QMessageBox*> boxes;
-    for (const Problem& p : m_problems) {
-        auto* box = new QMessageBox(parent);
-        box->setIcon(QMessageBox::Warning);
-        box->setWindowTitle(L10n::text(QStringLiteral("files.message.title")));
-        // One plain text: the box's informative text would guess at rich text, and paths are
-        // shown as they are.
-        box->setTextFormat(Qt::PlainText);
-        box->setText(p.text + QStringLiteral("\n\n") + p.details);
-        box->setStandardButtons(QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
-        box->raise();
-        boxes.append(box);
-    }
-    return boxes;
+    for (const Problem& p : m_problems)
+        Alerts::shared().present(parent, Alert { Alert::Style::warning, p.text, p.details, {} });
 }
 
 } // namespace bc

@@ -10,7 +10,6 @@
 #include <QString>
 #include <functional>
 
-class QMessageBox;
 class QWidget;
 
 namespace bc {
@@ -37,9 +36,8 @@ public:
 
     // A warning in the log and a line through printError for each problem.
     void log(DiagnosticsStore& diagnostics, const std::function<void(const QString&)>& printError) const;
-    // One message box per problem, opened without waiting for it: window-modal over parent when
-    // there is one, a window of its own otherwise. The boxes delete themselves when closed.
-    QList<QMessageBox*> showMessages(QWidget* parent) const;
+    // One alert per problem, which does not wait for the user: over parent when there is one.
+    void showMessages(QWidget* parent) const;
 
     // The user's words for why the archive cannot be written.
     static QString archiveReason(const ArchiveOpenProblem& problem);

@@ -1,6 +1,6 @@
 #include "platform/UserDefaults.h"
 
-#include "platform/PrivateFiles.h"
+#include "platform/PrivateFile.h"
 #include "platform/Shared.h"
 
 #include <QDateTime>
@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cmath>
@@ -122,7 +121,7 @@ void UserDefaults::setAside(const QString& reason)
         return;
     }
     if (QFileInfo(target).isFile())
-        privateFiles::setMode(target, 0600);
+        PrivateFile::setModeIfOwned(target, 0600);
     m_unreadable->keptAs = target;
 }
 
@@ -131,13 +130,8 @@ void UserDefaults::saveLocked()
     // An unreadable file that is still in place is the user's to recover: never written over.
     if (m_path.isEmpty() || (m_unreadable && m_unreadable->keptAs.isEmpty()))
         return;
-    privateFiles::makeFolder(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    f.commit();
+    PrivateFile::makeFolder(QFileInfo(m_path).absolutePath());
+    PrivateFile::write(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
 }
 
 bool UserDefaults::contains(const QString& key) const

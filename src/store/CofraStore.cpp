@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/PrivateFiles.h"
+#include "platform/PrivateFile.h"
 #include "platform/Shared.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
@@ -106,7 +106,7 @@ CapturedNotification rowToNotification(const Statement& st)
 CofraStore::CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock)
     : m_dbPath(std::move(dbPath)), m_defaults(defaults), m_clock(clock)
 {
-    privateFiles::makeFolder(QFileInfo(m_dbPath).absolutePath());
+    PrivateFile::makeFolder(QFileInfo(m_dbPath).absolutePath());
     open();
 }
 
@@ -157,10 +157,10 @@ void CofraStore::restrictFileModes()
         if (fd >= 0)
             ::close(fd);
     } else if (S_ISREG(st.st_mode)) {
-        privateFiles::setMode(m_dbPath, (st.st_mode & S_IWUSR) ? 0600 : 0400);
+        PrivateFile::setModeIfOwned(m_dbPath, (st.st_mode & S_IWUSR) ? 0600 : 0400);
     }
     for (const char* companion : { "-wal", "-shm" })
-        privateFiles::setMode(m_dbPath + QLatin1String(companion), 0600);
+        PrivateFile::setModeIfOwned(m_dbPath + QLatin1String(companion), 0600);
 }
 
 std::optional<ArchiveOpenProblem> CofraStore::openForWriting()

@@ -72,8 +72,8 @@ QList<DiagnosticEntry> warnings()
 
 void clickOk(QMessageBox* box)
 {
-    QAbstractButton* ok = box->button(QMessageBox::Ok);
-    ASSERT_NE(ok, nullptr);
+    ASSERT_EQ(box->buttons().size(), 1);
+    QAbstractButton* ok = box->buttons().first();
     QTest::mouseMove(ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -167,9 +167,9 @@ TEST_F(OwnFilesAtLaunchTest, UnreadableSettingsAreKeptAndToldOnceOverTheFirstRun
     QMessageBox* box = boxes[0];
     EXPECT_EQ(box->parentWidget(), onboarding);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(box->text().startsWith(L10n::text(QStringLiteral("files.settings.text"))));
-    EXPECT_TRUE(box->text().contains(kept)) << box->text().toStdString();
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), L10n::text(QStringLiteral("files.settings.text")));
+    EXPECT_TRUE(box->informativeText().contains(kept)) << box->informativeText().toStdString();
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
 
     runAWhile();
     EXPECT_EQ(messageBoxes().size(), 1);
@@ -207,8 +207,8 @@ TEST_F(OwnFilesAtLaunchTest, UnwritableArchiveIsToldOnceAndTheProgramGoesOn)
     auto boxes = messageBoxes();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0]->parentWidget(), nullptr);
-    const QString details = boxes[0]->text();
-    EXPECT_TRUE(details.startsWith(L10n::text(QStringLiteral("files.archive.text"))));
+    EXPECT_EQ(boxes[0]->text(), L10n::text(QStringLiteral("files.archive.text")));
+    const QString details = boxes[0]->informativeText();
     EXPECT_TRUE(details.contains(archive)) << details.toStdString();
     EXPECT_TRUE(details.contains(L10n::text(QStringLiteral("files.archive.reason.notADatabase")))) << details.toStdString();
 
