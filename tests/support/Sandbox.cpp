@@ -90,7 +90,9 @@ SandboxStep sandboxStep(Sandbox kind)
     env.insert(QString::fromLatin1(kVariable), QString::fromLatin1(name(kind)));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + fullName });
+    // The filter names this one test; it runs in the child also when it is disabled here.
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=") + fullName, QStringLiteral("--gtest_also_run_disabled_tests") });
     const bool finished = child.waitForFinished(100000);
     const QString output = QString::fromUtf8(child.readAll());
     if (!finished) {
