@@ -76,6 +76,9 @@ std::string oneTimeCodeStatement()
     return s;
 }
 
+// Another connection holds the archive at this moment, which says nothing about the file.
+bool isLock(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
 ArchiveOpenProblem problemOf(sqlite3* db)
 {
     return { sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)) };
@@ -174,7 +177,7 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
     // The engine opens a file it may not write for reading instead, without saying so.
     else if (sqlite3_db_readonly(db, "main") == 1)
         problem = ArchiveOpenProblem { SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)) };
-    else if (sql::exec(db, "PRAGMA journal_mode=WAL;") != SQLITE_OK)
+    else if (const int journal = sql::exec(db, "PRAGMA journal_mode=WAL;"); journal != SQLITE_OK && !isLock(journal))
         problem = problemOf(db);
 
     if (!problem) {
@@ -184,10 +187,10 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
         sql::exec(db, "PRAGMA synchronous=NORMAL;");
         m_db = db;
         // The schema goes in one write transaction, which proves that the file, its folder and
-        // its companions can be written. Another writer holding the archive at this moment
-        // proves nothing either way: the schema is then created without it, as it can.
+        // its companions can be written. While another writer holds the archive, the schema is
+        // created without it, as it can.
         const int begin = sql::exec(db, "BEGIN IMMEDIATE;");
-        if (begin == SQLITE_BUSY || begin == SQLITE_LOCKED) {
+        if (isLock(begin)) {
             createSchema();
             return std::nullopt;
         }
