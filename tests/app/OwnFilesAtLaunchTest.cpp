@@ -25,32 +25,14 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 using namespace bc;
+using bctest::fileBytes;
+using bctest::fileMode;
+using bctest::writeFile;
 using Field = AppDelegate::WindowField;
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-mode_t fileMode(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
 
 QList<QMessageBox*> messageBoxes()
 {
@@ -136,14 +118,14 @@ TEST_F(OwnFilesAtLaunchTest, UnreadableSettingsAreKeptAndToldOnceOverTheFirstRun
 {
     const QString settings = UserDefaults::standardPath();
     const QByteArray damaged("{\n  \"hasAcceptedEULA\": true,\n  \"excludedBundleIds\": [\"com.private.ch");
-    writeBytes(settings, damaged);
+    ASSERT_TRUE(writeFile(settings, damaged));
 
     auto d = launch();
     const auto& found = UserDefaults::standard().unreadableFile();
     ASSERT_TRUE(found.has_value());
     const QString kept = found->keptAs;
     ASSERT_FALSE(kept.isEmpty());
-    EXPECT_EQ(bytesOf(kept), damaged);
+    EXPECT_EQ(fileBytes(kept), damaged);
     EXPECT_EQ(fileMode(kept), 0600u);
     // The launch wrote a new settings file beside it; the agreement starts over.
     EXPECT_TRUE(QFile::exists(settings));
@@ -178,7 +160,7 @@ TEST_F(OwnFilesAtLaunchTest, UnreadableSettingsAreKeptAndToldOnceOverTheFirstRun
     EXPECT_TRUE(messageBoxes().isEmpty());
     EXPECT_EQ(errorLines.size(), 1);
     EXPECT_EQ(warnings().size(), 1);
-    EXPECT_EQ(bytesOf(kept), damaged);
+    EXPECT_EQ(fileBytes(kept), damaged);
 }
 
 TEST_F(OwnFilesAtLaunchTest, UnwritableArchiveIsToldOnceAndTheProgramGoesOn)
@@ -186,7 +168,7 @@ TEST_F(OwnFilesAtLaunchTest, UnwritableArchiveIsToldOnceAndTheProgramGoesOn)
     PreferencesStore::shared().setHasAcceptedEULA(true);
     const QString archive = paths::archiveDatabase();
     const QByteArray damaged = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x33');
-    writeBytes(archive, damaged);
+    ASSERT_TRUE(writeFile(archive, damaged));
 
     auto d = launch();
     EXPECT_FALSE(CofraStore::shared().isWritable());
@@ -221,13 +203,13 @@ TEST_F(OwnFilesAtLaunchTest, UnwritableArchiveIsToldOnceAndTheProgramGoesOn)
 
     d.reset();
     resetAllShared();
-    EXPECT_EQ(bytesOf(archive), damaged);
+    EXPECT_EQ(fileBytes(archive), damaged);
 }
 
 TEST_F(OwnFilesAtLaunchTest, BothProblemsAreToldAndSoundFilesAreNot)
 {
-    writeBytes(UserDefaults::standardPath(), "[\"not\", \"an object\"]");
-    writeBytes(paths::archiveDatabase(), QByteArray(4096, '\0') + "garbage");
+    ASSERT_TRUE(writeFile(UserDefaults::standardPath(), "[\"not\", \"an object\"]"));
+    ASSERT_TRUE(writeFile(paths::archiveDatabase(), QByteArray(4096, '\0') + "garbage"));
     {
         auto d = launch();
         clock.advance(400);

@@ -16,16 +16,10 @@
 #include <vector>
 
 using bc::UserDefaults;
+using bctest::fileBytes;
+using bctest::fileMode;
 
 namespace {
-
-mode_t fileMode(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777;
-}
 
 QJsonObject readJson(const QString& path)
 {
@@ -35,19 +29,10 @@ QJsonObject readJson(const QString& path)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
+// A file as another program may leave it: readable by everybody.
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    ASSERT_TRUE(bctest::writeFile(path, bytes));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
@@ -231,7 +216,7 @@ TEST_P(UnreadableSettingsTest, FileIsKeptBesideTheNewOne)
                     .match(QFileInfo(found.keptAs).fileName())
                     .hasMatch())
         << found.keptAs.toStdString();
-    EXPECT_EQ(bytesOf(found.keptAs), GetParam().bytes);
+    EXPECT_EQ(fileBytes(found.keptAs), GetParam().bytes);
     EXPECT_EQ(fileMode(found.keptAs), 0600u);
     EXPECT_FALSE(QFile::exists(path)) << "moved, not copied";
 
@@ -240,7 +225,7 @@ TEST_P(UnreadableSettingsTest, FileIsKeptBesideTheNewOne)
     d.setBool(QStringLiteral("NSQuitAlwaysKeepsWindows"), false);
     d.setStringArray(QStringLiteral("excludedBundleIds"), { QStringLiteral("com.x") });
     EXPECT_EQ(readJson(path).keys(), (QStringList { QStringLiteral("NSQuitAlwaysKeepsWindows"), QStringLiteral("excludedBundleIds") }));
-    EXPECT_EQ(bytesOf(found.keptAs), GetParam().bytes);
+    EXPECT_EQ(fileBytes(found.keptAs), GetParam().bytes);
     EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()),
         (QStringList { QFileInfo(found.keptAs).fileName(), QStringLiteral("defaults.json") }));
 
@@ -267,7 +252,7 @@ TEST(UserDefaults, UnreadableFilesOfTheSameSecondKeepDistinctNames)
         writeBytes(path, bytes);
         UserDefaults d(path);
         ASSERT_TRUE(d.unreadableFile().has_value());
-        EXPECT_EQ(bytesOf(d.unreadableFile()->keptAs), bytes);
+        EXPECT_EQ(fileBytes(d.unreadableFile()->keptAs), bytes);
         kept << d.unreadableFile()->keptAs;
     }
     EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()).size(), 3);
@@ -296,6 +281,6 @@ TEST(UserDefaults, UnreadableFileThatCannotBeMovedIsNeverWritten)
     d.setInteger(QStringLiteral("retentionDays"), 7);
     EXPECT_TRUE(d.boolean(QStringLiteral("hasAcceptedEULA")));
     EXPECT_EQ(d.integer(QStringLiteral("retentionDays")), 7);
-    EXPECT_EQ(bytesOf(path), bytes);
+    EXPECT_EQ(fileBytes(path), bytes);
     EXPECT_EQ(filesIn(folder), QStringList { QStringLiteral("defaults.json") });
 }
