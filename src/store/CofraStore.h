@@ -46,7 +46,7 @@ struct BackupResult {
 
 class CofraStore {
 public:
-    // Opens (creating folder and file as needed) the archive at dbPath.
+    // Opens (creating folder and file as needed, both private) the archive at dbPath.
     CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock);
     ~CofraStore();
     CofraStore(const CofraStore&) = delete;
@@ -56,6 +56,7 @@ public:
     static CofraStore& shared();
 
     const QString& dbPath() const { return m_dbPath; }
+    // A connection exists (only for reading when the archive is not writable).
     bool isOpen() const { return m_db != nullptr; }
     bool isWritable() const { return m_db && !m_openProblem; }
     const std::optional<ArchiveOpenProblem>& openProblem() const { return m_openProblem; }
