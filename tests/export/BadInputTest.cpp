@@ -71,7 +71,7 @@ TEST_F(BadInput, CsvAndTextKeepTheExactBytes)
         ASSERT_TRUE(ExportManager::shared().exportCSV(list, false, csvPath, privacy).isSuccess()) << h.name;
         const QByteArray expectedCsv = "\xEF\xBB\xBF" "Date;Time;App;Bundle ID;Title;Body\n2026-03-05;10:00:00;" + raw + ';' + raw
             + ';' + raw + ';' + raw;
-        EXPECT_EQ(bcexport::readFile(csvPath), expectedCsv) << h.name;
+        EXPECT_EQ(bctest::fileBytes(csvPath), expectedCsv) << h.name;
 
         ExportDates dates;
         const QByteArray report = TextReportWriter::build(list, false, privacy, dates, when);

@@ -46,12 +46,6 @@ protected:
         const QStringList lines = QString::fromUtf8(text({ n })).split(u'\n');
         return lines.mid(7, lines.size() - 9);
     }
-    static mode_t mode(const QString& path)
-    {
-        struct stat st {};
-        ::stat(QFile::encodeName(path).constData(), &st);
-        return st.st_mode & 07777;
-    }
 };
 
 } // namespace
@@ -137,34 +131,31 @@ TEST_F(ExportFiles, WritersWriteWholePrivateFilesAndReplaceOldOnes)
     ExportManager& manager = ExportManager::shared();
     const QList<CapturedNotification> list = bcexport::mixedNotifications();
     const QString csvPath = dir.filePath("out.csv");
-    QFile old(csvPath);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write(QByteArray(4096, 'x'));
-    old.close();
+    ASSERT_TRUE(bctest::writeFile(csvPath, QByteArray(4096, 'x')));
     ::chmod(QFile::encodeName(csvPath).constData(), 0644);
 
     ExportResult r = manager.exportCSV(list, false, csvPath, privacy);
     ASSERT_TRUE(r.isSuccess()) << r.message().toStdString();
     EXPECT_EQ(r.path(), csvPath);
-    EXPECT_EQ(bcexport::readFile(csvPath), fixture("mixed.csv"));
-    EXPECT_EQ(mode(csvPath), 0600u);
+    EXPECT_EQ(bctest::fileBytes(csvPath), fixture("mixed.csv"));
+    EXPECT_EQ(bctest::fileMode(csvPath), 0600u);
 
     const QString txtPath = dir.filePath("report"); // no extension is added
     r = manager.exportText(list, false, txtPath, privacy);
     ASSERT_TRUE(r.isSuccess());
-    QStringList got = QString::fromUtf8(bcexport::readFile(txtPath)).split(u'\n');
+    QStringList got = QString::fromUtf8(bctest::fileBytes(txtPath)).split(u'\n');
     QStringList want = QString::fromUtf8(fixture("mixed.txt")).split(u'\n');
     EXPECT_TRUE(got[1].startsWith("Generated : "));
     got.removeAt(1);
     want.removeAt(1);
     EXPECT_EQ(got, want);
-    EXPECT_EQ(mode(txtPath), 0600u);
+    EXPECT_EQ(bctest::fileMode(txtPath), 0600u);
 
     const QString pdfPath = dir.filePath("report.pdf");
     r = manager.exportPDF(list, false, pdfPath, privacy);
     ASSERT_TRUE(r.isSuccess());
-    EXPECT_TRUE(bcexport::readFile(pdfPath).startsWith("%PDF-"));
-    EXPECT_EQ(mode(pdfPath), 0600u);
+    EXPECT_TRUE(bctest::fileBytes(pdfPath).startsWith("%PDF-"));
+    EXPECT_EQ(bctest::fileMode(pdfPath), 0600u);
 
     // Nothing but the three files is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
@@ -210,10 +201,7 @@ TEST_F(ExportFiles, AWriteThatFailsPartWayKeepsTheExistingFile)
         big << note("App", "a", "Title " + QString::number(i), QString(200, u'b'), at(2026, 3, 5, 10, 0, i % 60));
     for (ExportFormat f : { ExportFormat::csv, ExportFormat::txt }) {
         const QString path = dir.filePath(f == ExportFormat::csv ? "keep.csv" : "keep.txt");
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the earlier export");
-        old.close();
+        ASSERT_TRUE(bctest::writeFile(path, "the earlier export"));
 
         struct rlimit saved {};
         ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -228,7 +216,7 @@ TEST_F(ExportFiles, AWriteThatFailsPartWayKeepsTheExistingFile)
         ASSERT_FALSE(r.isSuccess());
         EXPECT_EQ(r.message(), QString(f == ExportFormat::csv ? "Could not write CSV: " : "Could not write TXT: ")
                                    + bcexport::systemError(EFBIG));
-        EXPECT_EQ(bcexport::readFile(path), "the earlier export");
+        EXPECT_EQ(bctest::fileBytes(path), "the earlier export");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
 }

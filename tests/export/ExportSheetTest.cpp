@@ -234,7 +234,7 @@ TEST_F(ExportSheet, PrivacyBlockAndItsConfirmation)
     savePanel->answers << path("clear.csv");
     click(sheet->exportButton());
     ASSERT_TRUE(waitUntil([&] { return sheet && sheet->exportDone(); }));
-    EXPECT_EQ(bcexport::readFile(path("clear.csv")), bcexport::fixture("mixed-clear.csv"));
+    EXPECT_EQ(bctest::fileBytes(path("clear.csv")), bcexport::fixture("mixed-clear.csv"));
 }
 
 TEST_F(ExportSheet, AnAnswerAfterTheSheetClosedDoesNothing)
@@ -266,7 +266,7 @@ TEST_F(ExportSheet, ReturnExportsThroughTheSavePanelAndTheSheetClosesAfterShowin
     EXPECT_FALSE(sheet->errorRow()->isVisible());
     EXPECT_TRUE(sheet->exportButton()->isEnabled());
     // The file as chosen, without an added extension, masked by the settings of the moment.
-    EXPECT_EQ(bcexport::readFile(path("chosen")), bcexport::fixture("mixed.csv"));
+    EXPECT_EQ(bctest::fileBytes(path("chosen")), bcexport::fixture("mixed.csv"));
     EXPECT_EQ(workspace->revealedFiles(), QStringList { path("chosen") });
     EXPECT_EQ(dismissals, 0);
     ASSERT_TRUE(waitUntil([&] { return dismissals == 1; }, 4000));
@@ -285,9 +285,9 @@ TEST_F(ExportSheet, EveryFormatWritesItsFile)
         EXPECT_EQ(savePanel->requests.last().title, "Export " + ExportFormats::rawValue(f));
         EXPECT_EQ(workspace->revealedFiles().last(), file);
     }
-    EXPECT_EQ(bcexport::readFile(path("out.csv")), bcexport::fixture("mixed.csv"));
-    EXPECT_TRUE(bcexport::readFile(path("out.txt")).startsWith("Brindlecast \xE2\x80\x94 Notification Archive\n"));
-    EXPECT_TRUE(bcexport::readFile(path("out.pdf")).startsWith("%PDF-"));
+    EXPECT_EQ(bctest::fileBytes(path("out.csv")), bcexport::fixture("mixed.csv"));
+    EXPECT_TRUE(bctest::fileBytes(path("out.txt")).startsWith("Brindlecast \xE2\x80\x94 Notification Archive\n"));
+    EXPECT_TRUE(bctest::fileBytes(path("out.pdf")).startsWith("%PDF-"));
 }
 
 TEST_F(ExportSheet, ACancelledPanelWritesNothing)
@@ -349,7 +349,7 @@ TEST_F(ExportSheet, WhileExportingOnlyOneRunsAndTheSettingsAreThoseOfThePress)
     click(card(ExportFormat::pdf));
     manager.gate.release();
     ASSERT_TRUE(waitUntil([&] { return sheet->exportDone(); }));
-    EXPECT_EQ(bcexport::readFile(path("held.csv")), bcexport::fixture("mixed.csv"));
+    EXPECT_EQ(bctest::fileBytes(path("held.csv")), bcexport::fixture("mixed.csv"));
 }
 
 TEST_F(ExportSheet, EscapeAndTheCloseButtonsDismiss)
@@ -378,7 +378,7 @@ TEST_F(ExportSheet, AResultAfterTheSheetClosedDoesNothing)
     manager.gate.release();
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(ExportOptionsSheet::kCloseDelayMs + 200);
-    EXPECT_EQ(bcexport::readFile(path("late.csv")), bcexport::fixture("mixed.csv"));
+    EXPECT_EQ(bctest::fileBytes(path("late.csv")), bcexport::fixture("mixed.csv"));
     EXPECT_TRUE(workspace->revealedFiles().isEmpty());
     EXPECT_EQ(dismissals, 1);
 }
@@ -435,7 +435,7 @@ TEST_F(ExportSheet, FromTheArchiveWindow)
         EXPECT_GT(QFileInfo(file).size(), 37);
         // The private app's content is masked.
         if (f != ExportFormat::pdf) {
-            EXPECT_TRUE(bcexport::readFile(file).contains("[hidden]"));
+            EXPECT_TRUE(bctest::fileBytes(file).contains("[hidden]"));
         }
     }
 }

@@ -58,15 +58,9 @@ inline const char* kPrivateBundle = "com.example.bank";
 // The system's description of an error number, as the writers append it to their messages.
 inline QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-inline QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 inline QByteArray fixture(const QString& name)
 {
-    return readFile(bctest::sourceDir() + QStringLiteral("/tests/export/fixtures/") + name);
+    return bctest::fileBytes(bctest::sourceDir() + QStringLiteral("/tests/export/fixtures/") + name);
 }
 
 // With BC_SHOTS_DIR set, a copy of a written file is kept there for looking at.
