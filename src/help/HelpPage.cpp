@@ -22,6 +22,12 @@ HelpPage::HelpPage(int spacing, QWidget* parent) : QWidget(parent), m_stack(new 
     setSizePolicy(policy);
 }
 
+QSize HelpPage::sizeHint() const
+{
+    const int w = std::max(width(), minimumSizeHint().width());
+    return { w, heightForWidth(w) };
+}
+
 QString HelpPage::localized(const QString& key)
 {
     m_usedKeys << key;

@@ -25,6 +25,9 @@ public:
     // Every text key the page looked up, in the order of use.
     QStringList usedKeys() const { return m_usedKeys; }
 
+    // The page wraps to the width it is given: its preferred size is its height at that width.
+    QSize sizeHint() const override;
+
 protected:
     // The text of a key in the user's language (the key itself when there is none).
     QString localized(const char* key) { return localized(QString::fromUtf8(key)); }

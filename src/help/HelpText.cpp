@@ -1,6 +1,7 @@
 #include "help/HelpText.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace {
 
 // Wrapping keeps whole words together as long as a word fits the line.
 constexpr auto wrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
-// Line widths for measuring the natural (unwrapped) width.
-constexpr qreal unlimited = 1.0e6;
 
 } // namespace
 
@@ -50,13 +49,15 @@ void HelpText::setTint(ui::Tint tint, qreal opacity)
 void HelpText::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
-    update();
+    invalidate();
 }
 
 void HelpText::invalidate()
 {
-    m_cachedWidth = -1;
+    m_layout.reset();
+    m_layoutWidth = -1;
     m_naturalWidth = -1;
+    m_heights.clear();
     updateGeometry();
     update();
 }
@@ -99,33 +100,52 @@ qreal HelpText::layOut(QTextLayout& layout, qreal lineWidth) const
     return y;
 }
 
+const QTextLayout& HelpText::layoutFor(int lineWidth) const
+{
+    // One layout object for the text: laying it out again at another width reuses its shaping.
+    if (!m_layout) {
+        m_layout = std::make_unique<QTextLayout>();
+        prepare(*m_layout);
+        m_layoutWidth = -1;
+    }
+    lineWidth = std::max(1, lineWidth);
+    if (lineWidth != m_layoutWidth) {
+        m_layoutHeight = layOut(*m_layout, lineWidth);
+        m_layoutWidth = lineWidth;
+    }
+    return *m_layout;
+}
+
 int HelpText::heightForWidth(int width) const
 {
-    if (width == m_cachedWidth)
-        return m_cachedHeight;
+    // Layouts ask for the same few widths again and again.
+    const auto known = m_heights.constFind(width);
+    if (known != m_heights.constEnd())
+        return *known;
     const QMargins m = contentsMargins();
-    QTextLayout layout;
-    prepare(layout);
-    const qreal lineWidth = std::max(1, width - m.left() - m.right());
-    m_cachedWidth = width;
-    m_cachedHeight = int(std::ceil(layOut(layout, lineWidth))) + m.top() + m.bottom();
-    return m_cachedHeight;
+    layoutFor(width - m.left() - m.right());
+    const int height = int(std::ceil(m_layoutHeight)) + m.top() + m.bottom();
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize HelpText::sizeHint() const
 {
     if (m_naturalWidth < 0) {
-        QTextLayout layout;
-        prepare(layout);
-        layOut(layout, unlimited);
+        // Measured apart from the layout, which keeps the width it is painted at.
+        QFont f = font();
+        if (!m_bold.isEmpty())
+            f.setWeight(QFont::Bold);
+        const QFontMetricsF metrics(f);
+        const QStringList lines = m_text.split(u'\n');
         qreal widest = 0;
-        for (int i = 0; i < layout.lineCount(); ++i)
-            widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
         m_naturalWidth = int(std::ceil(widest));
+        m_naturalHeight = int(std::ceil(metrics.height() * lines.size()));
     }
     const QMargins m = contentsMargins();
-    const int width = m_naturalWidth + m.left() + m.right() + 1;
-    return { width, heightForWidth(width) };
+    return { m_naturalWidth + m.left() + m.right() + 1, m_naturalHeight + m.top() + m.bottom() };
 }
 
 QSize HelpText::minimumSizeHint() const
@@ -140,11 +160,8 @@ void HelpText::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect r = contentsRect();
-    QTextLayout layout;
-    prepare(layout);
-    layOut(layout, std::max(1, r.width()));
     p.setPen(ui::color(m_tint, m_opacity));
-    layout.draw(&p, r.topLeft());
+    layoutFor(r.width()).draw(&p, r.topLeft());
 }
 
 void HelpText::changeEvent(QEvent* e)

@@ -7,9 +7,11 @@
 
 #include "ui/Ui.h"
 
+#include <QHash>
 #include <QList>
 #include <QTextLayout>
 #include <QWidget>
+#include <memory>
 
 namespace bc {
 
@@ -42,6 +44,8 @@ private:
     // Lays the text out in a line width; returns the height of the lines.
     qreal layOut(QTextLayout& layout, qreal lineWidth) const;
     void prepare(QTextLayout& layout) const;
+    // The text laid out in a line width, kept for painting at that width.
+    const QTextLayout& layoutFor(int lineWidth) const;
     void invalidate();
 
     QString m_text;
@@ -49,9 +53,13 @@ private:
     ui::Tint m_tint;
     qreal m_opacity;
     Qt::Alignment m_alignment = Qt::AlignLeading;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable int m_layoutWidth = -1;
+    mutable qreal m_layoutHeight = 0;
     mutable int m_naturalWidth = -1;
+    mutable int m_naturalHeight = 0;
+    // Heights by width, margins included.
+    mutable QHash<int, int> m_heights;
 };
 
 } // namespace bc

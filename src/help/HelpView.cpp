@@ -52,6 +52,8 @@ HelpView::HelpView(HelpSection selectedSection, Clock& clock, QWidget* parent)
     m_detail = ui::scrollArea(holder);
     m_detail->setObjectName(QStringLiteral("helpDetail"));
     m_detail->setMinimumWidth(480);
+    // Always shown, so the pages keep one width whether they scroll or not.
+    m_detail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_splitter->addWidget(m_detail);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
@@ -99,6 +101,9 @@ void HelpView::showPage()
     // The page that leaves goes with its state (a walkthrough's timer included).
     delete m_page;
     m_page = makePage(m_selectedSection, m_clock);
+    // Laid out once, at the width it gets: its texts then wrap only once.
+    const QRect area = m_pageHolder->parentWidget()->contentsRect().marginsRemoved(m_pageHolder->contentsMargins());
+    m_page->setGeometry(area.x(), area.y(), area.width(), m_page->heightForWidth(area.width()));
     m_pageHolder->addWidget(m_page);
     m_page->show();
     m_detail->verticalScrollBar()->setValue(0);
