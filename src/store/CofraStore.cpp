@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 #include "platform/Shared.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
@@ -10,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace bc {
 
@@ -91,6 +96,41 @@ CapturedNotification rowToNotification(const Statement& st)
     n.timestamp = time2001::toDateTime(st.isNull(6) ? 0.0 : st.real(6));
     n.pinned = st.int64(7) != 0;
     return n;
+}
+
+// The files SQLite keeps for a database: the file itself and its companions.
+constexpr const char* kDatabaseFileSuffixes[] = { "", "-wal", "-shm", "-journal" };
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether `destination` (already resolved) names the archive or one of its companion files: by
+// the resolved path, whether or not the file exists now, or as the same file under another name.
+bool isArchiveFile(const QString& dbPath, const QString& destination)
+{
+    const QString bases[] = { QFileInfo(dbPath).absoluteFilePath(), paths::resolvedPath(dbPath) };
+    for (const QString& base : bases) {
+        for (const char* suffix : kDatabaseFileSuffixes) {
+            const QString file = base + QLatin1String(suffix);
+            if (paths::resolvedPath(file) == destination || sameFile(file, destination))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString sqliteError(sqlite3* db, int rc)
+{
+    QString text = QString::fromUtf8(sqlite3_errstr(rc));
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (err != 0)
+        text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + u')';
+    return text;
 }
 
 } // namespace
@@ -257,6 +297,14 @@ void CofraStore::deleteApp(const QString& appName)
     st.step();
 }
 
+void CofraStore::deleteUnnamedApp(const QString& bundleId)
+{
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, "DELETE FROM notifications WHERE bundle_id = ? AND (app_name IS NULL OR app_name = '')");
+    st.bind(1, bundleId);
+    st.step();
+}
+
 std::optional<std::pair<double, double>> CofraStore::dayBounds(const QString& dayKey) const
 {
     const auto day = time2001::parseDayKey(dayKey);
@@ -392,6 +440,108 @@ void CofraStore::checkpoint()
 {
     std::lock_guard lock(m_mutex);
     sql::exec(m_db, "PRAGMA wal_checkpoint(FULL);");
+}
+
+BackupResult CofraStore::backup(const QString& destination)
+{
+    BackupResult result;
+    const QString target = paths::resolvedPath(destination);
+    if (isArchiveFile(m_dbPath, target)) {
+        result.refusedLiveArchive = true;
+        result.error = QStringLiteral("%1 is the archive database or one of its companion files.").arg(target);
+        return result;
+    }
+    if (!isOpen()) {
+        result.error = QStringLiteral("The archive database %1 is not open.").arg(m_dbPath);
+        return result;
+    }
+    if (!QFileInfo::exists(m_dbPath)) {
+        result.error = QStringLiteral("The archive database %1 is missing: %2")
+                           .arg(m_dbPath, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        return result;
+    }
+
+    PrivateFile file(target);
+    if (!file.open()) {
+        result.error = QStringLiteral("Could not write in %1: %2").arg(QFileInfo(target).absolutePath(), file.errorString());
+        return result;
+    }
+    file.device().close();
+
+    // The copy has its own connection, with the mutex that lets captures on the archive's
+    // connection update pages it has already copied. It needs no journal and no syncs of its own:
+    // an unfinished copy is thrown away, and the finished one is synced once before it is renamed.
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file.temporaryPath()).constData(), &copy,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sql::exec(copy, "PRAGMA journal_mode=OFF;");
+        sql::exec(copy, "PRAGMA synchronous=OFF;");
+        sqlite3_backup* b = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            b = sqlite3_backup_init(copy, "main", m_db, "main");
+        }
+        if (!b) {
+            rc = sqlite3_errcode(copy);
+        } else {
+            // One step at a time under the store's lock, so a capture waits at most one step.
+            // Between steps the archive's own connection may write: SQLite then updates the
+            // pages already copied, and the finished copy is the archive as of its last step.
+            // A writer on another connection makes SQLite start over; when that keeps
+            // happening the rest is copied in one step, which no writer can interrupt.
+            int pages = kBackupPagesPerStep;
+            int steps = 0;
+            int budget = -1;
+            int busyWaits = 0;
+            for (;;) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    rc = sqlite3_backup_step(b, pages);
+                    if (budget < 0)
+                        budget = 4 * (sqlite3_backup_pagecount(b) / kBackupPagesPerStep + 1) + 16;
+                }
+                if (rc == SQLITE_OK) {
+                    if (++steps > budget)
+                        pages = -1;
+                    continue;
+                }
+                if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busyWaits <= 500) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
+                }
+                break;
+            }
+            std::lock_guard lock(m_mutex);
+            const int finish = sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE)
+                rc = finish;
+        }
+    }
+    if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+        // The pages carry the archive's write-ahead-log mark; a backup is better one file on its
+        // own, which opens anywhere (also read-only) without companion files.
+        Statement mode(copy, "PRAGMA journal_mode=DELETE;");
+        rc = mode.step();
+        if (rc == SQLITE_ROW)
+            rc = mode.text(0) == QLatin1String("delete") ? SQLITE_OK : SQLITE_ERROR;
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        result.error = QStringLiteral("Could not copy the archive: %1").arg(sqliteError(copy, rc));
+        sqlite3_close_v2(copy);
+        return result; // `file` removes the temporary copy
+    }
+    if (sqlite3_close(copy) != SQLITE_OK) {
+        result.error = QStringLiteral("Could not copy the archive: %1").arg(sqliteError(copy, sqlite3_errcode(copy)));
+        sqlite3_close_v2(copy);
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = QStringLiteral("Could not save %1: %2").arg(target, file.errorString());
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 int CofraStore::maxSystemNoteId()

@@ -24,6 +24,15 @@ struct AppEntry {
     bool operator==(const AppEntry&) const = default;
 };
 
+// The outcome of CofraStore::backup().
+struct BackupResult {
+    bool ok = false;
+    // What went wrong, as a sentence with the system's text, for an alert or a log line.
+    QString error;
+    // The destination was the live archive or one of its companion files; nothing was written.
+    bool refusedLiveArchive = false;
+};
+
 class CofraStore {
 public:
     // Opens (creating folder and file as needed) the archive at dbPath.
@@ -49,6 +58,9 @@ public:
     void togglePin(int id);
     void deleteById(int id);
     void deleteApp(const QString& appName);
+    // Deletes the rows of one bundle id whose app name is empty or absent (an app without a name
+    // must not take the nameless rows of every other app with it).
+    void deleteUnnamedApp(const QString& bundleId);
     // Deletes one local calendar day ("yyyy-MM-dd"); an unparsable key deletes nothing.
     void deleteDay(const QString& dayKey);
     void deleteAll();
@@ -63,6 +75,17 @@ public:
     CofraStats stats();
     QString integrityCheck();
     void checkpoint();
+
+    // Writes a complete, consistent copy of the archive to `destination` with SQLite's online
+    // backup, including rows still in the write-ahead log. The copy goes to a private (0600)
+    // temporary file beside the destination, is synced and then renamed over it; on any failure
+    // the destination is unchanged and nothing is left behind. Refuses the archive's own file and
+    // its -wal, -shm and -journal companions as destination, also through symbolic links. A
+    // destination that is a symbolic link is written at the file it points to.
+    // Blocking: run it off the main thread. Captures may go on while it copies.
+    BackupResult backup(const QString& destination);
+    // Pages copied per step of backup(); the store's lock is held for one step at a time.
+    static constexpr int kBackupPagesPerStep = 256;
 
     // Capture cursors (kept in the settings).
     int lastSeenUsernotedRecId();
