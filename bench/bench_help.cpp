@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace bc;
@@ -84,12 +83,6 @@ BENCHMARK(BM_SwitchSection)->DenseRange(0, 13)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing here may touch the user's own files.
-    static QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    bcbench::useOffscreenAndTemporaryHome();
     return bcbench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,11 +1,11 @@
 #include "help/AboutSection.h"
 
-#include "app/AgreementText.h"
+#include "app/AgreementView.h"
 #include "help/HelpText.h"
 #include "platform/L10n.h"
 
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <sqlite3.h>
 
@@ -52,41 +52,22 @@ AboutSection::AboutSection(QWidget* parent) : HelpPage(20, parent)
     connect(m_eulaButton, &QAbstractButton::clicked, this, &AboutSection::toggleEULA);
     eula->addWidget(m_eulaButton, 0, Qt::AlignLeft);
 
-    auto* box = new ui::Box;
-    box->setObjectName(QStringLiteral("agreementBox"));
-    box->setFill(ui::Box::Fill::text);
-    box->setStroke(ui::Tint::secondary, 0.2);
-    box->setRadius(6);
-    box->setFixedHeight(260);
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(1, 1, 1, 1);
-    m_agreement = new QPlainTextEdit;
-    m_agreement->setObjectName(QStringLiteral("agreementText"));
-    m_agreement->setReadOnly(true);
+    auto* agreement = new AgreementView(12);
+    agreement->setObjectName(QStringLiteral("agreementBox"));
+    agreement->setFixedHeight(260);
+    m_agreement = agreement->text();
     m_agreement->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_agreement->setFrameShape(QFrame::NoFrame);
-    m_agreement->setFont(ui::systemFont(11));
-    m_agreement->document()->setDocumentMargin(12);
     m_agreement->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_agreement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_agreement->viewport()->setAutoFillBackground(false);
-    m_agreement->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    m_agreement->setPlainText(agreementText());
-    boxLayout->addWidget(m_agreement);
-    box->setVisible(false);
-    m_agreementBox = box;
-    eula->addWidget(box);
+    agreement->setVisible(false);
+    m_agreementBox = agreement;
+    eula->addWidget(agreement);
     stack()->addLayout(eula);
     stack()->addWidget(new ui::Divider);
 
     stack()->addWidget(new HelpText(localized("help.about.h.acknowledgements"), ui::headline()));
-    auto* card = new ui::Box;
-    card->setObjectName(QStringLiteral("acknowledgementCard"));
-    card->setFill(ui::Box::Fill::control, ui::Tint::accent, 0.5);
-    card->setRadius(7);
-    auto* cardLines = new QVBoxLayout(card);
-    cardLines->setContentsMargins(10, 10, 10, 10);
-    cardLines->setSpacing(6);
+    auto [card, cardLines] = box(QStringLiteral("acknowledgementCard"), ui::Box::Fill::control, ui::Tint::accent, 0.5,
+        7, QBoxLayout::TopToBottom, 10, 6);
     const LibraryVersions versions = libraryVersions();
     noteKey(QStringLiteral("help.about.ack.libraries"));
     m_acknowledgement = new HelpText(

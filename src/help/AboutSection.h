@@ -4,7 +4,7 @@
 
 #include "help/HelpPage.h"
 
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace bc {
 
@@ -32,7 +32,7 @@ public:
     void toggleEULA();
 
     ui::Button* eulaButton() const { return m_eulaButton; }
-    QPlainTextEdit* agreementView() const { return m_agreement; }
+    QTextEdit* agreementView() const { return m_agreement; }
     HelpText* versionText() const { return m_version; }
     HelpText* acknowledgementText() const { return m_acknowledgement; }
 
@@ -40,7 +40,7 @@ private:
     bool m_showEULA = false;
     ui::Button* m_eulaButton;
     QWidget* m_agreementBox;
-    QPlainTextEdit* m_agreement;
+    QTextEdit* m_agreement;
     HelpText* m_version;
     HelpText* m_acknowledgement;
 };

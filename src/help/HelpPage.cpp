@@ -28,6 +28,19 @@ QSize HelpPage::sizeHint() const
     return { w, heightForWidth(w) };
 }
 
+std::pair<ui::Box*, QBoxLayout*> HelpPage::box(const QString& name, ui::Box::Fill fill, ui::Tint tint, qreal opacity,
+    qreal radius, QBoxLayout::Direction direction, int padding, int spacing)
+{
+    auto* b = new ui::Box;
+    b->setObjectName(name);
+    b->setFill(fill, tint, opacity);
+    b->setRadius(radius);
+    auto* layout = new QBoxLayout(direction, b);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(spacing);
+    return { b, layout };
+}
+
 QString HelpPage::localized(const QString& key)
 {
     m_usedKeys << key;

@@ -6,11 +6,11 @@
 #include "help/LimitationSeverity.h"
 #include "ui/Ui.h"
 
+#include <QBoxLayout>
 #include <QStringList>
 #include <QWidget>
 #include <initializer_list>
-
-class QVBoxLayout;
+#include <utility>
 
 namespace bc {
 
@@ -36,6 +36,11 @@ protected:
     void noteKey(const QString& key) { m_usedKeys << key; }
 
     QVBoxLayout* stack() const { return m_stack; }
+
+    // A rounded box filled with `tint` at `opacity` (for Fill::tint) or with `fill` at
+    // `opacity`, and the layout of its content: `padding` on all sides, `spacing` between items.
+    static std::pair<ui::Box*, QBoxLayout*> box(const QString& name, ui::Box::Fill fill, ui::Tint tint, qreal opacity,
+        qreal radius, QBoxLayout::Direction direction, int padding, int spacing);
 
     // Elements by key, appended to a stack (the page's own unless another is given).
     void addTitle(const char* key, QVBoxLayout* to = nullptr);

@@ -3,7 +3,6 @@
 #include "help/HelpText.h"
 
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace bc {
 
@@ -54,13 +53,8 @@ QWidget* KnownLimitationsSection::buildLegend()
         { "MINOR", "exclamationmark.circle", ui::Tint::yellow },
         { "INFO", "info.circle", ui::Tint::blue },
     };
-    auto* strip = new ui::Box;
-    strip->setObjectName(QStringLiteral("severityLegend"));
-    strip->setFill(ui::Box::Fill::control, ui::Tint::accent, 0.5);
-    strip->setRadius(8);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(16);
+    auto [strip, row] = box(QStringLiteral("severityLegend"), ui::Box::Fill::control, ui::Tint::accent, 0.5, 8,
+        QBoxLayout::LeftToRight, 10, 16);
     for (const Entry& e : entries) {
         auto* label = new QHBoxLayout;
         label->setSpacing(4);

@@ -3,7 +3,6 @@
 #include "help/HelpText.h"
 #include "help/PrivacyNoticeAction.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace bc {
@@ -13,16 +12,11 @@ PrivacySection::PrivacySection(QWidget* parent) : HelpPage(20, parent)
     addTitle("help.privacy.title");
 
     // The privacy-notice box, directly under the title.
-    auto* notice = new ui::Box;
-    notice->setObjectName(QStringLiteral("privacyNoticeBox"));
-    notice->setFill(ui::Box::Fill::tint, ui::Tint::accent, 0.06);
-    notice->setRadius(8);
-    auto* box = new QHBoxLayout(notice);
-    box->setContentsMargins(12, 12, 12, 12);
-    box->setSpacing(10);
+    auto [notice, row] = box(QStringLiteral("privacyNoticeBox"), ui::Box::Fill::tint, ui::Tint::accent, 0.06, 8,
+        QBoxLayout::LeftToRight, 12, 10);
     auto* shield = new ui::SymbolView(QStringLiteral("lock.shield.fill"), 16, ui::Tint::accent);
     shield->setFixedSize(24, 18);
-    box->addWidget(shield, 0, Qt::AlignTop);
+    row->addWidget(shield, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
     lines->addWidget(new HelpText(localized("help.privacy.h.notice"), ui::headline()));
@@ -32,7 +26,7 @@ PrivacySection::PrivacySection(QWidget* parent) : HelpPage(20, parent)
     connect(m_reviewNotice, &QAbstractButton::clicked, this, [] { help::reviewPrivacyNotice(); });
     lines->addSpacing(2);
     lines->addWidget(m_reviewNotice, 0, Qt::AlignLeft);
-    box->addLayout(lines, 1);
+    row->addLayout(lines, 1);
     stack()->addWidget(notice);
 
     addHeading("help.privacy.h.displayFilter");

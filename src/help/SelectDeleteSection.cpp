@@ -2,7 +2,6 @@
 
 #include "help/HelpText.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace bc {
@@ -33,13 +32,8 @@ SelectDeleteSection::SelectDeleteSection(QWidget* parent) : HelpPage(20, parent)
     addParagraph("help.selectDelete.p.deleting");
 
     // The deletion warning, tinted orange.
-    auto* warning = new ui::Box;
-    warning->setObjectName(QStringLiteral("deletionWarning"));
-    warning->setFill(ui::Box::Fill::tint, ui::Tint::orange, 0.08);
-    warning->setRadius(8);
-    auto* line = new QHBoxLayout(warning);
-    line->setContentsMargins(10, 10, 10, 10);
-    line->setSpacing(6);
+    auto [warning, line] = box(QStringLiteral("deletionWarning"), ui::Box::Fill::tint, ui::Tint::orange, 0.08, 8,
+        QBoxLayout::LeftToRight, 10, 6);
     line->addWidget(new ui::SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 14, ui::Tint::orange),
         0, Qt::AlignVCenter);
     line->addWidget(new HelpText(localized("help.selectDelete.warning"), ui::systemFont(12), ui::Tint::orange), 1,

@@ -9,7 +9,6 @@
 #include "platform/Clock.h"
 #include "ui/Ui.h"
 
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -20,12 +19,8 @@ using namespace bc;
 
 TEST(AboutSection, ButtonShowsAndHidesTheAgreement)
 {
-    FakeClock clock;
-    HelpView view(HelpSection::about, clock);
-    view.resize(760, 560);
-    view.show();
-    bctest::settle();
-    auto* about = qobject_cast<AboutSection*>(view.page());
+    bctest::ShownHelpView shown(HelpSection::about);
+    auto* about = qobject_cast<AboutSection*>(shown.view.page());
     ASSERT_NE(about, nullptr);
     QWidget* box = about->agreementView()->parentWidget();
     EXPECT_FALSE(about->showEULA());

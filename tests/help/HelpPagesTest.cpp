@@ -204,12 +204,8 @@ TEST(HelpPages, PrivacyButtonOpensOneNoticeAndDoesNothingWithoutTheDelegate)
                 ++n;
         return n;
     };
-    FakeClock clock;
-    HelpView view(HelpSection::privacy, clock);
-    view.resize(760, 560);
-    view.show();
-    bctest::settle();
-    auto* privacy = qobject_cast<PrivacySection*>(view.page());
+    bctest::ShownHelpView shown(HelpSection::privacy);
+    auto* privacy = qobject_cast<PrivacySection*>(shown.view.page());
     ASSERT_NE(privacy, nullptr);
 
     ASSERT_EQ(AppDelegate::current(), nullptr);
@@ -220,7 +216,7 @@ TEST(HelpPages, PrivacyButtonOpensOneNoticeAndDoesNothingWithoutTheDelegate)
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath(QStringLiteral("defaults.json")));
     AppDelegate::Options options;
-    options.clock = &clock;
+    options.clock = &shown.clock;
     options.updater = std::make_unique<FakeUpdater>();
     options.defaults = &defaults;
     options.createTrayIcon = false;

@@ -97,10 +97,9 @@ TEST(HelpResources, EverySymbolResolvesThroughTheIconTheme)
 // At the smallest window every text keeps its full wrapped height and stays inside its parent.
 TEST(HelpResources, NothingIsCutOrOverflowsAtTheMinimumSize)
 {
-    FakeClock clock;
-    HelpView view(HelpSection::howItWorks, clock);
-    view.resize(view.minimumSize());
-    view.show();
+    bctest::ShownHelpView shown(HelpSection::howItWorks, QSize(700, 520));
+    HelpView& view = shown.view;
+    ASSERT_EQ(view.size(), view.minimumSize());
     for (HelpSection s : allHelpSections()) {
         view.setSelectedSection(s);
         bctest::settle();

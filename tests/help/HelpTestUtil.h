@@ -4,6 +4,7 @@
 #include "help/HelpPage.h"
 #include "help/HelpText.h"
 #include "help/HelpView.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -36,6 +37,19 @@ inline QStringList texts(const QWidget* w)
         out << t->text();
     return out;
 }
+
+// A help view on screen, with a clock of its own for the walkthrough's timer.
+struct ShownHelpView {
+    bc::FakeClock clock;
+    bc::HelpView view;
+
+    explicit ShownHelpView(bc::HelpSection section, QSize size = QSize(760, 560)) : view(section, clock)
+    {
+        view.resize(size);
+        view.show();
+        settle();
+    }
+};
 
 // Moves the pointer onto the widget, then clicks it, as a user does.
 inline void click(QWidget* w, QPoint at = {})

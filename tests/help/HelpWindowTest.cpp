@@ -77,11 +77,8 @@ TEST(HelpWindow, EachRequestOpensANewIndependentWindow)
 
 TEST(HelpWindow, MinimumSizeAndPaneWidths)
 {
-    FakeClock clock;
-    HelpView view(HelpSection::howItWorks, clock);
-    view.resize(760, 560);
-    view.show();
-    bctest::settle();
+    bctest::ShownHelpView shown(HelpSection::howItWorks);
+    HelpView& view = shown.view;
     EXPECT_EQ(view.minimumSize(), QSize(700, 520));
     for (const QSize size : { QSize(500, 300), QSize(700, 520), QSize(760, 560), QSize(1400, 900) }) {
         view.resize(size);
@@ -105,11 +102,8 @@ TEST(HelpWindow, MinimumSizeAndPaneWidths)
 
 TEST(HelpWindow, SidebarAlwaysHasExactlyOneSection)
 {
-    FakeClock clock;
-    HelpView view(HelpSection::howItWorks, clock);
-    view.resize(760, 560);
-    view.show();
-    bctest::settle();
+    bctest::ShownHelpView shown(HelpSection::howItWorks);
+    HelpView& view = shown.view;
     HelpSidebar* sidebar = view.sidebar();
 
     clickRow(sidebar, HelpSection::exporting);
@@ -137,11 +131,8 @@ TEST(HelpWindow, SidebarAlwaysHasExactlyOneSection)
 
 TEST(HelpWindow, ReturningToASectionBuildsItsPageAfresh)
 {
-    FakeClock clock;
-    HelpView view(HelpSection::about, clock);
-    view.resize(760, 560);
-    view.show();
-    bctest::settle();
+    bctest::ShownHelpView shown(HelpSection::about);
+    HelpView& view = shown.view;
     QPointer<HelpPage> about = view.page();
     static_cast<AboutSection*>(view.page())->toggleEULA();
     ASSERT_TRUE(static_cast<AboutSection*>(view.page())->showEULA());

@@ -17,14 +17,9 @@ using namespace bc;
 
 namespace {
 
-struct Walkthrough {
-    FakeClock clock;
-    HelpView view { HelpSection::howItWorks, clock };
-
-    Walkthrough()
+struct Walkthrough : bctest::ShownHelpView {
+    Walkthrough() : ShownHelpView(HelpSection::howItWorks)
     {
-        view.resize(760, 560);
-        view.show();
         view.setSelectedSection(HelpSection::iphone);
         bctest::settle();
     }
