@@ -2,15 +2,17 @@
 // The main function every benchmark program shares: the Qt application object first, then
 // Google Benchmark; `prepare` builds what the benchmarks share before the first of them runs.
 
+#include <QByteArray>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <benchmark/benchmark.h>
 #include <functional>
 
 namespace bcbench {
 
-// Windows offscreen unless a display is asked for, and a temporary home and XDG folders, so
-// nothing a benchmark does touches the user's own files. Call before the application exists.
-inline void useOffscreenTemporaryHome()
+// For benchmarks of windows: the offscreen platform unless the caller chose one, and a
+// temporary home and data folders, so that nothing touches the user's own files.
+inline void useOffscreenAndTemporaryHome()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -240,7 +240,7 @@ BENCHMARK(BM_SheetCsvMainLoopGap)->Unit(benchmark::kMillisecond)->Iterations(5)-
 
 int main(int argc, char** argv)
 {
-    bcbench::useOffscreenTemporaryHome();
+    bcbench::useOffscreenAndTemporaryHome();
     return bcbench::runBenchmarks<QApplication>(argc, argv, [] {
         Workspace::setShared(std::make_unique<FakeWorkspace>());
         archive();

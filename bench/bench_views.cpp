@@ -86,7 +86,7 @@ BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    bcbench::useOffscreenTemporaryHome();
+    bcbench::useOffscreenAndTemporaryHome();
     return bcbench::runBenchmarks<QApplication>(argc, argv,
         [] { Workspace::setShared(std::make_unique<FakeWorkspace>()); });
 }
