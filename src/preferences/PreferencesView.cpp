@@ -1,5 +1,6 @@
 #include "preferences/PreferencesView.h"
 
+#include "preferences/PrivacyNoticeView.h"
 #include "app/AppDelegate.h"
 #include "platform/L10n.h"
 #include "store/PreferencesStore.h"
@@ -42,10 +43,7 @@ PreferencesView::PreferencesView(PreferencesStore& prefs, NotificationListener& 
             d->showOnboarding(false, 0);
     });
     auto* privacy = new ui::Button(L10n::text(QStringLiteral("prefs.placeholder.privacy")), ui::Button::Kind::bordered);
-    connect(privacy, &QAbstractButton::clicked, this, [] {
-        if (AppDelegate* d = AppDelegate::current())
-            d->showPrivacyNotice();
-    });
+    connect(privacy, &QAbstractButton::clicked, this, [] { reviewPrivacyNotice(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(welcome);
     buttons->addWidget(privacy);

@@ -1,5 +1,6 @@
 #include "preferences/PrivacyNoticeView.h"
 
+#include "app/AppDelegate.h"
 #include "platform/L10n.h"
 #include "ui/Ui.h"
 
@@ -34,6 +35,12 @@ PrivacyNoticeView::PrivacyNoticeView(bool isModal, std::function<void()> onConti
     bar->addStretch();
     bar->addWidget(m_button);
     v->addLayout(bar);
+}
+
+void reviewPrivacyNotice()
+{
+    if (AppDelegate* delegate = AppDelegate::current())
+        delegate->showPrivacyNotice();
 }
 
 } // namespace bc

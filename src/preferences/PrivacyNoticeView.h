@@ -21,4 +21,8 @@ private:
     ui::Button* m_button = nullptr;
 };
 
+// The action of every "privacy notice" button (preferences, help): asks the running program's
+// delegate to open the notice; does nothing when there is none.
+void reviewPrivacyNotice();
+
 } // namespace bc
