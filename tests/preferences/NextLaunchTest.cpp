@@ -1,0 +1,81 @@
+// The program itself: retention and one-time-code settings chosen in the preferences delete
+// nothing while it runs, and are applied when it is launched the next time.
+
+#include "PreferencesHarness.h"
+
+#include "preferences/PrivacyTab.h"
+#include "preferences/StorageTab.h"
+
+#include <QProcess>
+#include <sqlite3.h>
+
+using namespace bc;
+using namespace bctest;
+
+namespace {
+
+CapturedNotification note(qint64 noteId, const QString& title, const QString& body, qint64 secondsAgo)
+{
+    CapturedNotification n;
+    n.noteId = noteId;
+    n.appBundleId = QStringLiteral("com.example.app");
+    n.appName = QStringLiteral("Example");
+    n.title = title;
+    n.body = body;
+    n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
+    return n;
+}
+
+QStringList titlesIn(const QString& path)
+{
+    QStringList out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT title FROM notifications ORDER BY title", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, RetentionAndCodeDeletionTakeEffectAtTheNextLaunch)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../brindlecast");
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "program not built next to the tests";
+
+    CofraStore& store = CofraStore::shared();
+    ASSERT_TRUE(store.insertSystem(note(1, "Lunch", "See you at noon", 10 * 86400)));
+    ASSERT_TRUE(store.insertSystem(note(2, "Sign-in", "Your code is 481516", 5 * 3600)));
+    ASSERT_TRUE(store.insertSystem(note(3, "Hello", "Fresh news", 60)));
+    const QString archive = store.dbPath();
+    PreferencesStore::shared().setHasAcceptedEULA(true);
+
+    PreferencesView& view = open();
+    selectTab(view, PrefTab::storage);
+    choose(view.storageTab()->retentionPicker(), L10n::text("prefs.storage.retention.7days"));
+    selectTab(view, PrefTab::privacy);
+    choose(view.privacyTab()->otpPicker(), L10n::text("prefs.privacy.otp.1h"));
+    settle(100);
+    EXPECT_EQ(titlesIn(archive), (QStringList { "Hello", "Lunch", "Sign-in" })) << "nothing is deleted while running";
+    delegate.reset();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(program, {});
+    ASSERT_TRUE(next.waitForStarted(5000));
+    const bool applied = waitUntil([&] { return titlesIn(archive) == QStringList { "Hello" }; }, 20000);
+    next.terminate();
+    if (!next.waitForFinished(5000)) {
+        next.kill();
+        next.waitForFinished(5000);
+    }
+    EXPECT_TRUE(applied) << titlesIn(archive).join(", ").toStdString();
+}
