@@ -1,15 +1,16 @@
 #pragma once
 // The archive: one SQLite database of every captured notification. Every operation locks the
-// store's mutex for all of its statements, so two operations never interleave. A database that
-// failed to open makes every operation return its empty result.
+// store's mutex for all of its statements, so two operations never interleave; the mutex is
+// taken in the order it was asked for. A database that failed to open makes every operation
+// return its empty result.
 
 #include "store/CapturedNotification.h"
 #include "store/CofraStats.h"
+#include "store/FairMutex.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <mutex>
 
 struct sqlite3;
 
@@ -95,9 +96,11 @@ public:
     void saveLastSeenUsernotedRecId(qint64 recId);
     void saveLastSeenSystemNoteId(qint64 noteId);
 
-    // The statements that fetch() and insert()'s duplicate test run (query plans, benchmarks).
+    // The statements that fetch(), insert()'s duplicate test and distinctApps() run (query plans,
+    // benchmarks).
     static const char* fetchStatement();
     static const char* duplicateStatement();
+    static const char* distinctAppsStatement();
 
 private:
     void open();
@@ -109,7 +112,8 @@ private:
     UserDefaults& m_defaults;
     Clock& m_clock;
     sqlite3* m_db = nullptr;
-    mutable std::mutex m_mutex;
+    // Fair, so a capture waits for at most one step of a running backup.
+    mutable FairMutex m_mutex;
 };
 
 } // namespace bc

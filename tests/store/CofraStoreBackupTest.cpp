@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QProcess>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <sys/resource.h>
 #include <thread>
@@ -88,7 +92,7 @@ TEST_F(BackupTest, CopyHoldsRowsStillInTheWriteAheadLogAndIsPrivate)
     EXPECT_EQ(shell(dest, "SELECT COUNT(*), MIN(system_note_id), MAX(system_note_id) FROM notifications;"), "500|1|500");
     EXPECT_EQ(shell(dest, "PRAGMA integrity_check;"), "ok");
     EXPECT_EQ(shell(dest, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name;"),
-        "idx_bundle\nidx_pinned_timestamp\nidx_timestamp\nsqlite_autoindex_notifications_1");
+        "idx_bundle\nidx_bundle_app\nidx_pinned_timestamp\nidx_timestamp\nsqlite_autoindex_notifications_1");
     // Only the backup is left in its folder: no temporary file, no journal.
     EXPECT_EQ(filesIn(out), QStringList { "cofra-backup-2026-03-07.db" });
     // The archive goes on working as before.
@@ -280,4 +284,36 @@ TEST_F(BackupTest, CopyTakenWhileCapturesAreWrittenIsOneConsistentState)
                           " FROM notifications WHERE bundle_id = 'com.live';"),
         QString("%1|100000|%2").arg(live).arg(99999 + live));
     EXPECT_EQ(shell(copy, "SELECT COUNT(*) FROM notifications WHERE system_note_id <= 6000;"), QString::number(before));
+}
+
+// The store's lock goes to the threads in the order they asked: a backup that releases it
+// between steps and asks again at once queues behind a capture that was already waiting.
+TEST(FairMutex, AThreadThatAsksAgainQueuesBehindTheWaitingOne)
+{
+    bc::FairMutex mutex;
+    std::vector<std::string> order;
+    std::mutex orderLock;
+    const auto note = [&](const char* what) {
+        std::lock_guard g(orderLock);
+        order.emplace_back(what);
+    };
+    mutex.lock();
+    std::thread waiter([&] {
+        mutex.lock();
+        note("waiter");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        note("waiter done");
+        mutex.unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the waiter is queued by now
+    for (int step = 0; step < 3; ++step) {
+        mutex.unlock();
+        mutex.lock();
+        note("stepper");
+    }
+    mutex.unlock();
+    waiter.join();
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order[0], "waiter");
+    EXPECT_EQ(order[1], "waiter done");
 }

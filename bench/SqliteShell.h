@@ -1,0 +1,84 @@
+#pragma once
+// The sqlite3 shell as the yardstick of the benchmarks: how long it takes for the same statement,
+// or for ".backup" of the same file.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <algorithm>
+
+namespace bcbench {
+
+struct ShellTime {
+    double realMs = -1;    // the shell prints real time in whole milliseconds
+    double cpuMs = -1;     // user + sys, finer grained
+};
+
+// Runs the statement a few times in the sqlite3 shell with ".timer on"; the best times in ms.
+inline ShellTime shellTime(const QString& path, const QString& sql)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (exe.isEmpty())
+        return {};
+    QProcess p;
+    p.start(exe, { QStringLiteral("-readonly"), path });
+    if (!p.waitForStarted(5000))
+        return {};
+    QByteArray script = ".timer on\n.output /dev/null\n";
+    for (int i = 0; i < 7; ++i)
+        script += sql.toUtf8() + '\n';
+    p.write(script);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return {};
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
+    ShellTime best;
+    for (auto it = re.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        const double real = m.captured(1).toDouble() * 1000.0;
+        const double cpu = (m.captured(2).toDouble() + m.captured(3).toDouble()) * 1000.0;
+        best.realMs = best.realMs < 0 ? real : std::min(best.realMs, real);
+        best.cpuMs = best.cpuMs < 0 ? cpu : std::min(best.cpuMs, cpu);
+    }
+    return best;
+}
+
+
+// The shell's ".backup" of a database into a new file, in ms: the wall time of the whole run less
+// that of a run that starts, opens the file and ends without copying (best of three each); -1
+// when the shell is missing or fails.
+inline double shellBackupMs(const QString& database, const QString& destination)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (exe.isEmpty())
+        return -1;
+    const auto run = [&](const QString& command) {
+        QFile::remove(destination);
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(exe, { database, command });
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            return -1.0;
+        return t.nsecsElapsed() / 1e6;
+    };
+    double best = -1;
+    double idle = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double copy = run(QStringLiteral(".backup '%1'").arg(destination));
+        const double none = run(QStringLiteral(".databases"));
+        if (copy < 0 || none < 0)
+            return -1;
+        best = best < 0 ? copy : std::min(best, copy);
+        idle = idle < 0 ? none : std::min(idle, none);
+    }
+    QFile::remove(destination);
+    return best - idle;
+}
+
+} // namespace bcbench
