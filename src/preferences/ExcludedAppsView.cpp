@@ -131,7 +131,6 @@ void ExcludedAppsView::loadApps()
                 return;
             self->setApps(apps);
             ++self->m_loadCount;
-            emit self->appsLoaded();
         }, Qt::QueuedConnection);
     });
 }

@@ -58,9 +58,6 @@ public:
     // The row of the list's n-th entry, in list coordinates.
     QRect rowRect(int row) const;
 
-signals:
-    void appsLoaded();
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

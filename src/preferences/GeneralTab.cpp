@@ -53,17 +53,11 @@ GeneralTab::GeneralTab(PreferencesView& view, QWidget* parent)
 
     addSection(t("prefs.general.section.startup"));
     {
-        QWidget* r = addRow(true);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(10);
-        line->addLayout(titleStack(t("prefs.general.launchAtLogin"), t("prefs.general.launchAtLogin.caption")), 1);
         m_launch = new ui::Switch;
         m_launch->setObjectName(QStringLiteral("launchAtLogin"));
-        line->addWidget(m_launch, 0, Qt::AlignVCenter);
-        rowLayout(r)->addLayout(line);
         m_warning = new NoteLabel(QStringLiteral("exclamationmark.triangle.fill"), t("prefs.general.launchAtLogin.warning"),
             ui::Tint::orange);
-        rowLayout(r)->addWidget(m_warning);
+        addTitledRow(t("prefs.general.launchAtLogin"), t("prefs.general.launchAtLogin.caption"), m_launch, m_warning);
         connect(m_launch, &QAbstractButton::clicked, this, [this](bool on) {
             LaunchAgentManager& agent = LaunchAgentManager::shared();
             if (on)
@@ -78,16 +72,10 @@ GeneralTab::GeneralTab(PreferencesView& view, QWidget* parent)
 
     addSection(t("prefs.general.section.capture"));
     {
-        QWidget* r = addRow(true);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(10);
-        line->addLayout(titleStack(t("prefs.general.excludedApps"), t("prefs.general.excludedApps.caption")), 1);
         m_manage = new ui::Button(t("prefs.general.excludedApps.manage"), ui::Button::Kind::bordered);
         m_manage->setObjectName(QStringLiteral("manageExcludedApps"));
-        line->addWidget(m_manage, 0, Qt::AlignVCenter);
-        rowLayout(r)->addLayout(line);
         m_count = new NoteLabel(QStringLiteral("eye.slash"), QString(), ui::Tint::secondary);
-        rowLayout(r)->addWidget(m_count);
+        addTitledRow(t("prefs.general.excludedApps"), t("prefs.general.excludedApps.caption"), m_manage, m_count);
         connect(m_manage, &QAbstractButton::clicked, this, [this] { m_view.setShowExcludedAppsSheet(true); });
         connect(&prefs, &PreferencesStore::excludedBundleIdsChanged, this, [this] { showExcludedCount(); });
         showExcludedCount();

@@ -1,7 +1,9 @@
 #include "preferences/PreferencesForm.h"
 
+#include "platform/L10n.h"
 #include "ui/Ui.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -61,17 +63,50 @@ QWidget* PreferencesForm::addRow(bool vertical)
     return row;
 }
 
+QWidget* PreferencesForm::addTitledRow(const QString& title, const QString& caption, QWidget* control, QWidget* below,
+    Qt::Alignment controlAlignment)
+{
+    QWidget* row = addRow(true);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    line->addLayout(titleStack(title, caption), 1);
+    line->addWidget(control, 0, controlAlignment);
+    rowLayout(row)->addLayout(line);
+    if (below)
+        rowLayout(row)->addWidget(below);
+    return row;
+}
+
+QComboBox* PreferencesForm::menuPicker(const Choices& choices, int width, const QString& name,
+    std::function<void(qint64)> chosen)
+{
+    auto* picker = new QComboBox;
+    picker->setObjectName(name);
+    picker->setFixedWidth(width);
+    for (const auto& [key, value] : choices) {
+        if (key)
+            picker->addItem(L10n::text(QString::fromLatin1(key)), value);
+        else
+            picker->insertSeparator(picker->count());
+    }
+    connect(picker, &QComboBox::activated, this, [picker, chosen = std::move(chosen)](int index) {
+        const QVariant value = picker->itemData(index);
+        if (value.isValid())
+            chosen(value.toLongLong());
+    });
+    return picker;
+}
+
+void PreferencesForm::showChoice(QComboBox* picker, qint64 value) { picker->setCurrentIndex(picker->findData(value)); }
+
 QBoxLayout* PreferencesForm::rowLayout(QWidget* row) { return static_cast<QBoxLayout*>(row->layout()); }
 
-QVBoxLayout* PreferencesForm::titleStack(const QString& title, const QString& caption, ui::Label** titleLabel)
+QVBoxLayout* PreferencesForm::titleStack(const QString& title, const QString& caption)
 {
     auto* stack = new QVBoxLayout;
     stack->setSpacing(2);
-    auto* t = new ui::Label(title, ui::body());
-    stack->addWidget(t);
+    stack->addWidget(new ui::Label(title, ui::body()));
     stack->addWidget(new ui::Label(caption, ui::caption(), ui::Tint::secondary, true));
-    if (titleLabel)
-        *titleLabel = t;
     return stack;
 }
 

@@ -9,7 +9,6 @@
 #include "ui/Switch.h"
 #include "ui/Ui.h"
 
-#include <QBoxLayout>
 #include <QComboBox>
 
 namespace bc {
@@ -18,21 +17,11 @@ namespace {
 
 QString t(const char* key) { return L10n::text(QString::fromLatin1(key)); }
 
-// A document row: title and caption, then its button.
-ui::Button* documentRow(QBoxLayout* row, QVBoxLayout* titles, const QString& button, const QString& name)
-{
-    row->addLayout(titles, 1);
-    auto* b = new ui::Button(button, ui::Button::Kind::bordered);
-    b->setObjectName(name);
-    row->addWidget(b, 0, Qt::AlignVCenter);
-    return b;
-}
-
 } // namespace
 
-const QList<std::pair<const char*, qint64>>& PrivacyTab::otpChoices()
+const PreferencesForm::Choices& PrivacyTab::otpChoices()
 {
-    static const QList<std::pair<const char*, qint64>> choices = {
+    static const Choices choices = {
         { "prefs.privacy.otp.off", 0 },
         { "prefs.privacy.otp.1h", 1 },
         { "prefs.privacy.otp.4h", 4 },
@@ -58,16 +47,10 @@ PrivacyTab::PrivacyTab(PreferencesView& view, QWidget* parent) : PreferencesForm
 
     addSection(t("prefs.privacy.section.privacyMode"));
     {
-        QWidget* r = addRow(true);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(10);
-        line->addLayout(titleStack(t("prefs.privacy.hideContent"), t("prefs.privacy.hideContent.caption")), 1);
         m_privacyMode = new ui::Switch;
         m_privacyMode->setObjectName(QStringLiteral("privacyMode"));
-        line->addWidget(m_privacyMode, 0, Qt::AlignVCenter);
-        rowLayout(r)->addLayout(line);
         m_activeNote = new NoteLabel(QStringLiteral("lock.fill"), t("prefs.privacy.hideContent.activeNote"), ui::Tint::secondary);
-        rowLayout(r)->addWidget(m_activeNote);
+        addTitledRow(t("prefs.privacy.hideContent"), t("prefs.privacy.hideContent.caption"), m_privacyMode, m_activeNote);
         connect(m_privacyMode, &QAbstractButton::clicked, this, [&prefs](bool on) { prefs.setGlobalPrivacyMode(on); });
         connect(&prefs, &PreferencesStore::globalPrivacyModeChanged, this, &PrivacyTab::showPrivacyMode);
         showPrivacyMode(prefs.globalPrivacyMode());
@@ -75,34 +58,22 @@ PrivacyTab::PrivacyTab(PreferencesView& view, QWidget* parent) : PreferencesForm
 
     addSection(t("prefs.privacy.section.otpAutoDelete"));
     {
-        QWidget* r = addRow(true);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(10);
-        line->addLayout(titleStack(t("prefs.privacy.otpAutoDelete"), t("prefs.privacy.otpAutoDelete.caption")), 1);
-        m_otp = new QComboBox;
-        m_otp->setObjectName(QStringLiteral("otpRetention"));
-        m_otp->setFixedWidth(140);
-        for (const auto& [key, hours] : otpChoices())
-            m_otp->addItem(t(key), hours);
-        line->addWidget(m_otp, 0, Qt::AlignTop);
-        rowLayout(r)->addLayout(line);
+        m_otp = menuPicker(otpChoices(), 140, QStringLiteral("otpRetention"),
+            [&prefs](qint64 hours) { prefs.setOtpRetentionHours(hours); });
         m_otpNote = new NoteLabel(QStringLiteral("timer"), QString(), ui::Tint::secondary);
-        rowLayout(r)->addWidget(m_otpNote);
-        connect(m_otp, &QComboBox::activated, this, [this, &prefs](int index) {
-            prefs.setOtpRetentionHours(m_otp->itemData(index).toLongLong());
-        });
+        addTitledRow(t("prefs.privacy.otpAutoDelete"), t("prefs.privacy.otpAutoDelete.caption"), m_otp, m_otpNote, Qt::AlignTop);
         connect(&prefs, &PreferencesStore::otpRetentionHoursChanged, this, &PrivacyTab::showOtp);
         showOtp(prefs.otpRetentionHours());
     }
 
     addSection(t("prefs.privacy.section.documents"));
-    m_notice = documentRow(rowLayout(addRow()),
-        titleStack(t("prefs.privacy.privacyNotice"), t("prefs.privacy.privacyNotice.caption")),
-        t("prefs.privacy.privacyNotice.btn"), QStringLiteral("privacyNotice"));
+    m_notice = new ui::Button(t("prefs.privacy.privacyNotice.btn"), ui::Button::Kind::bordered);
+    m_notice->setObjectName(QStringLiteral("privacyNotice"));
+    addTitledRow(t("prefs.privacy.privacyNotice"), t("prefs.privacy.privacyNotice.caption"), m_notice);
     connect(m_notice, &QAbstractButton::clicked, this, [] { reviewPrivacyNotice(); });
-    m_welcome = documentRow(rowLayout(addRow()),
-        titleStack(t("prefs.privacy.welcomeGuide"), t("prefs.privacy.welcomeGuide.caption")),
-        t("prefs.privacy.welcomeGuide.btn"), QStringLiteral("welcomeGuide"));
+    m_welcome = new ui::Button(t("prefs.privacy.welcomeGuide.btn"), ui::Button::Kind::bordered);
+    m_welcome->setObjectName(QStringLiteral("welcomeGuide"));
+    addTitledRow(t("prefs.privacy.welcomeGuide"), t("prefs.privacy.welcomeGuide.caption"), m_welcome);
     connect(m_welcome, &QAbstractButton::clicked, this, [] {
         if (AppDelegate* delegate = AppDelegate::current())
             delegate->showOnboarding(false, 0);
@@ -118,7 +89,7 @@ void PrivacyTab::showPrivacyMode(bool on)
 void PrivacyTab::showOtp(qint64 hours)
 {
     // A value that is not among the choices selects none; from 1 hour up the timer shows.
-    m_otp->setCurrentIndex(m_otp->findData(hours));
+    showChoice(m_otp, hours);
     m_otpNote->set(QStringLiteral("timer"), otpNote(hours), ui::Tint::secondary);
     m_otpNote->setVisible(hours >= 1);
 }

@@ -4,9 +4,6 @@
 
 #include "preferences/PreferencesForm.h"
 
-#include <QList>
-#include <utility>
-
 class QComboBox;
 
 namespace bc {
@@ -25,7 +22,7 @@ public:
     explicit PrivacyTab(PreferencesView& view, QWidget* parent = nullptr);
 
     // The one-time-code choices in menu order: label key and hours (0 = off).
-    static const QList<std::pair<const char*, qint64>>& otpChoices();
+    static const Choices& otpChoices();
     // The note's text for a stored value of 1 hour or more: empty for a value not offered.
     static QString otpNote(qint64 hours);
 

@@ -16,20 +16,19 @@ namespace bc {
 
 namespace {
 QString t(const char* key) { return L10n::text(QString::fromLatin1(key)); }
-constexpr qint64 kSeparator = -1;
 } // namespace
 
-const QList<std::pair<const char*, qint64>>& StorageTab::retentionChoices()
+const PreferencesForm::Choices& StorageTab::retentionChoices()
 {
-    static const QList<std::pair<const char*, qint64>> choices = {
+    static const Choices choices = {
         { "prefs.storage.retention.forever", 0 },
-        { nullptr, kSeparator },
+        { nullptr, 0 },
         { "prefs.storage.retention.1year", 365 },
         { "prefs.storage.retention.6months", 180 },
         { "prefs.storage.retention.90days", 90 },
         { "prefs.storage.retention.60days", 60 },
         { "prefs.storage.retention.30days", 30 },
-        { nullptr, kSeparator },
+        { nullptr, 0 },
         { "prefs.storage.retention.14days", 14 },
         { "prefs.storage.retention.7days", 7 },
     };
@@ -58,25 +57,12 @@ StorageTab::StorageTab(PreferencesView& view, QWidget* parent)
         auto* line = new QHBoxLayout;
         line->addWidget(new ui::Label(t("prefs.storage.keepFor"), ui::body()));
         line->addStretch();
-        m_retention = new QComboBox;
-        m_retention->setObjectName(QStringLiteral("retention"));
-        m_retention->setFixedWidth(160);
-        for (const auto& [key, days] : retentionChoices()) {
-            if (days == kSeparator)
-                m_retention->insertSeparator(m_retention->count());
-            else
-                m_retention->addItem(t(key), days);
-        }
+        m_retention = menuPicker(retentionChoices(), 160, QStringLiteral("retention"),
+            [&prefs](qint64 days) { prefs.setRetentionDays(days); });
         line->addWidget(m_retention);
         rowLayout(r)->addLayout(line);
         m_note = new NoteLabel(QString(), QString(), ui::Tint::secondary);
         rowLayout(r)->addWidget(m_note);
-        // Only a choice of the user's is written: showing a value never writes it back.
-        connect(m_retention, &QComboBox::activated, this, [this, &prefs](int index) {
-            const QVariant days = m_retention->itemData(index);
-            if (days.isValid())
-                prefs.setRetentionDays(days.toLongLong());
-        });
         connect(&prefs, &PreferencesStore::retentionDaysChanged, this, &StorageTab::showRetention);
         showRetention(prefs.retentionDays());
     }
@@ -113,8 +99,7 @@ StorageTab::StorageTab(PreferencesView& view, QWidget* parent)
 
 void StorageTab::showRetention(qint64 days)
 {
-    // A value that is not among the choices (written by another tool) selects none.
-    m_retention->setCurrentIndex(m_retention->findData(days));
+    showChoice(m_retention, days);
     const Note note = retentionNote(days);
     m_note->set(note.symbol, note.text, note.tint);
 }

@@ -5,9 +5,6 @@
 #include "preferences/PreferencesForm.h"
 #include "ui/Ui.h"
 
-#include <QList>
-#include <utility>
-
 class QComboBox;
 
 namespace bc {
@@ -25,7 +22,7 @@ public:
     explicit StorageTab(PreferencesView& view, QWidget* parent = nullptr);
 
     // The retention choices in menu order: label key and days (0 = for ever).
-    static const QList<std::pair<const char*, qint64>>& retentionChoices();
+    static const Choices& retentionChoices();
     // The note under the picker for a stored value: symbol, localised text and tint.
     struct Note {
         QString symbol;

@@ -14,18 +14,6 @@ using namespace bctest;
 
 namespace {
 
-CapturedNotification note(qint64 noteId, const QString& title, const QString& body, qint64 secondsAgo)
-{
-    CapturedNotification n;
-    n.noteId = noteId;
-    n.appBundleId = QStringLiteral("com.example.app");
-    n.appName = QStringLiteral("Example");
-    n.title = title;
-    n.body = body;
-    n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
-    return n;
-}
-
 QStringList titlesIn(const QString& path)
 {
     QStringList out;
@@ -45,15 +33,11 @@ QStringList titlesIn(const QString& path)
 
 TEST_F(PreferencesTest, RetentionAndCodeDeletionTakeEffectAtTheNextLaunch)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../brindlecast");
-    if (!QFile::exists(program))
+    if (builtProgram().isEmpty())
         GTEST_SKIP() << "program not built next to the tests";
 
-    CofraStore& store = CofraStore::shared();
-    ASSERT_TRUE(store.insertSystem(note(1, "Lunch", "See you at noon", 10 * 86400)));
-    ASSERT_TRUE(store.insertSystem(note(2, "Sign-in", "Your code is 481516", 5 * 3600)));
-    ASSERT_TRUE(store.insertSystem(note(3, "Hello", "Fresh news", 60)));
-    const QString archive = store.dbPath();
+    seedRetentionExamples();
+    const QString archive = CofraStore::shared().dbPath();
     PreferencesStore::shared().setHasAcceptedEULA(true);
 
     PreferencesView& view = open();
@@ -65,17 +49,10 @@ TEST_F(PreferencesTest, RetentionAndCodeDeletionTakeEffectAtTheNextLaunch)
     EXPECT_EQ(titlesIn(archive), (QStringList { "Hello", "Lunch", "Sign-in" })) << "nothing is deleted while running";
     delegate.reset();
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess next;
-    next.setProcessEnvironment(env);
-    next.start(program, {});
+    startProgram(next);
     ASSERT_TRUE(next.waitForStarted(5000));
     const bool applied = waitUntil([&] { return titlesIn(archive) == QStringList { "Hello" }; }, 20000);
-    next.terminate();
-    if (!next.waitForFinished(5000)) {
-        next.kill();
-        next.waitForFinished(5000);
-    }
+    endProcess(next);
     EXPECT_TRUE(applied) << titlesIn(archive).join(", ").toStdString();
 }

@@ -17,19 +17,6 @@
 using namespace bc;
 using namespace bctest;
 
-namespace {
-
-void makeSystemDatabaseReadable()
-{
-    const QString path = paths::usernotedDatabase();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("SQLite format 3");
-}
-
-} // namespace
-
 TEST(PrefTab, CasesRawValuesAndHeights)
 {
     struct Case {
