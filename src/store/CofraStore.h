@@ -1,8 +1,12 @@
 #pragma once
 // The archive: one SQLite database of every captured notification. Every operation locks the
 // store's mutex for all of its statements, so two operations never interleave; the mutex is
-// taken in the order it was asked for. A database that failed to open makes every operation
-// return its empty result.
+// taken in the order it was asked for.
+//
+// An archive that cannot be opened for writing (a damaged file, a read-only file or folder, a
+// full disk) is only read for the whole run, where it can be: nothing is written to it, so a
+// damaged file stays exactly as it was for the user to recover, and every operation that writes
+// returns its empty result. openProblem() says why, for the launch to report.
 
 #include "store/CapturedNotification.h"
 #include "store/CofraStats.h"
@@ -11,6 +15,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 struct sqlite3;
 
@@ -25,6 +30,12 @@ struct AppEntry {
     bool operator==(const AppEntry&) const = default;
 };
 
+// Why the archive could not be opened for writing.
+struct ArchiveOpenProblem {
+    int code = 0;      // the database engine's extended result code
+    QString message;   // the engine's text for it
+};
+
 // The outcome of CofraStore::backup().
 struct BackupResult {
     bool ok = false;
@@ -36,7 +47,7 @@ struct BackupResult {
 
 class CofraStore {
 public:
-    // Opens (creating folder and file as needed) the archive at dbPath.
+    // Opens (creating folder and file as needed, both private) the archive at dbPath.
     CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock);
     ~CofraStore();
     CofraStore(const CofraStore&) = delete;
@@ -46,7 +57,10 @@ public:
     static CofraStore& shared();
 
     const QString& dbPath() const { return m_dbPath; }
+    // A connection exists (only for reading when the archive is not writable).
     bool isOpen() const { return m_db != nullptr; }
+    bool isWritable() const { return m_db && !m_openProblem; }
+    const std::optional<ArchiveOpenProblem>& openProblem() const { return m_openProblem; }
 
     // Live insert of an Accessibility capture: skipped for excluded apps and for a row with the
     // same app, title and body less than 300 s away.
@@ -104,7 +118,10 @@ public:
 
 private:
     void open();
-    void createSchema();
+    void restrictFileModes();
+    std::optional<ArchiveOpenProblem> openForWriting();
+    // The first failure of the schema statements that shows the file cannot be written.
+    std::optional<ArchiveOpenProblem> createSchema();
     int maxSystemNoteId();
     std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;
 
@@ -112,6 +129,7 @@ private:
     UserDefaults& m_defaults;
     Clock& m_clock;
     sqlite3* m_db = nullptr;
+    std::optional<ArchiveOpenProblem> m_openProblem;
     // Fair, so a capture waits for at most one step of a running backup.
     mutable FairMutex m_mutex;
 };

@@ -59,12 +59,6 @@ inline void choose(QComboBox* box, const QString& text)
     waitUntil([&] { return !view->isVisible(); });
 }
 
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class PreferencesTest : public testing::Test {
 protected:
     void SetUp() override

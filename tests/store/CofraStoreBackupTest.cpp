@@ -33,19 +33,6 @@ QStringList filesIn(const QString& folder)
     return names;
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 class BackupTest : public StoreTest {
 protected:
     void SetUp() override
@@ -79,7 +66,7 @@ TEST_F(BackupTest, CopyHoldsRowsStillInTheWriteAheadLogAndIsPrivate)
     EXPECT_EQ(shell(plainCopy, "SELECT COUNT(*) FROM notifications;"), "400");
 
     const QString dest = out + "/cofra-backup-2026-03-07.db";
-    put(dest, "an older backup");
+    ASSERT_TRUE(bctest::writeFile(dest, "an older backup"));
     ::chmod(QFile::encodeName(dest).constData(), 0644);
     const mode_t oldMask = ::umask(0);
     const bc::BackupResult r = s.backup(dest);
@@ -124,7 +111,7 @@ TEST_F(BackupTest, RefusesTheArchiveAndItsCompanionsUnderAnyName)
         out + "/dangling-to-journal.db",
         out + "/hard-link.db",
     };
-    const QByteArray before = contents(path);
+    const QByteArray before = bctest::fileBytes(path);
     const QStringList outBefore = filesIn(out);
     const QStringList archiveFolderBefore = filesIn(folder);
     for (const QString& dest : refused) {
@@ -132,7 +119,7 @@ TEST_F(BackupTest, RefusesTheArchiveAndItsCompanionsUnderAnyName)
         EXPECT_FALSE(r.ok) << dest.toStdString();
         EXPECT_TRUE(r.refusedLiveArchive) << dest.toStdString();
         EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_EQ(contents(path), before) << dest.toStdString();
+        EXPECT_EQ(bctest::fileBytes(path), before) << dest.toStdString();
         EXPECT_EQ(filesIn(out), outBefore) << dest.toStdString();
         EXPECT_EQ(filesIn(folder), archiveFolderBefore) << dest.toStdString();
         EXPECT_EQ(s.count(), 50);
@@ -151,7 +138,7 @@ TEST_F(BackupTest, LinkToAnotherFileIsWrittenAtItsTarget)
     fill(s, 20);
     ASSERT_TRUE(QDir().mkpath(out + "/elsewhere"));
     const QString target = out + "/elsewhere/kept.db";
-    put(target, "old");
+    ASSERT_TRUE(bctest::writeFile(target, "old"));
     ASSERT_TRUE(QFile::link(target, out + "/shortcut.db"));
 
     const bc::BackupResult r = s.backup(out + "/shortcut.db");
@@ -165,8 +152,8 @@ TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
     bc::CofraStore& s = open();
     fill(s, 2000, 400);
     const QString dest = out + "/backup.db";
-    put(dest, "previous backup");
-    put(out + "/a-file", "x");
+    ASSERT_TRUE(bctest::writeFile(dest, "previous backup"));
+    ASSERT_TRUE(bctest::writeFile(out + "/a-file", "x"));
     ASSERT_TRUE(QDir().mkpath(out + "/a-folder"));
 
     struct Case {
@@ -199,7 +186,7 @@ TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(full.ok);
     EXPECT_FALSE(full.error.isEmpty());
-    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
     EXPECT_EQ(filesIn(out), (QStringList { "a-file", "backup.db" }));
 
     if (::geteuid() != 0) {
@@ -208,7 +195,7 @@ TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
         ::chmod(QFile::encodeName(out).constData(), 0700);
         EXPECT_FALSE(denied.ok);
         EXPECT_TRUE(denied.error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << denied.error.toStdString();
-        EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+        EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
     }
 
     // The archive was not disturbed, and a later backup succeeds.
@@ -222,13 +209,13 @@ TEST_F(BackupTest, VanishedOrUnopenedArchiveIsReported)
     bc::CofraStore& s = open();
     fill(s, 10);
     const QString dest = out + "/backup.db";
-    put(dest, "previous backup");
+    ASSERT_TRUE(bctest::writeFile(dest, "previous backup"));
     ASSERT_TRUE(QFile::remove(path));
     const bc::BackupResult r = s.backup(dest);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.refusedLiveArchive);
     EXPECT_TRUE(r.error.contains(path)) << r.error.toStdString();
-    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
     EXPECT_EQ(filesIn(out), QStringList { "backup.db" });
 
     // A store whose database could not be opened (a folder stands where the file should be).
@@ -241,7 +228,7 @@ TEST_F(BackupTest, VanishedOrUnopenedArchiveIsReported)
     const bc::BackupResult closed = broken.backup(dest);
     EXPECT_FALSE(closed.ok);
     EXPECT_FALSE(closed.error.isEmpty());
-    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
 }
 
 TEST_F(BackupTest, CopyTakenWhileCapturesAreWrittenIsOneConsistentState)
