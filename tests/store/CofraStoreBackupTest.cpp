@@ -1,5 +1,7 @@
 #include "StoreTestUtil.h"
 
+#include "support/Sandbox.h"
+
 #include <QDir>
 #include <QProcess>
 #include <atomic>
@@ -189,19 +191,46 @@ TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
     EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
     EXPECT_EQ(filesIn(out), (QStringList { "a-file", "backup.db" }));
 
-    if (::geteuid() != 0) {
-        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0500), 0);
-        const bc::BackupResult denied = s.backup(dest);
-        ::chmod(QFile::encodeName(out).constData(), 0700);
-        EXPECT_FALSE(denied.ok);
-        EXPECT_TRUE(denied.error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << denied.error.toStdString();
-        EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
-    }
-
     // The archive was not disturbed, and a later backup succeeds.
     EXPECT_EQ(s.count(), 2000);
     ASSERT_TRUE(s.backup(dest).ok);
     EXPECT_EQ(shell(dest, "SELECT COUNT(*) FROM notifications;"), "2000");
+}
+
+TEST_F(BackupTest, UnwritableFolderIsReportedWithTheSystemsText)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    bc::CofraStore& s = open();
+    fill(s, 20);
+    const QString dest = out + "/backup.db";
+    ASSERT_TRUE(bctest::writeFile(dest, "previous backup"));
+    ASSERT_TRUE(QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bc::BackupResult r = s.backup(dest);
+    QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.refusedLiveArchive);
+    EXPECT_TRUE(r.error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << r.error.toStdString();
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
+    EXPECT_EQ(filesIn(out), QStringList { "backup.db" });
+}
+
+TEST_F(BackupTest, FullDiskLeavesTheOldBackupAndNothingElse)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ownMounts);
+    bc::CofraStore& s = open();
+    fill(s, 3000, 600); // about 2 MB: more than the disk takes
+    const QString disk = out + "/disk";
+    bctest::SmallDisk small(disk, 1 << 20);
+    ASSERT_TRUE(small.ok());
+    const QString dest = disk + "/backup.db";
+    ASSERT_TRUE(bctest::writeFile(dest, "previous backup"));
+    const bc::BackupResult r = s.backup(dest);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("full")) || r.error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << r.error.toStdString();
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
+    EXPECT_EQ(filesIn(disk), QStringList { "backup.db" });
+    EXPECT_EQ(s.count(), 3000);
 }
 
 TEST_F(BackupTest, VanishedOrUnopenedArchiveIsReported)
