@@ -38,6 +38,10 @@ constexpr const char* kSchema =
 constexpr const char* kPinnedIndex =
     "CREATE INDEX IF NOT EXISTS idx_pinned_timestamp ON notifications(pinned DESC, timestamp DESC);";
 
+// Counting and deleting one app's rows (the archive window's app deletion and its header menu)
+// would otherwise read the whole table. Created on every opening, so older archives gain it too.
+constexpr const char* kAppNameIndex = "CREATE INDEX IF NOT EXISTS idx_app_name ON notifications(app_name);";
+
 constexpr const char* kFetch =
     "SELECT id, system_note_id, bundle_id, app_name, title, body, timestamp, pinned\n"
     "FROM notifications\n"
@@ -160,6 +164,7 @@ void CofraStore::createSchema()
     if (!hasPinned)
         sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;");
     sql::exec(m_db, kPinnedIndex);
+    sql::exec(m_db, kAppNameIndex);
 }
 
 bool CofraStore::insert(const CapturedNotification& n)
