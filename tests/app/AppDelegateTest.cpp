@@ -181,6 +181,44 @@ TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRun
     EXPECT_EQ(d->window(Field::permission), nullptr);
 }
 
+TEST_F(AppDelegateTest, ClosingTheFirstRunAfterTheAgreementFinishesItLikeItsLastButton)
+{
+    seedArchive();
+    PreferencesStore::shared().setRetentionDays(1);
+    auto d = make();
+    d->applicationDidFinishLaunching();
+    clock.advance(400);
+    auto* view = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
+    ASSERT_NE(view, nullptr);
+    view->mainButton()->click(); // welcome -> agreement
+    QScrollBar* bar = view->agreementScrollBar();
+    ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    view->agreementCheckbox()->setChecked(true);
+    view->mainButton()->click(); // agree
+    ASSERT_TRUE(PreferencesStore::shared().hasAcceptedEULA());
+
+    // The window manager's close button, although the window asked for none.
+    view->close();
+    ASSERT_TRUE(bctest::waitUntil([&] { return d->listener().isStarted(); }, 2000)) << "capture never started";
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(d->window(Field::onboarding), nullptr);
+    EXPECT_TRUE(PreferencesStore::shared().hasSeenOnboarding());
+    EXPECT_TRUE(PreferencesStore::shared().hasSeenPrivacyNotice());
+    EXPECT_EQ(CofraStore::shared().count(), 2) << "retention ran";
+    EXPECT_EQ(systemEntries().size(), 1);
+    // And the permission flow after it: the login prompt.
+    clock.advance(600);
+    EXPECT_NE(qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt)), nullptr);
+
+    // It ran once: reopening the welcome guide and closing it starts nothing more.
+    d->showOnboarding(false, 0);
+    d->window(Field::onboarding)->close();
+    settle();
+    EXPECT_EQ(systemEntries().size(), 1);
+    EXPECT_EQ(terminations, 0);
+}
+
 TEST_F(AppDelegateTest, ReopeningTheOnboardingDuringTheFirstRunBringsItForward)
 {
     auto d = make();
