@@ -1,5 +1,6 @@
 // The archive window with a large loaded page: how long it takes to open (build, lay out and
-// paint the first screen) and to scroll, and that scrolling builds no widget per row.
+// paint the first screen) and to scroll, and that scrolling builds no widget per row; a row with
+// a body of megabytes against an ordinary one.
 
 #include "BenchMain.h"
 #include "support/ArchiveViewsFixture.h"
@@ -13,8 +14,12 @@
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -81,6 +86,75 @@ void BM_ScrollArchiveList(benchmark::State& state)
     state.counters["scrollRange"] = bar->maximum();
 }
 BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
+
+// One row as the list paints it, the app's name and the title short and the body ordinary or
+// about 5 MB of one paragraph (Arg 1): only what the row shows may be laid out, so both cost
+// the same. Also the search keystroke that lays the list out again with that row in it.
+CapturedNotification rowWithBody(bool huge)
+{
+    CapturedNotification n = bcfixture::generatedPage(1, QDateTime::currentDateTime()).first();
+    n.title = QStringLiteral("Server log");
+    if (huge) {
+        QString body;
+        body.reserve(5'000'000);
+        while (body.size() < 5'000'000)
+            body += QStringLiteral("the parcel arrives tomorrow between ten and two please sign for it ");
+        n.body = body;
+    } else {
+        // An ordinary long notification: more than the three lines a row shows.
+        n.body = QStringLiteral("The parcel arrives tomorrow between ten and two; please make sure someone is home "
+                                "to sign for it, or tell us where to leave it. If nobody is home, the courier leaves a "
+                                "card and tries again the next working day; after three tries the parcel goes back to "
+                                "the sender. Track it with the number in this message.");
+    }
+    return n;
+}
+
+void BM_PaintRow(benchmark::State& state)
+{
+    Env env(0);
+    QList<CapturedNotification> page = bcfixture::generatedPage(50, QDateTime::currentDateTime());
+    page.prepend(rowWithBody(state.range(0) != 0));
+    env.listener.setNotifications(page);
+    ContentView view(env.listener, *env.store, *env.prefs, env.clock);
+    view.resize(860, 640);
+    view.show();
+    QCoreApplication::processEvents();
+    ArchiveListView* list = view.listView();
+    const QModelIndex index = list->model()->index(0, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualRect(index);
+    QImage frame(option.rect.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&frame);
+        list->itemDelegate()->paint(&p, option, index);
+        p.end();
+        benchmark::DoNotOptimize(frame);
+    }
+    state.counters["bodyChars"] = double(page.first().body.size());
+}
+BENCHMARK(BM_PaintRow)->Arg(0)->Arg(1)->ArgName("hugeBody")->Unit(benchmark::kMicrosecond);
+
+void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
+{
+    Env env(0);
+    QList<CapturedNotification> page = bcfixture::generatedPage(499, QDateTime::currentDateTime());
+    page.prepend(rowWithBody(state.range(0) != 0));
+    env.listener.setNotifications(page);
+    ContentView view(env.listener, *env.store, *env.prefs, env.clock);
+    view.resize(860, 640);
+    view.show();
+    QCoreApplication::processEvents();
+    const QStringList typed = { "s", "se", "ser", "serv", "server", "" };
+    int i = 0;
+    for (auto _ : state) {
+        view.model().setSearchText(typed.at(i++ % typed.size()));
+        QPixmap frame = view.listView()->viewport()->grab();
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_SearchKeystrokeWithLongRow)->Arg(0)->Arg(1)->ArgName("hugeBody")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
