@@ -4,25 +4,19 @@
 // 50 ms, and so must the count. Real parts: the archive file, the store, the worker thread and
 // the window with its list.
 
+#include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
 #include "MainLoopProbe.h"
 
 #include "archive/ArchiveActions.h"
 #include "archive/ArchiveListAdapter.h"
 #include "archive/ArchiveListModel.h"
-#include "archive/ContentView.h"
-#include "capture/NotificationListener.h"
-#include "platform/Clock.h"
 #include "platform/FakeWorkspace.h"
 #include "platform/Time2001.h"
-#include "platform/UserDefaults.h"
-#include "store/CofraStore.h"
-#include "store/PreferencesStore.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -39,29 +33,16 @@ constexpr int kApps = 20;  // 50,000 rows each
 constexpr int kDays = 365; // about 2,700 rows a day
 constexpr double kGapLimitMs = 50;
 
-struct Window {
-    QTemporaryDir dir;
-    FakeClock clock;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<CofraStore> store;
-    std::unique_ptr<PreferencesStore> prefs;
-    NotificationListener listener;
+struct Window : bcbench::ArchiveWindowEnv {
     std::unique_ptr<ContentView> view;
     double newest = 0;
 
     Window()
     {
-        defaults = std::make_unique<UserDefaults>(dir.path() + "/defaults.json");
-        store = std::make_unique<CofraStore>(dir.path() + "/Brindlecast/cofra.db", *defaults, clock);
         seed();
-        // Open again, as the next launch would.
-        store = std::make_unique<CofraStore>(dir.path() + "/Brindlecast/cofra.db", *defaults, clock);
-        prefs = std::make_unique<PreferencesStore>(*defaults);
+        reopenStore();
         listener.setNotifications(store->fetch(ArchiveListModel::kPageSize));
-        view = std::make_unique<ContentView>(listener, *store, *prefs, clock);
-        view->resize(860, 640);
-        view->show();
-        QCoreApplication::processEvents();
+        view = openWindow();
         std::printf("archive: %d rows in %d apps over %d days\n", store->count(), kApps, kDays);
         std::fflush(stdout);
     }

@@ -2,6 +2,7 @@
 // paint the first screen) and to scroll, and that scrolling builds no widget per row; a row with
 // a body of megabytes against an ordinary one.
 
+#include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
 #include "support/ArchiveViewsFixture.h"
 
@@ -29,19 +30,9 @@ using namespace bc;
 
 namespace {
 
-struct Env {
-    QTemporaryDir dir;
-    FakeClock clock;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<CofraStore> store;
-    std::unique_ptr<PreferencesStore> prefs;
-    NotificationListener listener;
-
+struct Env : bcbench::ArchiveWindowEnv {
     explicit Env(int rows)
     {
-        defaults = std::make_unique<UserDefaults>(dir.path() + "/defaults.json");
-        store = std::make_unique<CofraStore>(dir.path() + "/cofra.db", *defaults, clock);
-        prefs = std::make_unique<PreferencesStore>(*defaults);
         prefs->setPrivacyApps({ bcfixture::privateBundleId() });
         listener.setNotifications(bcfixture::generatedPage(rows, QDateTime::currentDateTime()));
     }
@@ -110,17 +101,20 @@ CapturedNotification rowWithBody(bool huge)
     return n;
 }
 
+// The window over that row first and `others` ordinary ones.
+std::unique_ptr<ContentView> openWithRow(Env& env, int others, bool hugeBody)
+{
+    QList<CapturedNotification> page = bcfixture::generatedPage(others, QDateTime::currentDateTime());
+    page.prepend(rowWithBody(hugeBody));
+    env.listener.setNotifications(page);
+    return env.openWindow();
+}
+
 void BM_PaintRow(benchmark::State& state)
 {
     Env env(0);
-    QList<CapturedNotification> page = bcfixture::generatedPage(50, QDateTime::currentDateTime());
-    page.prepend(rowWithBody(state.range(0) != 0));
-    env.listener.setNotifications(page);
-    ContentView view(env.listener, *env.store, *env.prefs, env.clock);
-    view.resize(860, 640);
-    view.show();
-    QCoreApplication::processEvents();
-    ArchiveListView* list = view.listView();
+    const auto view = openWithRow(env, 50, state.range(0) != 0);
+    ArchiveListView* list = view->listView();
     const QModelIndex index = list->model()->index(0, 0);
     QStyleOptionViewItem option;
     option.initFrom(list->viewport());
@@ -132,25 +126,19 @@ void BM_PaintRow(benchmark::State& state)
         p.end();
         benchmark::DoNotOptimize(frame);
     }
-    state.counters["bodyChars"] = double(page.first().body.size());
+    state.counters["bodyChars"] = double(env.listener.notifications().first().body.size());
 }
 BENCHMARK(BM_PaintRow)->Arg(0)->Arg(1)->ArgName("hugeBody")->Unit(benchmark::kMicrosecond);
 
 void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
 {
     Env env(0);
-    QList<CapturedNotification> page = bcfixture::generatedPage(499, QDateTime::currentDateTime());
-    page.prepend(rowWithBody(state.range(0) != 0));
-    env.listener.setNotifications(page);
-    ContentView view(env.listener, *env.store, *env.prefs, env.clock);
-    view.resize(860, 640);
-    view.show();
-    QCoreApplication::processEvents();
+    const auto view = openWithRow(env, 499, state.range(0) != 0);
     const QStringList typed = { "s", "se", "ser", "serv", "server", "" };
     int i = 0;
     for (auto _ : state) {
-        view.model().setSearchText(typed.at(i++ % typed.size()));
-        QPixmap frame = view.listView()->viewport()->grab();
+        view->model().setSearchText(typed.at(i++ % typed.size()));
+        QPixmap frame = view->listView()->viewport()->grab();
         benchmark::DoNotOptimize(frame);
     }
 }

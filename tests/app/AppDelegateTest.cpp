@@ -92,6 +92,18 @@ protected:
     }
 
     void accept() { PreferencesStore::shared().setHasAcceptedEULA(true); }
+    // From the first page of the first-run onboarding through the agreement, as the user does.
+    void acceptAgreementIn(OnboardingView* view)
+    {
+        view->mainButton()->click(); // welcome -> agreement
+        ASSERT_EQ(view->currentPage(), 1);
+        QScrollBar* bar = view->agreementScrollBar();
+        ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(view->agreementCheckbox()->isEnabled());
+        view->agreementCheckbox()->setChecked(true);
+        view->mainButton()->click(); // agree
+    }
 
     void settle() { QCoreApplication::processEvents(); }
 
@@ -143,7 +155,14 @@ TEST_F(AppDelegateTest, FreshProfileWaitsForTheAgreementAndEndsWhenTheOnboarding
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRunsTheFlow)
+// The first run ends with its last button, or with a close button that the window manager adds
+// although the window asks for none: after the agreement, both finish the launch.
+class FirstRunEndingTest : public AppDelegateTest, public testing::WithParamInterface<bool> {
+protected:
+    bool endsByClosing() const { return GetParam(); }
+};
+
+TEST_P(FirstRunEndingTest, AfterTheAgreementAppliesRetentionStartsCaptureAndRunsTheFlow)
 {
     seedArchive();
     PreferencesStore::shared().setRetentionDays(1);
@@ -154,18 +173,16 @@ TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRun
     auto* view = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
     ASSERT_NE(view, nullptr);
 
-    view->mainButton()->click(); // welcome -> agreement
-    ASSERT_EQ(view->currentPage(), 1);
-    QScrollBar* bar = view->agreementScrollBar();
-    ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
-    bar->setValue(bar->maximum());
-    ASSERT_TRUE(view->agreementCheckbox()->isEnabled());
-    view->agreementCheckbox()->setChecked(true);
-    view->mainButton()->click(); // agree
+    acceptAgreementIn(view);
     EXPECT_TRUE(PreferencesStore::shared().hasAcceptedEULA());
     EXPECT_FALSE(d->listener().isStarted()) << "the launch continues only when the onboarding completes";
-    view->mainButton()->click(); // Accessibility -> privacy
-    view->mainButton()->click(); // start
+    if (endsByClosing()) {
+        view->close();
+        ASSERT_TRUE(bctest::waitUntil([&] { return d->listener().isStarted(); }, 2000)) << "capture never started";
+    } else {
+        view->mainButton()->click(); // Accessibility -> privacy
+        view->mainButton()->click(); // start
+    }
 
     EXPECT_EQ(d->window(Field::onboarding), nullptr);
     EXPECT_EQ(terminations, 0);
@@ -179,45 +196,17 @@ TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRun
     clock.advance(600);
     EXPECT_NE(qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt)), nullptr);
     EXPECT_EQ(d->window(Field::permission), nullptr);
-}
 
-TEST_F(AppDelegateTest, ClosingTheFirstRunAfterTheAgreementFinishesItLikeItsLastButton)
-{
-    seedArchive();
-    PreferencesStore::shared().setRetentionDays(1);
-    auto d = make();
-    d->applicationDidFinishLaunching();
-    clock.advance(400);
-    auto* view = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
-    ASSERT_NE(view, nullptr);
-    view->mainButton()->click(); // welcome -> agreement
-    QScrollBar* bar = view->agreementScrollBar();
-    ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
-    bar->setValue(bar->maximum());
-    view->agreementCheckbox()->setChecked(true);
-    view->mainButton()->click(); // agree
-    ASSERT_TRUE(PreferencesStore::shared().hasAcceptedEULA());
-
-    // The window manager's close button, although the window asked for none.
-    view->close();
-    ASSERT_TRUE(bctest::waitUntil([&] { return d->listener().isStarted(); }, 2000)) << "capture never started";
-    EXPECT_EQ(terminations, 0);
-    EXPECT_EQ(d->window(Field::onboarding), nullptr);
-    EXPECT_TRUE(PreferencesStore::shared().hasSeenOnboarding());
-    EXPECT_TRUE(PreferencesStore::shared().hasSeenPrivacyNotice());
-    EXPECT_EQ(CofraStore::shared().count(), 2) << "retention ran";
-    EXPECT_EQ(systemEntries().size(), 1);
-    // And the permission flow after it: the login prompt.
-    clock.advance(600);
-    EXPECT_NE(qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt)), nullptr);
-
-    // It ran once: reopening the welcome guide and closing it starts nothing more.
+    // It ran once: the welcome guide opened and closed again starts nothing more.
     d->showOnboarding(false, 0);
     d->window(Field::onboarding)->close();
     settle();
     EXPECT_EQ(systemEntries().size(), 1);
     EXPECT_EQ(terminations, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, FirstRunEndingTest, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClosedAfterTheAgreement" : "LastButton"; });
 
 TEST_F(AppDelegateTest, ReopeningTheOnboardingDuringTheFirstRunBringsItForward)
 {
