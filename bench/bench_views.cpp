@@ -78,34 +78,29 @@ void BM_ScrollArchiveList(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
 
-// One row as the list paints it, the app's name and the title short and the body ordinary or
-// about 5 MB of one paragraph (Arg 1): only what the row shows may be laid out, so both cost
-// the same. Also the search keystroke that lays the list out again with that row in it.
-CapturedNotification rowWithBody(bool huge)
+// One row as the list paints it, its body one paragraph of about 5 MB (Arg 2), of about 1 kB
+// (Arg 1: an ordinary long notification, more than the three lines a row shows) or of 300
+// characters (Arg 0). Only what the row shows may be laid out, so 5 MB costs what 1 kB costs.
+// Also the search keystroke that lays the list out again with that row in it.
+CapturedNotification rowWithBody(int size)
 {
     CapturedNotification n = bcfixture::generatedPage(1, QDateTime::currentDateTime()).first();
     n.title = QStringLiteral("Server log");
-    if (huge) {
-        QString body;
-        body.reserve(5'000'000);
-        while (body.size() < 5'000'000)
-            body += QStringLiteral("the parcel arrives tomorrow between ten and two please sign for it ");
-        n.body = body;
-    } else {
-        // An ordinary long notification: more than the three lines a row shows.
-        n.body = QStringLiteral("The parcel arrives tomorrow between ten and two; please make sure someone is home "
-                                "to sign for it, or tell us where to leave it. If nobody is home, the courier leaves a "
-                                "card and tries again the next working day; after three tries the parcel goes back to "
-                                "the sender. Track it with the number in this message.");
-    }
+    const qsizetype chars = size == 2 ? 5'000'000 : (size == 1 ? 1000 : 300);
+    QString body;
+    body.reserve(chars + 100);
+    while (body.size() < chars)
+        body += QStringLiteral("The parcel arrives tomorrow between ten and two; please make sure someone is home. ");
+    body.truncate(chars);
+    n.body = body;
     return n;
 }
 
 // The window over that row first and `others` ordinary ones.
-std::unique_ptr<ContentView> openWithRow(Env& env, int others, bool hugeBody)
+std::unique_ptr<ContentView> openWithRow(Env& env, int others, int bodySize)
 {
     QList<CapturedNotification> page = bcfixture::generatedPage(others, QDateTime::currentDateTime());
-    page.prepend(rowWithBody(hugeBody));
+    page.prepend(rowWithBody(bodySize));
     env.listener.setNotifications(page);
     return env.openWindow();
 }
@@ -113,7 +108,7 @@ std::unique_ptr<ContentView> openWithRow(Env& env, int others, bool hugeBody)
 void BM_PaintRow(benchmark::State& state)
 {
     Env env(0);
-    const auto view = openWithRow(env, 50, state.range(0) != 0);
+    const auto view = openWithRow(env, 50, int(state.range(0)));
     ArchiveListView* list = view->listView();
     const QModelIndex index = list->model()->index(0, 0);
     QStyleOptionViewItem option;
@@ -128,12 +123,12 @@ void BM_PaintRow(benchmark::State& state)
     }
     state.counters["bodyChars"] = double(env.listener.notifications().first().body.size());
 }
-BENCHMARK(BM_PaintRow)->Arg(0)->Arg(1)->ArgName("hugeBody")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintRow)->Arg(0)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMicrosecond);
 
 void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
 {
     Env env(0);
-    const auto view = openWithRow(env, 499, state.range(0) != 0);
+    const auto view = openWithRow(env, 499, int(state.range(0)));
     const QStringList typed = { "s", "se", "ser", "serv", "server", "" };
     int i = 0;
     for (auto _ : state) {
@@ -142,7 +137,7 @@ void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
         benchmark::DoNotOptimize(frame);
     }
 }
-BENCHMARK(BM_SearchKeystrokeWithLongRow)->Arg(0)->Arg(1)->ArgName("hugeBody")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeWithLongRow)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
