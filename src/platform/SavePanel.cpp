@@ -25,6 +25,8 @@ QString DesktopSavePanel::chooseSaveLocation(QWidget* parent, const SaveRequest&
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     if (!request.nameFilters.isEmpty())
         dialog.setNameFilters(request.nameFilters);
+    if (!request.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
     dialog.setDirectory(request.directory.isEmpty() ? QDir::homePath() : request.directory);
     dialog.selectFile(request.proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
