@@ -222,8 +222,20 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 void AppDelegate::windowWillClose(QWidget* window)
 {
-    if (window == m_onboardingWindow && !PreferencesStore::shared().hasAcceptedEULA())
+    if (window != m_onboardingWindow)
+        return;
+    if (!PreferencesStore::shared().hasAcceptedEULA()) {
         m_terminate();
+        return;
+    }
+    // Window managers may offer a close button although the window asks for none. Closed after
+    // the agreement, the first run ends as its last button ends it: retention, capture, the
+    // permission flow. Once the close has gone through, not from inside it.
+    QPointer<QWidget> closing(window);
+    QMetaObject::invokeMethod(this, [this, closing] {
+        if (closing && closing == m_onboardingWindow && m_onboardingIsFirstRun)
+            finishOnboarding(true);
+    }, Qt::QueuedConnection);
 }
 
 // ---- permission flow

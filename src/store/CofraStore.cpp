@@ -44,8 +44,11 @@ constexpr const char* kSchema =
 constexpr const char* kPinnedIndex =
     "CREATE INDEX IF NOT EXISTS idx_pinned_timestamp ON notifications(pinned DESC, timestamp DESC);";
 
-// Lets the excluded-apps list read its pairs from a small index instead of the whole table.
-constexpr const char* kAppsIndex = "CREATE INDEX IF NOT EXISTS idx_bundle_app ON notifications(bundle_id, app_name);";
+// One app's rows by name (the archive window's app deletion and its header's count) and the
+// excluded-apps list's distinct pairs, read from this small index instead of the whole table.
+// Created on every opening, so older archives gain it too.
+constexpr const char* kAppNameIndex =
+    "CREATE INDEX IF NOT EXISTS idx_app_name ON notifications(app_name, bundle_id);";
 
 constexpr const char* kFetch =
     "SELECT id, system_note_id, bundle_id, app_name, title, body, timestamp, pinned\n"
@@ -295,7 +298,7 @@ std::optional<ArchiveOpenProblem> CofraStore::createSchema()
     if (!hasPinned)
         note(sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;"));
     note(sql::exec(m_db, kPinnedIndex));
-    note(sql::exec(m_db, kAppsIndex));
+    note(sql::exec(m_db, kAppNameIndex));
     return result;
 }
 

@@ -64,6 +64,18 @@ protected:
     void seedArchive() { bctest::seedRetentionExamples(); }
 
     void accept() { PreferencesStore::shared().setHasAcceptedEULA(true); }
+    // From the first page of the first-run onboarding through the agreement, as the user does.
+    void acceptAgreementIn(OnboardingView* view)
+    {
+        view->mainButton()->click(); // welcome -> agreement
+        ASSERT_EQ(view->currentPage(), 1);
+        QScrollBar* bar = view->agreementScrollBar();
+        ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(view->agreementCheckbox()->isEnabled());
+        view->agreementCheckbox()->setChecked(true);
+        view->mainButton()->click(); // agree
+    }
 
     void settle() { QCoreApplication::processEvents(); }
 
@@ -115,7 +127,14 @@ TEST_F(AppDelegateTest, FreshProfileWaitsForTheAgreementAndEndsWhenTheOnboarding
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRunsTheFlow)
+// The first run ends with its last button, or with a close button that the window manager adds
+// although the window asks for none: after the agreement, both finish the launch.
+class FirstRunEndingTest : public AppDelegateTest, public testing::WithParamInterface<bool> {
+protected:
+    bool endsByClosing() const { return GetParam(); }
+};
+
+TEST_P(FirstRunEndingTest, AfterTheAgreementAppliesRetentionStartsCaptureAndRunsTheFlow)
 {
     seedArchive();
     PreferencesStore::shared().setRetentionDays(1);
@@ -126,18 +145,16 @@ TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRun
     auto* view = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
     ASSERT_NE(view, nullptr);
 
-    view->mainButton()->click(); // welcome -> agreement
-    ASSERT_EQ(view->currentPage(), 1);
-    QScrollBar* bar = view->agreementScrollBar();
-    ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
-    bar->setValue(bar->maximum());
-    ASSERT_TRUE(view->agreementCheckbox()->isEnabled());
-    view->agreementCheckbox()->setChecked(true);
-    view->mainButton()->click(); // agree
+    acceptAgreementIn(view);
     EXPECT_TRUE(PreferencesStore::shared().hasAcceptedEULA());
     EXPECT_FALSE(d->listener().isStarted()) << "the launch continues only when the onboarding completes";
-    view->mainButton()->click(); // Accessibility -> privacy
-    view->mainButton()->click(); // start
+    if (endsByClosing()) {
+        view->close();
+        ASSERT_TRUE(bctest::waitUntil([&] { return d->listener().isStarted(); }, 2000)) << "capture never started";
+    } else {
+        view->mainButton()->click(); // Accessibility -> privacy
+        view->mainButton()->click(); // start
+    }
 
     EXPECT_EQ(d->window(Field::onboarding), nullptr);
     EXPECT_EQ(terminations, 0);
@@ -151,7 +168,17 @@ TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRun
     clock.advance(600);
     EXPECT_NE(qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt)), nullptr);
     EXPECT_EQ(d->window(Field::permission), nullptr);
+
+    // It ran once: the welcome guide opened and closed again starts nothing more.
+    d->showOnboarding(false, 0);
+    d->window(Field::onboarding)->close();
+    settle();
+    EXPECT_EQ(systemEntries().size(), 1);
+    EXPECT_EQ(terminations, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, FirstRunEndingTest, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClosedAfterTheAgreement" : "LastButton"; });
 
 TEST_F(AppDelegateTest, ReopeningTheOnboardingDuringTheFirstRunBringsItForward)
 {

@@ -295,7 +295,7 @@ TEST_F(StoreTest, FetchDuplicateTestAndAppListUseIndexes)
     const QString dupPlan = planText(bc::CofraStore::duplicateStatement());
     EXPECT_TRUE(dupPlan.contains("idx_timestamp (timestamp>? AND timestamp<?)")) << dupPlan.toStdString();
     const QString appsPlan = planText(bc::CofraStore::distinctAppsStatement());
-    EXPECT_TRUE(appsPlan.contains("COVERING INDEX idx_bundle_app")) << appsPlan.toStdString();
+    EXPECT_TRUE(appsPlan.contains("COVERING INDEX idx_app_name")) << appsPlan.toStdString();
 }
 
 // Operations from several threads never interleave their statements.
