@@ -27,6 +27,8 @@ QString DesktopSavePanel::chooseSaveLocation(QWidget* parent, const SaveRequest&
         dialog.setNameFilters(request.nameFilters);
     dialog.setDirectory(request.directory.isEmpty() ? QDir::homePath() : request.directory);
     dialog.selectFile(request.proposedName);
+    if (!request.confirmLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.confirmLabel);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
