@@ -1,7 +1,6 @@
 #include "diagnostics/DBStatCell.h"
 
 #include "diagnostics/DiagnosticsStyle.h"
-#include "platform/Symbols.h"
 #include "ui/Ui.h"
 
 #include <QPainter>
@@ -52,7 +51,7 @@ void DBStatCell::paintEvent(QPaintEvent*)
     const QFontMetrics lm(labelFont());
     const int rowH = std::max(kIcon, lm.height());
     const int w = width() - 2 * kPadX;
-    p.drawPixmap(QRect(kPadX, kPadY + (rowH - kIcon) / 2, kIcon, kIcon), Symbols::pixmap(m_icon, kIcon, m_color));
+    p.drawPixmap(QRect(kPadX, kPadY + (rowH - kIcon) / 2, kIcon, kIcon), DiagnosticsStyle::symbol(m_icon, kIcon, m_color));
     const int labelX = kPadX + kIcon + 4;
     p.setFont(labelFont());
     p.setPen(ui::color(ui::Tint::secondary));

@@ -10,7 +10,6 @@
 #include "platform/BackgroundPool.h"
 #include "platform/L10n.h"
 #include "platform/PrivateFile.h"
-#include "platform/Symbols.h"
 #include "platform/SavePanel.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
@@ -79,7 +78,7 @@ DatabaseSectionView::DatabaseSectionView(DiagnosticsStore& store, CofraStore& ar
     header->setContentsMargins(16, 12, 16, 6);
     header->setSpacing(6);
     auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap(QStringLiteral("cylinder.split.1x2"), 11, green));
+    symbol->setPixmap(DiagnosticsStyle::symbol(QStringLiteral("cylinder.split.1x2"), 11, green));
     header->addWidget(symbol);
     auto* title = new ui::Label(L10n::text(QStringLiteral("DATABASE")).toUpper(), DiagnosticsStyle::mono(10, QFont::DemiBold));
     QPalette titlePalette = title->palette();

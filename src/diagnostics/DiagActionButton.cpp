@@ -1,7 +1,6 @@
 #include "diagnostics/DiagActionButton.h"
 
 #include "diagnostics/DiagnosticsStyle.h"
-#include "platform/Symbols.h"
 #include "ui/Ui.h"
 
 #include <QPainter>
@@ -93,7 +92,7 @@ void DiagActionButton::paintEvent(QPaintEvent*)
         p.drawArc(arc, int(-m_angle * 16), 270 * 16 / 3);
     } else {
         p.drawPixmap(QRectF(glyph.x() + (kSpinner - kIcon) / 2.0, glyph.y() + (kSpinner - kIcon) / 2.0, kIcon, kIcon).toRect(),
-            Symbols::pixmap(m_icon, kIcon, fg));
+            DiagnosticsStyle::symbol(m_icon, kIcon, fg));
     }
     x += kSpinner + kSpacing;
     p.setFont(labelFont());

@@ -6,8 +6,9 @@
 namespace bc {
 
 DiagnosticsLogModel::DiagnosticsLogModel(DiagnosticsStore& store, QObject* parent)
-    : QAbstractListModel(parent), m_store(store), m_rows(filtered())
+    : QAbstractListModel(parent), m_store(store)
 {
+    replaceRows(filtered());
     connect(&m_store, &DiagnosticsStore::entriesChanged, this, &DiagnosticsLogModel::follow);
 }
 
@@ -46,22 +47,30 @@ QList<DiagnosticEntry> DiagnosticsLogModel::filtered() const
     return out;
 }
 
-void DiagnosticsLogModel::reset()
+QString DiagnosticsLogModel::shownText(const DiagnosticEntry& entry)
+{
+    return ui::outsideText(entry.message, ui::Lines::single, rowChars);
+}
+
+void DiagnosticsLogModel::replaceRows(QList<DiagnosticEntry> rows)
 {
     beginResetModel();
-    m_rows = filtered();
+    m_rows = std::move(rows);
+    m_shown.clear();
+    m_shown.reserve(m_rows.size());
+    for (const DiagnosticEntry& e : std::as_const(m_rows))
+        m_shown.append(shownText(e));
     endResetModel();
 }
+
+void DiagnosticsLogModel::reset() { replaceRows(filtered()); }
 
 void DiagnosticsLogModel::follow()
 {
     QList<DiagnosticEntry> next = filtered();
     if (m_rows.isEmpty() || next.isEmpty()) {
-        if (!m_rows.isEmpty() || !next.isEmpty()) {
-            beginResetModel();
-            m_rows = std::move(next);
-            endResetModel();
-        }
+        if (!m_rows.isEmpty() || !next.isEmpty())
+            replaceRows(std::move(next));
         return;
     }
     // The usual change: new entries in front of the rows shown, the oldest ones cut off.
@@ -76,19 +85,23 @@ void DiagnosticsLogModel::follow()
     for (qsizetype i = 0; sameTail && i < kept; ++i)
         sameTail = next[added + i].id == m_rows[i].id;
     if (!sameTail) {
-        beginResetModel();
-        m_rows = std::move(next);
-        endResetModel();
+        replaceRows(std::move(next));
         return;
     }
     if (kept < m_rows.size()) {
         beginRemoveRows({}, int(kept), int(m_rows.size() - 1));
         m_rows.resize(kept);
+        m_shown.resize(kept);
         endRemoveRows();
     }
     if (added > 0) {
         beginInsertRows({}, 0, int(added - 1));
+        QList<QString> shown;
+        shown.reserve(added);
+        for (qsizetype i = 0; i < added; ++i)
+            shown.append(shownText(next[i]));
         m_rows = next.mid(0, added) + m_rows;
+        m_shown = shown + m_shown;
         endInsertRows();
     }
 }
@@ -102,9 +115,9 @@ QVariant DiagnosticsLogModel::data(const QModelIndex& index, int role) const
     const DiagnosticEntry& e = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return ui::outsideText(e.message, ui::Lines::single, rowChars);
+        return m_shown.at(index.row());
     case Qt::AccessibleTextRole:
-        return DiagnosticEntry::rawValue(e.category) + u' ' + ui::outsideText(e.message, ui::Lines::single, rowChars);
+        return DiagnosticEntry::rawValue(e.category) + u' ' + m_shown.at(index.row());
     case Qt::ToolTipRole: {
         // Tool tips guess rich text; a message is always shown as the text it is.
         const QString tip = ui::outsideText(e.message, ui::Lines::single, toolTipChars);

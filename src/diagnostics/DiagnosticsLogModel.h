@@ -32,6 +32,8 @@ public:
     // The entries the list shows, in its order.
     const QList<DiagnosticEntry>& filteredEntries() const { return m_rows; }
     const DiagnosticEntry& entry(int row) const { return m_rows.at(row); }
+    // A row's message as the list shows it: outside text on one line, at most rowChars long.
+    const QString& shownMessage(int row) const { return m_shown.at(row); }
 
     // Whether one entry passes both filters: its category is the selected one (or none is
     // selected), and the text is empty or occurs in the message or the category's raw value,
@@ -52,11 +54,14 @@ private:
     QList<DiagnosticEntry> filtered() const;
     void follow();
     void reset();
+    void replaceRows(QList<DiagnosticEntry> rows);
+    static QString shownText(const DiagnosticEntry& entry);
 
     DiagnosticsStore& m_store;
     std::optional<Category> m_category;
     QString m_searchText;
     QList<DiagnosticEntry> m_rows;
+    QList<QString> m_shown; // shownText() of each row, made once
 };
 
 } // namespace bc

@@ -1,10 +1,12 @@
 #include "diagnostics/DiagnosticsStyle.h"
 
+#include "platform/Symbols.h"
 #include "ui/Ui.h"
 
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace bc {
 
@@ -106,6 +108,17 @@ void DiagnosticsStyle::paintCard(QPainter& p, const QRectF& rect, const QColor& 
         p.drawPath(path);
     }
     p.restore();
+}
+
+QPixmap DiagnosticsStyle::symbol(const QString& name, int px, const QColor& color)
+{
+    const QString key = QStringLiteral("diag:%1:%2:%3").arg(name).arg(px).arg(color.rgba(), 8, 16, QLatin1Char('0'));
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = Symbols::pixmap(name, px, color);
+        QPixmapCache::insert(key, pm);
+    }
+    return pm;
 }
 
 QFont DiagnosticsStyle::mono(qreal size, QFont::Weight weight)

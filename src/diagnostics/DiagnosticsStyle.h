@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <QStringView>
 
@@ -44,6 +45,10 @@ public:
         qreal radius);
     // The colour at an opacity (multiplied with its own).
     static QColor withOpacity(QColor c, qreal opacity);
+
+    // Symbols::pixmap() kept for reuse: the window repaints its symbols often (the countdown,
+    // the pulse, every log update) and drawing one anew each time costs more than the rest.
+    static QPixmap symbol(const QString& name, int px, const QColor& color);
 
     // The system's monospaced font at a size in device-independent pixels.
     static QFont mono(qreal size, QFont::Weight weight = QFont::Normal);

@@ -11,7 +11,6 @@
 #include "diagnostics/PollCard.h"
 #include "diagnostics/StatusCard.h"
 #include "platform/L10n.h"
-#include "platform/Symbols.h"
 #include "store/DiagnosticsStore.h"
 #include "ui/Ui.h"
 
@@ -57,7 +56,7 @@ protected:
         QPainter p(this);
         p.setOpacity(m_opacity);
         p.drawPixmap(QRect((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size),
-            Symbols::pixmap(m_name, m_size, m_color));
+            DiagnosticsStyle::symbol(m_name, m_size, m_color));
     }
 
 private:
@@ -91,7 +90,7 @@ private:
 QLabel* symbolLabel(const QString& name, int size, const QColor& color)
 {
     auto* l = new QLabel;
-    l->setPixmap(Symbols::pixmap(name, size, color));
+    l->setPixmap(DiagnosticsStyle::symbol(name, size, color));
     l->setFixedSize(size, size);
     return l;
 }

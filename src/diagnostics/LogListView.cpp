@@ -4,7 +4,6 @@
 #include "diagnostics/DiagnosticsStyle.h"
 #include "diagnostics/LogRow.h"
 #include "platform/L10n.h"
-#include "platform/Symbols.h"
 #include "ui/Ui.h"
 
 #include <QApplication>
@@ -111,7 +110,7 @@ void LogListView::paintEmptyState()
     const int top = 60;
     const QRect symbolRect((viewport()->width() - symbolSize) / 2, top, symbolSize, symbolSize);
     p.drawPixmap(symbolRect,
-        Symbols::pixmap(QStringLiteral("doc.text.magnifyingglass"), symbolSize, ui::color(ui::Tint::secondary, 0.4)));
+        DiagnosticsStyle::symbol(QStringLiteral("doc.text.magnifyingglass"), symbolSize, ui::color(ui::Tint::secondary, 0.4)));
     p.setFont(font);
     p.setPen(ui::color(ui::Tint::secondary));
     p.drawText(QRect(0, symbolRect.bottom() + 1 + 10, viewport()->width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop,

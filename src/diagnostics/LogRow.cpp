@@ -86,7 +86,7 @@ QSize LogRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& in
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : std::max(option.rect.width(), 600);
     const int minimum = QFontMetrics(m_messageFont).height();
-    const int h = messageHeight(model->entry(index.row()).id, index.data(Qt::DisplayRole).toString(), messageWidth(width));
+    const int h = messageHeight(model->entry(index.row()).id, model->shownMessage(index.row()), messageWidth(width));
     // One pixel under the row for its divider.
     return { width, std::max(minimum, h) + 2 * kPadY + 1 };
 }
@@ -153,7 +153,7 @@ void LogRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     x += kGlyphWidth + kSpacing;
 
     // Message.
-    QTextLayout layout(index.data(Qt::DisplayRole).toString());
+    QTextLayout layout(model->shownMessage(index.row()));
     layoutMessage(layout, messageWidth(r.width()));
     p.setPen(ui::color(ui::Tint::primary, 0.85));
     layout.draw(&p, QPointF(x, top));

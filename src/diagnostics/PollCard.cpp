@@ -2,7 +2,6 @@
 
 #include "diagnostics/DiagnosticsStyle.h"
 #include "platform/L10n.h"
-#include "platform/Symbols.h"
 #include "ui/Ui.h"
 
 #include <QPainter>
@@ -111,7 +110,7 @@ void PollCard::paintEvent(QPaintEvent*)
     }
     const int symbol = 9;
     p.drawPixmap(QRectF(ring.center().x() - symbol / 2.0, ring.center().y() - symbol / 2.0, symbol, symbol).toRect(),
-        Symbols::pixmap(QStringLiteral("timer"), symbol, c));
+        DiagnosticsStyle::symbol(QStringLiteral("timer"), symbol, c));
 
     const int x = kPadX + kRing + kSpacing;
     const int w = width() - x - kPadX;

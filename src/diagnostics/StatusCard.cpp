@@ -1,7 +1,6 @@
 #include "diagnostics/StatusCard.h"
 
 #include "diagnostics/DiagnosticsStyle.h"
-#include "platform/Symbols.h"
 #include "ui/OutsideText.h"
 #include "ui/Ui.h"
 
@@ -68,7 +67,7 @@ void StatusCard::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     DiagnosticsStyle::paintCard(p, rect(), m_color, 0.07, 0.15, 8);
     p.drawPixmap(QRect(kPadX + (kIconBox - kIconSize) / 2, (height() - kIconSize) / 2, kIconSize, kIconSize),
-        Symbols::pixmap(m_icon, kIconSize, m_color));
+        DiagnosticsStyle::symbol(m_icon, kIconSize, m_color));
     const int x = kPadX + kIconBox + kSpacing;
     const QFontMetrics tm(titleFont());
     p.setFont(titleFont());
