@@ -3,7 +3,6 @@
 // the sqlite3 shell takes for the same statement on the same file.
 
 #include "BenchMain.h"
-#include "LargeArchive.h"
 #include "platform/Clock.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
@@ -19,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <sqlite3.h>
 
 namespace {
@@ -96,13 +96,52 @@ Archive& archive()
         a->path = a->dir.filePath(QStringLiteral("Brindlecast/cofra.db"));
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
 
-        a->newest = bcbench::writeLargeArchive(a->path, kRows, kPinned);
+        // Seed straight through SQLite in one transaction: a year of notifications from 80 apps.
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(a->path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* ins = nullptr;
+        sqlite3_prepare_v2(db,
+            "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp, pinned)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
+        std::mt19937 rng(42);
+        const double now = bc::Clock::system().now2001();
+        const double start = now - 365 * 86400.0;
+        std::uniform_int_distribution<int> pinPick(0, kRows - 1);
+        std::vector<bool> pinned(kRows, false);
+        for (int i = 0; i < kPinned;) {
+            const int k = pinPick(rng);
+            if (!pinned[k]) {
+                pinned[k] = true;
+                ++i;
+            }
+        }
+        for (int i = 0; i < kRows; ++i) {
+            const int app = static_cast<int>(rng() % 80);
+            const QByteArray bundle = "com.example.app" + QByteArray::number(app);
+            const QByteArray name = "App " + QByteArray::number(app);
+            const QByteArray title = "Message " + QByteArray::number(i);
+            const QByteArray body = "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.";
+            if (i % 2)
+                sqlite3_bind_int(ins, 1, i);
+            else
+                sqlite3_bind_null(ins, 1);
+            sqlite3_bind_text(ins, 2, bundle.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 3, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 4, title.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(ins, 5, body.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 6, start + (now - start) * i / kRows);
+            sqlite3_bind_int(ins, 7, pinned[i] ? 1 : 0);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        a->newest = now;
 
         // Open again, as the next launch would.
         a->store.reset();
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(a->path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         a->plan = queryPlan(db, fetchSql());
         const QString dupPlan = queryPlan(db, QString::fromUtf8(bc::CofraStore::duplicateStatement()));
         sqlite3_close_v2(db);
