@@ -2,6 +2,7 @@
 
 #include "platform/Shared.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <algorithm>
 #include <QPushButton>
@@ -28,6 +29,9 @@ void DesktopAlerts::present(QWidget* parent, const Alert& alert, Answer answer)
                                                             : QMessageBox::Critical);
     box->setText(alert.title);
     box->setInformativeText(alert.message);
+    // The message's label guesses at markup on its own: messages are shown as they are.
+    if (auto* info = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        info->setTextFormat(Qt::PlainText);
     QList<AlertButton> buttons = alert.buttons;
     if (buttons.isEmpty())
         buttons.append({ QStringLiteral("OK"), AlertButton::Role::normal });

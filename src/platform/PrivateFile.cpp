@@ -1,5 +1,6 @@
 #include "platform/PrivateFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -108,6 +109,34 @@ bool PrivateFile::write(const QString& destination, const QByteArray& bytes, QSt
     if (!ok && error)
         *error = file.errorString();
     return ok;
+}
+
+bool PrivateFile::makeFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    struct stat st {};
+    if (::stat(QFile::encodeName(clean).constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        if (st.st_uid == ::geteuid() && (st.st_mode & 077))
+            ::chmod(QFile::encodeName(clean).constData(), st.st_mode & 0700);
+        return true;
+    }
+    // Each missing folder from the top down, so none of them is ever more open than 0700.
+    QString prefix;
+    for (const QString& part : clean.split(u'/', Qt::SkipEmptyParts)) {
+        prefix += u'/' + part;
+        if (::mkdir(QFile::encodeName(prefix).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::stat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PrivateFile::setModeIfOwned(const QString& path, unsigned mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid() && ::chmod(name.constData(), mode) == 0;
 }
 
 } // namespace bc

@@ -36,6 +36,14 @@ public:
     // open(), one write of the bytes, commit(). On failure `error` holds the system's text.
     static bool write(const QString& destination, const QByteArray& bytes, QString* error = nullptr);
 
+    // Creates the folder and every missing parent with mode 0700. An existing folder of the
+    // user's loses its group and other permissions; the owner's own are kept, so a folder the
+    // user made read-only stays read-only. True when the folder exists afterwards.
+    static bool makeFolder(const QString& path);
+    // Sets the mode of a file of the user's; false when there is none, or it is someone else's
+    // (another account's, or root's after a run with sudo), which is left as it is.
+    static bool setModeIfOwned(const QString& path, unsigned mode);
+
 private:
     bool fail(int err);
 

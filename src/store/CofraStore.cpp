@@ -8,14 +8,15 @@
 #include "platform/UserDefaults.h"
 #include "store/Sqlite.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace bc {
 
@@ -78,6 +79,14 @@ std::string oneTimeCodeStatement()
     return s;
 }
 
+// Another connection holds the archive at this moment, which says nothing about the file.
+bool isLock(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+ArchiveOpenProblem problemOf(sqlite3* db)
+{
+    return { sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)) };
+}
+
 CapturedNotification rowToNotification(const Statement& st)
 {
     CapturedNotification n;
@@ -138,9 +147,8 @@ QString sqliteError(sqlite3* db, int rc)
 CofraStore::CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock)
     : m_dbPath(std::move(dbPath)), m_defaults(defaults), m_clock(clock)
 {
-    QDir().mkpath(QFileInfo(m_dbPath).absolutePath());
+    PrivateFile::makeFolder(QFileInfo(m_dbPath).absolutePath());
     open();
-    createSchema();
 }
 
 CofraStore::~CofraStore()
@@ -161,29 +169,106 @@ const char* CofraStore::duplicateStatement() { return kDuplicate; }
 
 void CofraStore::open()
 {
-    sqlite3* db = nullptr;
-    const QByteArray path = QFile::encodeName(m_dbPath);
-    const int rc = sqlite3_open_v2(path.constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        // A failed opening leaves the store empty: every operation returns its empty result.
-        sqlite3_close_v2(db);
+    restrictFileModes();
+    m_openProblem = openForWriting();
+    if (!m_openProblem)
         return;
-    }
-    m_db = db;
-    sql::exec(m_db, "PRAGMA journal_mode=WAL;");
-    // With the write-ahead log, NORMAL keeps the file consistent through any crash and syncs at
-    // checkpoints instead of at every commit: a live capture then costs no disk flush. Only a
-    // power loss can take back the last few captures.
-    sql::exec(m_db, "PRAGMA synchronous=NORMAL;");
-    QFile::setPermissions(m_dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Read only from here on: the rows stay visible where the file can be read, and nothing done
+    // in this run can change the file.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+            nullptr)
+        == SQLITE_OK)
+        m_db = db;
+    else
+        sqlite3_close_v2(db);
 }
 
-void CofraStore::createSchema()
+void CofraStore::restrictFileModes()
 {
-    if (!m_db)
-        return;
-    sql::exec(m_db, kSchema);
+    // The database engine gives a new -wal or -shm file the mode of the archive itself, so the
+    // archive is private before the opening, and a new one is created private. A main file the
+    // user made read-only stays read-only (the opening reports it); its companions become
+    // writable again, since a read-only -shm would keep the archive unwritable after the user
+    // has repaired the main file.
+    const QByteArray main = QFile::encodeName(m_dbPath);
+    struct stat st {};
+    if (::stat(main.constData(), &st) != 0) {
+        const int fd = ::open(main.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    } else if (S_ISREG(st.st_mode)) {
+        PrivateFile::setModeIfOwned(m_dbPath, (st.st_mode & S_IWUSR) ? 0600 : 0400);
+    }
+    for (const char* companion : { "-wal", "-shm" })
+        PrivateFile::setModeIfOwned(m_dbPath + QLatin1String(companion), 0600);
+}
+
+std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
+{
+    sqlite3* db = nullptr;
+    std::optional<ArchiveOpenProblem> problem;
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        problem = db ? problemOf(db) : ArchiveOpenProblem { rc, QString::fromUtf8(sqlite3_errstr(rc)) };
+    // The engine opens a file it may not write for reading instead, without saying so.
+    else if (sqlite3_db_readonly(db, "main") == 1)
+        problem = ArchiveOpenProblem { SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)) };
+    else if (const int journal = sql::exec(db, "PRAGMA journal_mode=WAL;"); journal != SQLITE_OK && !isLock(journal))
+        problem = problemOf(db);
+
+    if (!problem) {
+        // With the write-ahead log, NORMAL keeps the file consistent through any crash and syncs
+        // at checkpoints instead of at every commit: a live capture then costs no disk flush.
+        // Only a power loss can take back the last few captures.
+        sql::exec(db, "PRAGMA synchronous=NORMAL;");
+        m_db = db;
+        // The schema goes in one write transaction, which proves that the file, its folder and
+        // its companions can be written. While another writer holds the archive, the schema is
+        // created without it, as it can.
+        const int begin = sql::exec(db, "BEGIN IMMEDIATE;");
+        if (isLock(begin)) {
+            createSchema();
+            return std::nullopt;
+        }
+        if (begin != SQLITE_OK)
+            problem = problemOf(db);
+        else if (!(problem = createSchema()) && sql::exec(db, "COMMIT;") != SQLITE_OK)
+            problem = problemOf(db);
+        if (!problem)
+            return std::nullopt;
+        m_db = nullptr;
+    }
+    if (db) {
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    return problem;
+}
+
+std::optional<ArchiveOpenProblem> CofraStore::createSchema()
+{
+    // A statement that fails for want of a writable, healthy file decides; others (a table of
+    // another shape left by an older tool) are passed over as before.
+    std::optional<ArchiveOpenProblem> result;
+    const auto note = [this, &result](int rc) {
+        switch (rc & 0xff) {
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOTADB:
+            if (!result)
+                result = problemOf(m_db);
+            break;
+        default:
+            break;
+        }
+    };
+    note(sql::exec(m_db, kSchema));
     sql::exec(m_db, "PRAGMA optimize;");
     bool hasPinned = false;
     {
@@ -198,8 +283,9 @@ void CofraStore::createSchema()
         }
     }
     if (!hasPinned)
-        sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;");
-    sql::exec(m_db, kPinnedIndex);
+        note(sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;"));
+    note(sql::exec(m_db, kPinnedIndex));
+    return result;
 }
 
 bool CofraStore::insert(const CapturedNotification& n)

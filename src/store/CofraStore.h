@@ -1,7 +1,11 @@
 #pragma once
 // The archive: one SQLite database of every captured notification. Every operation locks the
-// store's mutex for all of its statements, so two operations never interleave. A database that
-// failed to open makes every operation return its empty result.
+// store's mutex for all of its statements, so two operations never interleave.
+//
+// An archive that cannot be opened for writing (a damaged file, a read-only file or folder, a
+// full disk) is only read for the whole run, where it can be: nothing is written to it, so a
+// damaged file stays exactly as it was for the user to recover, and every operation that writes
+// returns its empty result. openProblem() says why, for the launch to report.
 
 #include "store/CapturedNotification.h"
 #include "store/CofraStats.h"
@@ -10,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <mutex>
+#include <optional>
 
 struct sqlite3;
 
@@ -24,6 +29,12 @@ struct AppEntry {
     bool operator==(const AppEntry&) const = default;
 };
 
+// Why the archive could not be opened for writing.
+struct ArchiveOpenProblem {
+    int code = 0;      // the database engine's extended result code
+    QString message;   // the engine's text for it
+};
+
 // The outcome of CofraStore::backup().
 struct BackupResult {
     bool ok = false;
@@ -35,7 +46,7 @@ struct BackupResult {
 
 class CofraStore {
 public:
-    // Opens (creating folder and file as needed) the archive at dbPath.
+    // Opens (creating folder and file as needed, both private) the archive at dbPath.
     CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock);
     ~CofraStore();
     CofraStore(const CofraStore&) = delete;
@@ -45,7 +56,10 @@ public:
     static CofraStore& shared();
 
     const QString& dbPath() const { return m_dbPath; }
+    // A connection exists (only for reading when the archive is not writable).
     bool isOpen() const { return m_db != nullptr; }
+    bool isWritable() const { return m_db && !m_openProblem; }
+    const std::optional<ArchiveOpenProblem>& openProblem() const { return m_openProblem; }
 
     // Live insert of an Accessibility capture: skipped for excluded apps and for a row with the
     // same app, title and body less than 300 s away.
@@ -101,7 +115,10 @@ public:
 
 private:
     void open();
-    void createSchema();
+    void restrictFileModes();
+    std::optional<ArchiveOpenProblem> openForWriting();
+    // The first failure of the schema statements that shows the file cannot be written.
+    std::optional<ArchiveOpenProblem> createSchema();
     int maxSystemNoteId();
     std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;
 
@@ -109,6 +126,7 @@ private:
     UserDefaults& m_defaults;
     Clock& m_clock;
     sqlite3* m_db = nullptr;
+    std::optional<ArchiveOpenProblem> m_openProblem;
     mutable std::mutex m_mutex;
 };
 

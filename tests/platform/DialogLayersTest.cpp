@@ -4,9 +4,11 @@
 #include "support/TestUtil.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace bc;
@@ -38,6 +40,15 @@ TEST(DesktopAlerts, ShowsPlainTextAndAnswersWithTheButtonIndex)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->text(), QStringLiteral("<b>Delete?</b>"));
+    // The message too is shown as it is, never as markup.
+    EXPECT_EQ(box->informativeText(), QStringLiteral("Tom & Jerry <i>x</i>"));
+    const QList<QLabel*> labels = box->findChildren<QLabel*>();
+    const auto shows = [&](const QString& text) {
+        return std::any_of(labels.begin(), labels.end(),
+            [&](QLabel* l) { return l->text() == text && l->textFormat() == Qt::PlainText; });
+    };
+    EXPECT_TRUE(shows(QStringLiteral("<b>Delete?</b>")));
+    EXPECT_TRUE(shows(QStringLiteral("Tom & Jerry <i>x</i>")));
     const auto buttons = box->buttons();
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(answered, -1); // nothing waits for the user

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using bc::PrivateFile;
 
@@ -93,4 +94,52 @@ TEST(PrivateFile, WriterThatNeedsAPath)
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(contents(dest), QByteArray("written by path"));
     EXPECT_EQ(modeOf(dest), mode_t(0600));
+}
+
+TEST(PrivateFile, FoldersAreMadePrivateAndTheOwnersOwnBitsKept)
+{
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("a/b/Brindlecast"));
+    ASSERT_TRUE(PrivateFile::makeFolder(made));
+    for (const QString& f : { dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("a/b")), made })
+        EXPECT_EQ(modeOf(f), 0700u) << f.toStdString();
+
+    struct Case {
+        mode_t before;
+        mode_t after;
+    };
+    for (const Case c : { Case { 0755, 0700 }, Case { 0777, 0700 }, Case { 0555, 0500 }, Case { 0700, 0700 } }) {
+        ::chmod(QFile::encodeName(made).constData(), c.before);
+        EXPECT_TRUE(PrivateFile::makeFolder(made));
+        EXPECT_EQ(modeOf(made), c.after) << std::oct << c.before;
+    }
+    ::chmod(QFile::encodeName(made).constData(), 0700);
+
+    put(dir.filePath(QStringLiteral("file")), "x", 0644);
+    EXPECT_FALSE(PrivateFile::makeFolder(dir.filePath(QStringLiteral("file"))));
+    EXPECT_FALSE(PrivateFile::makeFolder(dir.filePath(QStringLiteral("file/sub"))));
+    EXPECT_TRUE(PrivateFile::setModeIfOwned(dir.filePath(QStringLiteral("file")), 0600));
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("file"))), 0600u);
+    EXPECT_FALSE(PrivateFile::setModeIfOwned(dir.filePath(QStringLiteral("missing")), 0600));
+}
+
+// Files and folders of another account (or root's, left by a run with sudo) are not ours to
+// change. Only root can give a file away, so only root can show it.
+TEST(PrivateFile, SomeoneElsesFilesAndFoldersAreLeftAsTheyAre)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another account";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("theirs"));
+    const QString file = folder + QStringLiteral("/cofra.db-shm");
+    QDir().mkpath(folder);
+    put(file, "x", 0444);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    for (const QString& p : { file, folder })
+        ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 12345, 12345), 0);
+
+    EXPECT_FALSE(PrivateFile::setModeIfOwned(file, 0600));
+    EXPECT_TRUE(PrivateFile::makeFolder(folder));
+    EXPECT_EQ(modeOf(file), 0444u);
+    EXPECT_EQ(modeOf(folder), 0755u);
 }
