@@ -235,14 +235,30 @@ void DatabaseSectionView::setFlag(Flag flag, bool on)
 }
 
 template <class Work, class Done>
-void DatabaseSectionView::inBackground(Work work, Done done)
+void DatabaseSectionView::inBackground(Flag flag, Work work, Done done)
 {
-    BackgroundPool::pool().start([work = std::move(work), done = std::move(done)]() mutable {
+    QPointer<DatabaseSectionView> self(this);
+    QPointer<DiagnosticsStore> store(&m_store);
+    BackgroundPool::pool().start([flag, self, store, work = std::move(work), done = std::move(done)]() mutable {
         BackgroundPool::lowerCurrentThreadPriority();
         auto result = work();
-        QMetaObject::invokeMethod(qApp, [done = std::move(done), result = std::move(result)]() mutable { done(result); },
+        QMetaObject::invokeMethod(qApp,
+            [flag, self, store, done = std::move(done), result = std::move(result)]() mutable {
+                done(result, store);
+                if (self)
+                    self->setFlag(flag, false);
+            },
             Qt::QueuedConnection);
     });
+}
+
+QString DatabaseSectionView::chooseLocation(const QString& titleKey, const QString& proposedName, const QString& confirmKey)
+{
+    SaveRequest request;
+    request.title = L10n::text(titleKey);
+    request.proposedName = proposedName;
+    request.confirmLabel = L10n::text(confirmKey);
+    return SavePanel::shared().chooseSaveLocation(window(), request);
 }
 
 void DatabaseSectionView::refreshStats() { m_store.refreshCofraStats(); }
@@ -253,16 +269,12 @@ void DatabaseSectionView::verifyIntegrity()
         return;
     setFlag(Flag::integrity, true);
     CofraStore* archive = &m_archive;
-    QPointer<DatabaseSectionView> self(this);
-    QPointer<DiagnosticsStore> store(&m_store);
-    inBackground([archive] { return archive->integrityCheck(); },
-        [self, store](const QString& result) {
+    inBackground(Flag::integrity, [archive] { return archive->integrityCheck(); },
+        [](const QString& result, const QPointer<DiagnosticsStore>& store) {
             if (result == QLatin1String("ok"))
                 logTo(store, L10n::text(QStringLiteral("diag.db.integrity.pass")), Level::success, Category::cofra);
             else
                 logTo(store, L10n::format(QStringLiteral("diag.db.integrity.fail"), result), Level::warning, Category::cofra);
-            if (self)
-                self->setFlag(Flag::integrity, false);
         });
 }
 
@@ -271,30 +283,23 @@ void DatabaseSectionView::createBackup()
     if (m_isCreatingBackup)
         return;
     setFlag(Flag::backup, true);
-    SaveRequest request;
-    request.title = L10n::text(QStringLiteral("diag.db.backup.panelTitle"));
-    request.proposedName = defaultBackupFileName();
-    request.confirmLabel = L10n::text(QStringLiteral("diag.db.backup.saveBtn"));
-    const QString path = SavePanel::shared().chooseSaveLocation(window(), request);
+    const QString path = chooseLocation(QStringLiteral("diag.db.backup.panelTitle"), defaultBackupFileName(),
+        QStringLiteral("diag.db.backup.saveBtn"));
     if (path.isEmpty()) {
         setFlag(Flag::backup, false);
         return;
     }
     CofraStore* archive = &m_archive;
-    QPointer<DatabaseSectionView> self(this);
-    QPointer<DiagnosticsStore> store(&m_store);
-    inBackground([archive, path] { return archive->backup(path); },
-        [self, store, path](const BackupResult& result) {
-            if (result.ok) {
-                logTo(store, L10n::format(QStringLiteral("diag.db.backup.success"), path), Level::success, Category::cofra);
-                if (store)
-                    store->refreshCofraStats();
-            } else {
+    inBackground(Flag::backup, [archive, path] { return archive->backup(path); },
+        [path](const BackupResult& result, const QPointer<DiagnosticsStore>& store) {
+            if (!result.ok) {
                 logTo(store, L10n::format(QStringLiteral("diag.db.backup.fail"), result.error), Level::warning,
                     Category::cofra);
+                return;
             }
-            if (self)
-                self->setFlag(Flag::backup, false);
+            logTo(store, L10n::format(QStringLiteral("diag.db.backup.success"), path), Level::success, Category::cofra);
+            if (store)
+                store->refreshCofraStats();
         });
 }
 
@@ -305,19 +310,15 @@ void DatabaseSectionView::copyReport()
     setFlag(Flag::copyReport, true);
     // The statistics are read off the main thread; the report is built and copied on it.
     CofraStore* archive = &m_archive;
-    QPointer<DatabaseSectionView> self(this);
-    QPointer<DiagnosticsStore> store(&m_store);
     const QString dbPath = m_archive.dbPath();
-    inBackground([archive] { return archive->stats(); },
-        [self, store, dbPath](const CofraStats& stats) {
-            if (store) {
-                const QString report = DiagnosticsReport::buildCopyReport(DiagnosticsReport::probe(), stats,
-                    store->entries().mid(0, DiagnosticsReport::copyLogLines), dbPath);
-                QApplication::clipboard()->setText(report);
-                store->log(L10n::text(QStringLiteral("diag.report.copied")), Level::success, Category::system);
-            }
-            if (self)
-                self->setFlag(Flag::copyReport, false);
+    inBackground(Flag::copyReport, [archive] { return archive->stats(); },
+        [dbPath](const CofraStats& stats, const QPointer<DiagnosticsStore>& store) {
+            if (!store)
+                return;
+            const QString report = DiagnosticsReport::buildCopyReport(DiagnosticsReport::probe(), stats,
+                store->entries().mid(0, DiagnosticsReport::copyLogLines), dbPath);
+            QApplication::clipboard()->setText(report);
+            store->log(L10n::text(QStringLiteral("diag.report.copied")), Level::success, Category::system);
         });
 }
 
@@ -326,27 +327,25 @@ void DatabaseSectionView::exportReport()
     if (m_isExportingReport)
         return;
     setFlag(Flag::exportReport, true);
-    SaveRequest request;
-    request.title = L10n::text(QStringLiteral("diag.report.export.panelTitle"));
-    request.proposedName = DiagnosticsReport::defaultReportFileName();
-    request.confirmLabel = L10n::text(QStringLiteral("diag.report.export.saveBtn"));
-    const QString path = SavePanel::shared().chooseSaveLocation(window(), request);
+    const QString path = chooseLocation(QStringLiteral("diag.report.export.panelTitle"),
+        DiagnosticsReport::defaultReportFileName(), QStringLiteral("diag.report.export.saveBtn"));
     if (path.isEmpty()) {
         setFlag(Flag::exportReport, false);
         return;
     }
+    // What the report shows of the program is taken here; the archive's statistics, the report
+    // and the file are made off the main thread.
     const bool includeContent = includeNotifContent();
     DiagnosticsSnapshot snapshot;
     snapshot.entries = m_store.entries().mid(0, DiagnosticsReport::exportLogLines);
     snapshot.probes = DiagnosticsReport::probe();
     CofraStore* archive = &m_archive;
-    QPointer<DatabaseSectionView> self(this);
-    QPointer<DiagnosticsStore> store(&m_store);
     struct Outcome {
         bool ok = false;
         QString error;
     };
     inBackground(
+        Flag::exportReport,
         [archive, snapshot, includeContent, path]() mutable {
             snapshot.stats = archive->stats();
             const QString report = DiagnosticsReport::buildExportReport(snapshot, includeContent);
@@ -354,15 +353,13 @@ void DatabaseSectionView::exportReport()
             outcome.ok = PrivateFile::write(path, report.toUtf8(), &outcome.error);
             return outcome;
         },
-        [self, store, path](const Outcome& outcome) {
+        [path](const Outcome& outcome, const QPointer<DiagnosticsStore>& store) {
             if (outcome.ok)
                 logTo(store, L10n::format(QStringLiteral("diag.report.exported"), QFileInfo(path).fileName()), Level::success,
                     Category::system);
             else
                 logTo(store, L10n::format(QStringLiteral("diag.report.export.fail"), outcome.error), Level::warning,
                     Category::system);
-            if (self)
-                self->setFlag(Flag::exportReport, false);
         });
 }
 

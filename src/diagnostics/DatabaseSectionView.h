@@ -66,10 +66,13 @@ private:
     void setFlag(Flag flag, bool on);
     void updateStats();
     void log(const QString& message, bool success, bool database);
-    // Runs work on a background thread, then done(result) on the main thread; done runs even
-    // when the window has closed meanwhile (the log outlives it), so it guards what it touches.
+    // Runs work on a background thread, then on the main thread done(result, store) and the end
+    // of the action's flag. done runs also when the window has closed meanwhile (the log
+    // outlives it); the store is null when it has gone.
     template <class Work, class Done>
-    void inBackground(Work work, Done done);
+    void inBackground(Flag flag, Work work, Done done);
+    // The save panel's answer; empty when cancelled.
+    QString chooseLocation(const QString& titleKey, const QString& proposedName, const QString& confirmKey);
 
     DiagnosticsStore& m_store;
     CofraStore& m_archive;
