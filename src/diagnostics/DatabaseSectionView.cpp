@@ -257,7 +257,7 @@ QString DatabaseSectionView::chooseLocation(const QString& titleKey, const QStri
     SaveRequest request;
     request.title = L10n::text(titleKey);
     request.proposedName = proposedName;
-    request.confirmLabel = L10n::text(confirmKey);
+    request.acceptLabel = L10n::text(confirmKey);
     return SavePanel::shared().chooseSaveLocation(window(), request);
 }
 

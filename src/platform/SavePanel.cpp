@@ -25,10 +25,10 @@ QString DesktopSavePanel::chooseSaveLocation(QWidget* parent, const SaveRequest&
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     if (!request.nameFilters.isEmpty())
         dialog.setNameFilters(request.nameFilters);
+    if (!request.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
     dialog.setDirectory(request.directory.isEmpty() ? QDir::homePath() : request.directory);
     dialog.selectFile(request.proposedName);
-    if (!request.confirmLabel.isEmpty())
-        dialog.setLabelText(QFileDialog::Accept, request.confirmLabel);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

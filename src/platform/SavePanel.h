@@ -16,7 +16,7 @@ struct SaveRequest {
     QString proposedName; // file name offered in the name field
     QString directory;    // folder shown first; empty for the dialog's own choice
     QStringList nameFilters; // e.g. "SQLite database (*.db *.sqlite)"; empty for any file
-    QString confirmLabel = {}; // text of the confirm button; empty for the dialog's own
+    QString acceptLabel = {}; // the confirm button's text; empty for the dialog's own
 };
 
 class SavePanel {

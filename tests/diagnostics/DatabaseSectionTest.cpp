@@ -182,7 +182,7 @@ TEST_F(DatabaseSectionTest, BackupIsACompletePrivateCopyAndLogsWhereItWent)
     EXPECT_TRUE(diag().entries().isEmpty());
     ASSERT_EQ(panel->requests.size(), 1);
     EXPECT_EQ(panel->requests[0].title, "Back Up Database");
-    EXPECT_EQ(panel->requests[0].confirmLabel, "Back Up");
+    EXPECT_EQ(panel->requests[0].acceptLabel, "Back Up");
     EXPECT_TRUE(panel->requests[0].nameFilters.isEmpty());
     EXPECT_TRUE(panel->requests[0].proposedName.startsWith("Brindlecast_backup_"));
     EXPECT_TRUE(panel->requests[0].proposedName.endsWith(".db"));
@@ -258,7 +258,7 @@ TEST_F(DatabaseSectionTest, ExportedReportIsPrivateMaskedInSafeModeAndLogged)
     EXPECT_EQ(messages(diag()).first(), "Captured [Mail] Secret body");
     ASSERT_EQ(panel->requests.size(), 1);
     EXPECT_EQ(panel->requests[0].title, "Export Diagnostics Report");
-    EXPECT_EQ(panel->requests[0].confirmLabel, "Export");
+    EXPECT_EQ(panel->requests[0].acceptLabel, "Export");
     EXPECT_TRUE(panel->requests[0].proposedName.startsWith("Brindlecast_Diagnostics_"));
 
     const QString dest = out.path() + "/report.txt";
