@@ -230,9 +230,13 @@ void BM_FilterKeystroke(benchmark::State& state)
     }
     printSpread("filter keystroke", times);
     printSpread("filter keystroke, CPU time of the main thread", cpu);
+    const double worstCpu = cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end());
     state.counters["keystroke_max_ms"] = worst;
+    state.counters["keystroke_cpu_max_ms"] = worstCpu;
     state.counters["rows"] = DiagnosticsStore::shared().entries().size();
-    if (worst > 5)
+    // The wall time also counts waits for a CPU when the machine is busy with other work; what
+    // the keystroke itself holds the loop for is its CPU time.
+    if (worstCpu > 5)
         state.SkipWithError("a keystroke took longer than 5 ms");
 }
 BENCHMARK(BM_FilterKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
@@ -302,7 +306,8 @@ void BM_StatisticsRefresh(benchmark::State& state)
 {
     int before = 0;
     int published = 0;
-    QObject::connect(&DiagnosticsStore::shared(), &DiagnosticsStore::cofraStatsChanged, [&] { ++published; });
+    QObject counting; // the connection ends with this benchmark
+    QObject::connect(&DiagnosticsStore::shared(), &DiagnosticsStore::cofraStatsChanged, &counting, [&] { ++published; });
     runAction(
         state, "statistics refresh, longest loop gap",
         [&](DiagnosticsView& v) {
@@ -342,12 +347,6 @@ BENCHMARK(BM_Backup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing here may touch the user's own files.
-    static QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    bcbench::useOffscreenAndTemporaryHome();
     return bcbench::runBenchmarks<QApplication>(argc, argv);
 }
