@@ -7,6 +7,7 @@
 #include "diagnostics/DiagActionButton.h"
 #include "diagnostics/DiagnosticsReport.h"
 #include "diagnostics/DiagnosticsStyle.h"
+#include "export/ExportOptionsSheet.h"
 #include "platform/BackgroundPool.h"
 #include "platform/L10n.h"
 #include "platform/PrivateFile.h"
@@ -365,9 +366,25 @@ void DatabaseSectionView::exportReport()
 
 void DatabaseSectionView::showDataExport()
 {
-    // Wired to the export sheet when it is available.
+    if (m_exportSheet)
+        return;
     setFlag(Flag::exportSheet, true);
+    // The first 500 notifications in the archive's order: pinned first, then newest first.
+    auto* sheet = new ExportOptionsSheet(m_archive.fetch(exportLimit), [this] { closeDataExport(); }, this);
+    m_exportSheet = sheet;
+    sheet->open();
+}
+
+ExportOptionsSheet* DatabaseSectionView::dataExportSheet() const { return m_exportSheet; }
+
+void DatabaseSectionView::closeDataExport()
+{
     setFlag(Flag::exportSheet, false);
+    if (ExportOptionsSheet* sheet = m_exportSheet) {
+        m_exportSheet = nullptr;
+        sheet->hide();
+        sheet->deleteLater();
+    }
 }
 
 } // namespace bc

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -17,6 +18,7 @@ class CofraStore;
 class DBStatCell;
 class DiagActionButton;
 class DiagnosticsStore;
+class ExportOptionsSheet;
 class PlainButton;
 
 class DatabaseSectionView : public QWidget {
@@ -33,14 +35,18 @@ public:
     void createBackup();
     void copyReport();
     void exportReport();
-    // Opens the export sheet with the first 500 notifications of the archive.
+    // Opens the export sheet with the first 500 notifications of the archive; closeDataExport()
+    // is what the sheet calls when it is dismissed.
     void showDataExport();
+    void closeDataExport();
+    static constexpr int exportLimit = 500;
 
     bool isCheckingIntegrity() const { return m_isCheckingIntegrity; }
     bool isCreatingBackup() const { return m_isCreatingBackup; }
     bool isCopyingReport() const { return m_isCopyingReport; }
     bool isExportingReport() const { return m_isExportingReport; }
     bool showDataExportSheet() const { return m_showDataExportSheet; }
+    ExportOptionsSheet* dataExportSheet() const;
     // The report mode: false = safe (masked), true = full.
     bool includeNotifContent() const;
     void setIncludeNotifContent(bool include);
@@ -79,6 +85,7 @@ private:
     QList<DBStatCell*> m_cells;
     QList<DiagActionButton*> m_buttons;
     PlainButton* m_refresh = nullptr;
+    QPointer<ExportOptionsSheet> m_exportSheet;
     QCheckBox* m_includeContent = nullptr;
     bool m_isCheckingIntegrity = false;
     bool m_isCreatingBackup = false;

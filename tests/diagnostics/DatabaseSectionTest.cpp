@@ -7,6 +7,7 @@
 #include "diagnostics/DatabaseSectionView.h"
 #include "diagnostics/DBStatCell.h"
 #include "diagnostics/DiagActionButton.h"
+#include "export/ExportOptionsSheet.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "platform/Paths.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -332,4 +334,40 @@ TEST_F(DatabaseSectionTest, ClosingTheWindowMidwayStillLogsTheOutcome)
     show().verifyIntegrity();
     section.reset();
     ASSERT_TRUE(waitUntil([&] { return messages(diag()).contains("Database integrity check passed"); }));
+}
+
+TEST_F(DatabaseSectionTest, ExportDataOpensTheExportSheetWithTheFirst500)
+{
+    addRows(520, 100);
+    DatabaseSectionView& s = show();
+    press(Action::exportData);
+    EXPECT_TRUE(s.showDataExportSheet());
+    EXPECT_FALSE(s.button(Action::exportData)->isLoading());
+    ExportOptionsSheet* sheet = s.dataExportSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    const QList<CapturedNotification>& rows = sheet->notifications();
+    ASSERT_EQ(rows.size(), 500);
+    // Pinned first, then newest first.
+    const QList<CapturedNotification> expected = archive().fetch(500);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(rows[i].dbId, expected[i].dbId) << i;
+    EXPECT_TRUE(rows.first().pinned);
+    EXPECT_FALSE(rows.last().pinned);
+    s.showDataExport(); // a second press while it is open opens no second sheet
+    EXPECT_EQ(s.dataExportSheet(), sheet);
+
+    QPointer<ExportOptionsSheet> first(sheet);
+    click(sheet->cancelButton());
+    EXPECT_FALSE(s.showDataExportSheet());
+    EXPECT_EQ(s.dataExportSheet(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(first, nullptr);
+
+    // Closed with Escape, through the same way.
+    press(Action::exportData);
+    ASSERT_NE(s.dataExportSheet(), nullptr);
+    s.dataExportSheet()->reject();
+    EXPECT_FALSE(s.showDataExportSheet());
+    EXPECT_EQ(s.dataExportSheet(), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "diagnostics/DatabaseSectionView.h"
 #include "diagnostics/DiagnosticsView.h"
 #include "diagnostics/LogListView.h"
+#include "export/ExportOptionsSheet.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "store/CofraStore.h"
@@ -71,6 +72,10 @@ TEST(DiagnosticsWindowShots, LightAndDark)
         waitUntil([] { return false; }, 100);
         view.grab().save(dir + "/diag-" + mode + "-min.png");
         waitUntil([&] { return !view.databaseSection()->isCheckingIntegrity() && !view.databaseSection()->isCopyingReport(); });
+        view.databaseSection()->showDataExport();
+        waitUntil([] { return false; }, 100);
+        view.databaseSection()->dataExportSheet()->grab().save(dir + "/diag-" + mode + "-export-sheet.png");
+        view.databaseSection()->closeDataExport();
     }
     Appearance::apply("auto");
 }
