@@ -3,13 +3,14 @@
 // which must leave the main loop free while they run.
 
 #include "BenchMain.h"
-#include "LargeArchive.h"
+#include "ArchiveSeeder.h"
 #include "MainLoopProbe.h"
 
 #include "diagnostics/DatabaseSectionView.h"
 #include "diagnostics/DiagnosticsView.h"
 #include "diagnostics/LogListView.h"
 #include "platform/SavePanel.h"
+#include "platform/Time2001.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 
@@ -38,8 +39,18 @@ constexpr int kArchiveRows = 200000;
 void ensureLargeArchive()
 {
     static const bool seeded = [] {
-        CofraStore& archive = CofraStore::shared();
-        bcbench::writeLargeArchive(archive.dbPath(), kArchiveRows, 20);
+        CofraStore& archive = CofraStore::shared(); // makes the archive and its schema
+        {
+            // A year of notifications from 80 apps, some pinned.
+            bcbench::ArchiveSeeder seeder(archive.dbPath());
+            const double now = bc::time2001::fromDateTime(QDateTime::currentDateTime());
+            for (int i = 0; i < kArchiveRows; ++i) {
+                const QByteArray app = QByteArray::number(i % 80);
+                seeder.insert(i + 1, "com.example.app" + app, "App " + app, "Message " + QByteArray::number(i),
+                    "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.",
+                    now - 365 * 86400.0 * (kArchiveRows - i) / kArchiveRows, i % 10000 == 0);
+            }
+        }
         std::printf("archive: %lld rows at %s\n", static_cast<long long>(archive.count()), qPrintable(archive.dbPath()));
         std::fflush(stdout);
         return true;
