@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
 #include <utility>
@@ -83,12 +82,6 @@ AppDelegate::~AppDelegate()
 }
 
 AppDelegate* AppDelegate::current() { return currentDelegate(); }
-
-bool AppDelegate::systemDatabaseReadable()
-{
-    const QFileInfo info(paths::usernotedDatabase());
-    return info.isFile() && info.isReadable();
-}
 
 // ---- launch
 
@@ -248,7 +241,7 @@ void AppDelegate::runPermissionFlow()
     if (m_launchAtLoginPromptDismissedThisSession)
         return;
     maybeShowLaunchAtLoginPrompt();
-    if (systemDatabaseReadable())
+    if (paths::systemDatabaseReadable())
         return;
     if (m_defaults.boolean(QStringLiteral("fdaSkipped")))
         return;

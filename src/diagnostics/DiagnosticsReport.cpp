@@ -1,6 +1,5 @@
 #include "diagnostics/DiagnosticsReport.h"
 
-#include "app/AppDelegate.h"
 #include "app/LaunchAgentManager.h"
 #include "archive/DateFormats.h"
 #include "platform/Accessibility.h"
@@ -59,7 +58,7 @@ ReportProbes DiagnosticsReport::probe()
     p.build = QStringLiteral("?"); // the program carries no build number apart from its version
     p.system = QSysInfo::prettyProductName();
     p.accessibility = grantedText(Accessibility::shared().isProcessTrusted());
-    p.fullDiskAccess = grantedText(AppDelegate::systemDatabaseReadable());
+    p.fullDiskAccess = grantedText(paths::systemDatabaseReadable());
     p.launchAtLogin = launchAtLoginText(LaunchAgentManager::shared().service().status());
     p.sqliteVersion = QString::fromUtf8(sqlite3_libversion());
     return p;

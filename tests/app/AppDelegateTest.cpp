@@ -31,27 +31,6 @@ using Field = AppDelegate::WindowField;
 
 namespace {
 
-void makeSystemDatabaseReadable()
-{
-    const QString path = paths::usernotedDatabase();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("SQLite format 3");
-}
-
-CapturedNotification note(qint64 noteId, const QString& title, const QString& body, qint64 secondsAgo)
-{
-    CapturedNotification n;
-    n.noteId = noteId;
-    n.appBundleId = QStringLiteral("com.example.app");
-    n.appName = QStringLiteral("Example");
-    n.title = title;
-    n.body = body;
-    n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
-    return n;
-}
-
 QList<DiagnosticEntry> systemEntries()
 {
     QList<DiagnosticEntry> out;
@@ -82,14 +61,7 @@ protected:
         return std::make_unique<AppDelegate>(std::move(o));
     }
 
-    // Three rows: a plain one 10 days old, a one-time code 5 hours old, and a fresh one.
-    void seedArchive()
-    {
-        CofraStore& store = CofraStore::shared();
-        ASSERT_TRUE(store.insertSystem(note(1, "Lunch", "See you at noon", 10 * 86400)));
-        ASSERT_TRUE(store.insertSystem(note(2, "Sign-in", "Your code is 481516", 5 * 3600)));
-        ASSERT_TRUE(store.insertSystem(note(3, "Hello", "Fresh news", 60)));
-    }
+    void seedArchive() { bctest::seedRetentionExamples(); }
 
     void accept() { PreferencesStore::shared().setHasAcceptedEULA(true); }
 
@@ -147,7 +119,7 @@ TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRun
 {
     seedArchive();
     PreferencesStore::shared().setRetentionDays(1);
-    makeSystemDatabaseReadable();
+    bctest::makeSystemDatabaseReadable();
     auto d = make();
     d->applicationDidFinishLaunching();
     clock.advance(400);
@@ -330,7 +302,7 @@ TEST_F(AppDelegateTest, TheFlowOffersNothingTheUserAlreadyHasOrDeclined)
         PreferencesStore::shared().setLaunchLoginPromptSuppressed(c.suppressed);
         QFile::remove(paths::usernotedDatabase());
         if (c.readable)
-            makeSystemDatabaseReadable();
+            bctest::makeSystemDatabaseReadable();
         UserDefaults::standard().setBool(QStringLiteral("fdaSkipped"), c.skipped);
         auto d = make();
         d->runPermissionFlow();
@@ -385,7 +357,7 @@ TEST_F(AppDelegateTest, FullDiskAccessWindowNoticesTheGrantByItself)
     clock.advance(3000);
     EXPECT_NE(d->window(Field::permission), nullptr);
 
-    makeSystemDatabaseReadable();
+    bctest::makeSystemDatabaseReadable();
     clock.advance(1000);
     settle();
     EXPECT_EQ(d->window(Field::permission), nullptr);
@@ -422,7 +394,7 @@ TEST_F(AppDelegateTest, SkippingFullDiskAccessPersistsAndOffersThePromptAgain)
 TEST_F(AppDelegateTest, ArchiveWindowAndActivationFromAnotherCopy)
 {
     accept();
-    makeSystemDatabaseReadable();
+    bctest::makeSystemDatabaseReadable();
     agent.service->setStatus(LoginItemService::Status::enabled);
     auto d = make();
     d->applicationDidFinishLaunching();
