@@ -296,6 +296,15 @@ void ExportOptionsSheet::refresh()
 
 void ExportOptionsSheet::fitHeight()
 {
+    // A hidden widget tells the layout around it only on a later turn of the event loop, and the
+    // sheet's size is fixed: bring the nested layouts up to date first, or a warning that went
+    // away would leave its height behind, spread over the rows that stay.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (QLayout* nested = child->layout()) {
+            nested->invalidate();
+            child->updateGeometry();
+        }
+    }
     QLayout* l = layout();
     l->invalidate();
     l->activate();

@@ -439,3 +439,24 @@ TEST_F(ExportSheet, FromTheArchiveWindow)
         }
     }
 }
+
+TEST_F(ExportSheet, TheSheetShrinksBackWhenTheWarningGoes)
+{
+    prefs().setGlobalPrivacyMode(true);
+    open(bcexport::mixedNotifications());
+    QApplication::processEvents();
+    const int ready = sheet->height();
+
+    click(sheet->includeHiddenBox());
+    QApplication::processEvents();
+    EXPECT_GT(sheet->height(), ready);
+    fakeAlerts->answer(1);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->height(), ready);
+
+    click(sheet->includeHiddenBox());
+    fakeAlerts->answer(0);
+    click(sheet->includeHiddenBox());
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->height(), ready);
+}
