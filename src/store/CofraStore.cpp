@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 #include <sqlite3.h>
 
 namespace bc {
@@ -58,7 +59,7 @@ constexpr const char* kOneTimeCodeKeywords[] = {
     "code de verification", "passcode", "authenticate", "one-time", "einmalig",
 };
 
-std::string oneTimeCodeStatement()
+std::string buildOneTimeCodeStatement()
 {
     std::string s = "DELETE FROM notifications\nWHERE timestamp < ?\nAND (";
     s += "title GLOB '*[0-9][0-9][0-9][0-9]*' OR body GLOB '*[0-9][0-9][0-9][0-9]*'";
@@ -119,6 +120,12 @@ CofraStore& CofraStore::shared()
 const char* CofraStore::fetchStatement() { return kFetch; }
 const char* CofraStore::duplicateStatement() { return kDuplicate; }
 
+const char* CofraStore::oneTimeCodeStatement()
+{
+    static const std::string statement = buildOneTimeCodeStatement();
+    return statement.c_str();
+}
+
 void CofraStore::open()
 {
     sqlite3* db = nullptr;
@@ -131,6 +138,9 @@ void CofraStore::open()
         return;
     }
     m_db = db;
+    // Another connection (a backup, a checkpoint, a second copy of the program) may hold a lock
+    // for a moment: wait for it rather than lose the write.
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     sql::exec(m_db, "PRAGMA journal_mode=WAL;");
     // With the write-ahead log, NORMAL keeps the file consistent through any crash and syncs at
     // checkpoints instead of at every commit: a live capture then costs no disk flush. Only a
@@ -195,22 +205,71 @@ bool CofraStore::insert(const CapturedNotification& n)
     return ins.step() == SQLITE_DONE;
 }
 
-bool CofraStore::insertSystem(const CapturedNotification& n)
+namespace {
+
+constexpr const char* kInsertSystem =
+    "INSERT OR IGNORE INTO notifications\n"
+    "    (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
+    "VALUES (?, ?, ?, ?, ?, ?);";
+
+// Steps the system insert once for n; whether a row was added, nullopt when the step failed.
+std::optional<bool> stepSystemInsert(sqlite3* db, Statement& ins, const CapturedNotification& n)
 {
-    std::lock_guard lock(m_mutex);
-    Statement ins(m_db,
-        "INSERT OR IGNORE INTO notifications\n"
-        "    (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
-        "VALUES (?, ?, ?, ?, ?, ?);");
-    if (!ins.ok())
-        return false;
     ins.bindInt(1, static_cast<int>(n.noteId));
     ins.bind(2, n.appBundleId);
     ins.bind(3, n.appName);
     ins.bind(4, n.title);
     ins.bind(5, n.body);
     ins.bind(6, time2001::fromDateTime(n.timestamp));
-    return ins.step() == SQLITE_DONE && sqlite3_changes(m_db) > 0;
+    const int rc = ins.step();
+    sqlite3_reset(ins.get());
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return sqlite3_changes(db) > 0;
+}
+
+} // namespace
+
+bool CofraStore::insertSystem(const CapturedNotification& n)
+{
+    std::lock_guard lock(m_mutex);
+    Statement ins(m_db, kInsertSystem);
+    if (!ins.ok())
+        return false;
+    return stepSystemInsert(m_db, ins, n).value_or(false);
+}
+
+std::optional<QList<bool>> CofraStore::insertSystemBatch(const QList<CapturedNotification>& records)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        return std::nullopt;
+    if (records.isEmpty())
+        return QList<bool>();
+    // IMMEDIATE takes the write lock now, waiting out another writer within the busy timeout.
+    if (sql::exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+        return std::nullopt;
+    const auto rollback = [this] {
+        if (!sqlite3_get_autocommit(m_db))
+            sql::exec(m_db, "ROLLBACK;");
+        return std::nullopt;
+    };
+    QList<bool> added;
+    added.reserve(records.size());
+    {
+        Statement ins(m_db, kInsertSystem);
+        if (!ins.ok())
+            return rollback();
+        for (const CapturedNotification& n : records) {
+            const std::optional<bool> rowAdded = stepSystemInsert(m_db, ins, n);
+            if (!rowAdded)
+                return rollback();
+            added.append(*rowAdded);
+        }
+    }
+    if (sql::exec(m_db, "COMMIT;") != SQLITE_OK)
+        return rollback();
+    return added;
 }
 
 QList<CapturedNotification> CofraStore::fetch(int limit)
@@ -333,9 +392,8 @@ int CofraStore::deleteOneTimeCodes(long long olderThanHours)
 {
     if (olderThanHours < 1)
         return 0;
-    static const std::string statement = oneTimeCodeStatement();
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, statement.c_str());
+    Statement st(m_db, oneTimeCodeStatement());
     if (!st.ok())
         return 0;
     st.bind(1, time2001::cutoffBefore(m_clock.now2001(), olderThanHours, 3600.0));
@@ -423,8 +481,13 @@ QSet<qint64> CofraStore::lastSeenUsernotedRecIds() const
 
 void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp)
 {
+    saveUsernotedCursor(recIds, timestamp, std::numeric_limits<double>::infinity());
+}
+
+void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp, double now)
+{
     const double stored = m_defaults.doubleValue(QStringLiteral("lastSeenUsernotedTimestamp"));
-    if (!(stored <= timestamp))
+    if (!(stored <= timestamp) && !(stored > now))
         return;
     m_defaults.setIntegerArray(QStringLiteral("lastSeenUsernotedRecIds"), QList<qint64>(recIds.begin(), recIds.end()));
     m_defaults.setDouble(QStringLiteral("lastSeenUsernotedTimestamp"), timestamp);
