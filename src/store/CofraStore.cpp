@@ -10,7 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <limits>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <sqlite3.h>
 
 namespace bc {
@@ -479,15 +480,27 @@ QSet<qint64> CofraStore::lastSeenUsernotedRecIds() const
     return QSet<qint64>(ids->begin(), ids->end());
 }
 
-void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp)
+void CofraStore::saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now)
 {
-    saveUsernotedCursor(recIds, timestamp, std::numeric_limits<double>::infinity());
+    QJsonObject values;
+    const double stored = m_defaults.doubleValue(QStringLiteral("lastSeenUsernotedTimestamp"));
+    if (stored <= timestamp || stored > now) {
+        QJsonArray ids;
+        for (qint64 id : recIds)
+            ids.append(QJsonValue(id));
+        values.insert(QStringLiteral("lastSeenUsernotedRecIds"), ids);
+        values.insert(QStringLiteral("lastSeenUsernotedTimestamp"), timestamp);
+    }
+    if (recId > m_defaults.integer(QStringLiteral("lastSeenUsernotedRecId")))
+        values.insert(QStringLiteral("lastSeenUsernotedRecId"), QJsonValue(recId));
+    if (!values.isEmpty())
+        m_defaults.setValues(values);
 }
 
-void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp, double now)
+void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp)
 {
     const double stored = m_defaults.doubleValue(QStringLiteral("lastSeenUsernotedTimestamp"));
-    if (!(stored <= timestamp) && !(stored > now))
+    if (!(stored <= timestamp))
         return;
     m_defaults.setIntegerArray(QStringLiteral("lastSeenUsernotedRecIds"), QList<qint64>(recIds.begin(), recIds.end()));
     m_defaults.setDouble(QStringLiteral("lastSeenUsernotedTimestamp"), timestamp);

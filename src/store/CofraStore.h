@@ -79,9 +79,10 @@ public:
     int lastSeenSystemNoteId();
     QSet<qint64> lastSeenUsernotedRecIds() const;
     void saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp);
-    // The same, except that a stored time beyond `now` (seconds since 2001) gives way to an
-    // earlier one: it was taken from a record dated in the future or before the clock was set back.
-    void saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp, double now);
+    // The time cursor with its ids and the record-id cursor in one write, by the same rules,
+    // except that a stored time beyond `now` (seconds since 2001) gives way to an earlier one: it
+    // was taken from a record dated in the future, or before the clock was set back.
+    void saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now);
     void saveLastSeenUsernotedRecId(qint64 recId);
     void saveLastSeenSystemNoteId(qint64 noteId);
 

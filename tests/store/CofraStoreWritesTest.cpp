@@ -94,23 +94,46 @@ TEST_F(StoreTest, ABatchIntoAnArchiveThatDidNotOpenFails)
     EXPECT_FALSE(s.insertSystemBatch({}).has_value());
 }
 
+TEST_F(StoreTest, UsernotedCursorsAreSavedTogetherAndOnlyForward)
+{
+    bc::CofraStore& s = open();
+    const double now = 700000000.0;
+    s.saveUsernotedCursors({ 1, 2 }, now - 100, 20, now);
+    EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2 }));
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 100);
+    EXPECT_EQ(s.lastSeenUsernotedRecId(), 20);
+    // In one write: the file holds all three.
+    bc::UserDefaults reread(defaults->filePath());
+    EXPECT_EQ(reread.integer("lastSeenUsernotedRecId"), 20);
+    EXPECT_EQ(reread.doubleValue("lastSeenUsernotedTimestamp"), now - 100);
+    // Each cursor only moves forward, by its own rule.
+    s.saveUsernotedCursors({ 3 }, now - 200, 30, now);
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 100);
+    EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2 }));
+    EXPECT_EQ(s.lastSeenUsernotedRecId(), 30);
+    s.saveUsernotedCursors({ 4 }, now - 50, 25, now);
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 50);
+    EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 4 }));
+    EXPECT_EQ(s.lastSeenUsernotedRecId(), 30);
+}
+
 TEST_F(StoreTest, ATimeCursorLeftInTheFutureGivesWay)
 {
     bc::CofraStore& s = open();
     const double now = 700000000.0;
     s.saveUsernotedCursor({ 1 }, 1e300);
-    // Without the current time the writer keeps moving forward only.
+    // The writer of a single cursor moves forward only.
     s.saveUsernotedCursor({ 2 }, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), 1e300);
     // A stored time beyond the current one came from a record dated in the future (or a clock
     // that was set back): an earlier time replaces it.
-    s.saveUsernotedCursor({ 2 }, now - 10, now);
+    s.saveUsernotedCursors({ 2 }, now - 10, 2, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 10);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 2 }));
     // Once it lies in the past again, it only moves forward.
-    s.saveUsernotedCursor({ 3 }, now - 20, now);
+    s.saveUsernotedCursors({ 3 }, now - 20, 3, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 10);
-    s.saveUsernotedCursor({ 4 }, now - 5, now);
+    s.saveUsernotedCursors({ 4 }, now - 5, 4, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 5);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 4 }));
 }
