@@ -8,6 +8,12 @@
 
 namespace bc {
 
+void CapturePass::keepRecentNames(Outcome& outcome)
+{
+    if (outcome.recentlyAdded.size() > kRecentNames)
+        outcome.recentlyAdded.remove(0, outcome.recentlyAdded.size() - kRecentNames);
+}
+
 qsizetype CapturePass::storeInOrder(const Context& context, const QList<const CapturedNotification*>& entries,
     Outcome& outcome, const std::function<void(qsizetype end)>& committed)
 {
@@ -45,7 +51,7 @@ qsizetype CapturePass::storeInOrder(const Context& context, const QList<const Ca
             }
             // Only the last names can show in the log; drop the others now and then.
             if (outcome.recentlyAdded.size() > 2 * kRecentNames)
-                outcome.recentlyAdded.remove(0, outcome.recentlyAdded.size() - kRecentNames);
+                keepRecentNames(outcome);
         }
         done = end;
         committed(done);
@@ -95,6 +101,7 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
             return done == page.size();
         });
     save();
+    keepRecentNames(outcome);
     return outcome;
 }
 
@@ -134,6 +141,7 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
             return done == page.size();
         });
     save();
+    keepRecentNames(outcome);
     return outcome;
 }
 

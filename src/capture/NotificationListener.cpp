@@ -102,7 +102,7 @@ void NotificationListener::setNotifications(const QList<CapturedNotification>& l
 
 bool NotificationListener::publishFetched(const QList<CapturedNotification>& list, quint64 ticket)
 {
-    // The catch-up's page reaches the main thread later than it was read; a capture or poll that
+    // A pass's page reaches the main thread later than it was read; a capture that
     // published in between showed a newer state of the archive, which stays.
     if (ticket < m_shownTicket)
         return false;

@@ -193,7 +193,7 @@ private:
     void finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const QList<CapturedNotification>& page,
         quint64 ticket, bool afterWrite);
     void runCatchUp(QString usernotedPath, QString legacyPath, qint64 retentionDays, QDateTime now);
-    // Shows a page the catch-up fetched, unless a page fetched later is already shown.
+    // Shows a page a pass fetched on its worker, unless a page fetched later is already shown.
     bool publishFetched(const QList<CapturedNotification>& list, quint64 ticket);
     // Runs fn on this object's thread, in order with the other steps posted.
     void postToMain(std::function<void()> fn);
