@@ -1,48 +1,79 @@
 #pragma once
-// How long the main event loop goes without turning: a precise 1 ms timer on the main thread
-// notes the longest gap between two of its ticks. Start it, run the loop through the work to
-// watch, stop it, read the longest gap.
+// Measures how long the main event loop is held: a precise 1 ms timer ticks on the main thread,
+// and the longest interval between two ticks is the longest time the loop could not answer the
+// user. Run the work under test with the loop turning (runUntil), then read longestGapMs().
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 
 namespace bcbench {
 
 class MainLoopProbe {
 public:
-    MainLoopProbe()
+    // Gaps above reportAboveMs are printed to stderr as they happen (0 prints none).
+    explicit MainLoopProbe(double reportAboveMs = 0)
+        : m_reportAbove(reportAboveMs)
     {
         m_ticker.setTimerType(Qt::PreciseTimer);
-        m_ticker.setInterval(1);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
-            m_longestMs = std::max(m_longestMs, m_sinceTick.nsecsElapsed() / 1e6);
-            m_sinceTick.restart();
-        });
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
     }
 
     void start()
     {
-        m_longestMs = 0;
+        m_longest = 0;
+        m_total.start();
         m_sinceTick.start();
-        m_ticker.start();
+        m_ticker.start(1);
     }
-
     void stop()
     {
-        if (!m_ticker.isActive())
-            return;
-        m_longestMs = std::max(m_longestMs, m_sinceTick.nsecsElapsed() / 1e6);
+        tick();
         m_ticker.stop();
     }
+    double longestGapMs() const { return m_longest; }
 
-    // The longest time between two turns of the loop since start(), in milliseconds.
-    double longestGapMs() const { return m_longestMs; }
+    // Turns the main loop, ticking, until done() holds (checked every 5 ms) or timeoutMs passes.
+    // Returns whether done() held.
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 600000)
+    {
+        start();
+        QEventLoop loop;
+        QTimer check;
+        bool finished = false;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done()) {
+                finished = true;
+                loop.quit();
+            } else if (m_total.elapsed() > timeoutMs) {
+                loop.quit();
+            }
+        });
+        check.start(5);
+        loop.exec();
+        stop();
+        return finished;
+    }
 
 private:
-    QTimer m_ticker;
+    void tick()
+    {
+        const double gap = m_sinceTick.nsecsElapsed() / 1e6;
+        if (m_reportAbove > 0 && gap > m_reportAbove)
+            std::fprintf(stderr, "main loop held %.1f ms at %lld ms\n", gap, static_cast<long long>(m_total.elapsed()));
+        m_longest = std::max(m_longest, gap);
+        m_sinceTick.restart();
+    }
+
+    double m_reportAbove;
+    double m_longest = 0;
+    QElapsedTimer m_total;
     QElapsedTimer m_sinceTick;
-    double m_longestMs = 0;
+    QTimer m_ticker;
 };
 
 } // namespace bcbench

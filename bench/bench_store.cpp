@@ -2,17 +2,15 @@
 // insert with its duplicate test. Prints the fetch's query plan and, beside the fetch, the time
 // the sqlite3 shell takes for the same statement on the same file.
 
+#include "ArchiveSeeder.h"
 #include "BenchMain.h"
+#include "SqliteShell.h"
 #include "platform/Clock.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -27,11 +25,6 @@ constexpr int kRows = 200000;
 constexpr int kPinned = 20;
 constexpr int kLimit = 500;
 
-struct ShellTime {
-    double realMs = -1;    // the shell prints real time in whole milliseconds
-    double cpuMs = -1;     // user + sys, finer grained
-};
-
 struct Archive {
     QTemporaryDir dir;
     QString path;
@@ -39,8 +32,8 @@ struct Archive {
     std::unique_ptr<bc::CofraStore> store;
     double newest = 0;
     QString plan;
-    ShellTime shell;
-    ShellTime shellSorted;
+    bcbench::ShellTime shell;
+    bcbench::ShellTime shellSorted;
 };
 
 QString queryPlan(sqlite3* db, const QString& sql)
@@ -59,36 +52,6 @@ QString queryPlan(sqlite3* db, const QString& sql)
 // The fetch statement with its limit written in, as one types it into the shell.
 QString fetchSql() { return QString::fromUtf8(bc::CofraStore::fetchStatement()).replace(u'?', QString::number(kLimit)); }
 
-// Runs the statement a few times in the sqlite3 shell with ".timer on"; the best times in ms.
-ShellTime shellTime(const QString& path, const QString& sql)
-{
-    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (exe.isEmpty())
-        return {};
-    QProcess p;
-    p.start(exe, { QStringLiteral("-readonly"), path });
-    if (!p.waitForStarted(5000))
-        return {};
-    QByteArray script = ".timer on\n.output /dev/null\n";
-    for (int i = 0; i < 7; ++i)
-        script += sql.toUtf8() + '\n';
-    p.write(script);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        return {};
-    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
-    ShellTime best;
-    for (auto it = re.globalMatch(out); it.hasNext();) {
-        const auto m = it.next();
-        const double real = m.captured(1).toDouble() * 1000.0;
-        const double cpu = (m.captured(2).toDouble() + m.captured(3).toDouble()) * 1000.0;
-        best.realMs = best.realMs < 0 ? real : std::min(best.realMs, real);
-        best.cpuMs = best.cpuMs < 0 ? cpu : std::min(best.cpuMs, cpu);
-    }
-    return best;
-}
-
 Archive& archive()
 {
     static Archive* a = [] {
@@ -97,13 +60,7 @@ Archive& archive()
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
 
         // Seed straight through SQLite in one transaction: a year of notifications from 80 apps.
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(QFile::encodeName(a->path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db,
-            "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp, pinned)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
+        auto seeder = std::make_unique<bcbench::ArchiveSeeder>(a->path);
         std::mt19937 rng(42);
         const double now = bc::Clock::system().now2001();
         const double start = now - 365 * 86400.0;
@@ -118,25 +75,13 @@ Archive& archive()
         }
         for (int i = 0; i < kRows; ++i) {
             const int app = static_cast<int>(rng() % 80);
-            const QByteArray bundle = "com.example.app" + QByteArray::number(app);
-            const QByteArray name = "App " + QByteArray::number(app);
-            const QByteArray title = "Message " + QByteArray::number(i);
-            const QByteArray body = "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.";
-            if (i % 2)
-                sqlite3_bind_int(ins, 1, i);
-            else
-                sqlite3_bind_null(ins, 1);
-            sqlite3_bind_text(ins, 2, bundle.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 3, name.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 4, title.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(ins, 5, body.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 6, start + (now - start) * i / kRows);
-            sqlite3_bind_int(ins, 7, pinned[i] ? 1 : 0);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
+            seeder->insert(i % 2 ? std::optional<qint64>(i) : std::nullopt, "com.example.app" + QByteArray::number(app),
+                "App " + QByteArray::number(app), "Message " + QByteArray::number(i),
+                "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.",
+                start + (now - start) * i / kRows, pinned[i]);
         }
-        sqlite3_finalize(ins);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        seeder->commit();
+        sqlite3* db = seeder->db();
         a->newest = now;
 
         // Open again, as the next launch would.
@@ -144,11 +89,11 @@ Archive& archive()
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
         a->plan = queryPlan(db, fetchSql());
         const QString dupPlan = queryPlan(db, QString::fromUtf8(bc::CofraStore::duplicateStatement()));
-        sqlite3_close_v2(db);
+        seeder.reset();
         a->store->checkpoint();
-        a->shell = shellTime(a->path, fetchSql());
+        a->shell = bcbench::shellTime(a->path, fetchSql());
         // For scale: the same statement made to sort the whole table ("+pinned" hides the index).
-        a->shellSorted = shellTime(a->path, QString(fetchSql()).replace(QStringLiteral("BY pinned"), QStringLiteral("BY +pinned")));
+        a->shellSorted = bcbench::shellTime(a->path, QString(fetchSql()).replace(QStringLiteral("BY pinned"), QStringLiteral("BY +pinned")));
         const bc::CofraStats stats = a->store->stats();
         std::printf("archive: %lld rows, %lld pinned, %lld bytes\nfetch plan:\n  %s\nduplicate test plan:\n  %s\n",
             static_cast<long long>(stats.totalCount), static_cast<long long>(stats.pinnedCount),

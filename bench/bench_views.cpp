@@ -86,13 +86,7 @@ BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing here may touch the user's own files.
-    static QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    bcbench::useOffscreenAndTemporaryHome();
     return bcbench::runBenchmarks<QApplication>(argc, argv,
         [] { Workspace::setShared(std::make_unique<FakeWorkspace>()); });
 }

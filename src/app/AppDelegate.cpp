@@ -25,6 +25,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QScreen>
+#include <cstdio>
+#include <utility>
 
 namespace bc {
 
@@ -61,6 +63,8 @@ AppDelegate::AppDelegate(Options options)
     : m_clock(options.clock ? *options.clock : Clock::system()),
       m_defaults(options.defaults ? *options.defaults : UserDefaults::standard()),
       m_terminate(options.terminate ? std::move(options.terminate) : [] { QCoreApplication::exit(0); }),
+      m_printError(options.printError ? std::move(options.printError)
+                                      : [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); }),
       m_createTrayIcon(options.createTrayIcon)
 {
     m_listener = new NotificationListener(this);
@@ -92,11 +96,28 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     // A tray program: no window decides when it ends.
     QApplication::setQuitOnLastWindowClosed(false);
+    reportFileProblems();
     m_defaults.setBool(QStringLiteral("NSQuitAlwaysKeepsWindows"), false);
     applyAppearance(PreferencesStore::shared().appearanceMode());
     m_menuBarController = new MenuBarController(*m_listener, m_defaults, m_createTrayIcon, this);
     buildMainWindow();
     continueLaunch();
+    // The first-run onboarding shows the messages over itself when it opens; otherwise they come
+    // up in a later turn, over whatever window the launch opened first.
+    if (PreferencesStore::shared().hasAcceptedEULA() && !m_fileProblems.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { showFileProblemMessages(nullptr); }, Qt::QueuedConnection);
+}
+
+void AppDelegate::reportFileProblems()
+{
+    m_fileProblems = FileProblems(m_defaults, CofraStore::shared());
+    m_fileProblems.log(DiagnosticsStore::shared(), m_printError);
+}
+
+void AppDelegate::showFileProblemMessages(QWidget* parent)
+{
+    // Once: the problems are dropped as their messages go up.
+    std::exchange(m_fileProblems, FileProblems()).showMessages(parent);
 }
 
 void AppDelegate::buildMainWindow()
@@ -126,7 +147,10 @@ void AppDelegate::buildMainWindow()
 void AppDelegate::continueLaunch()
 {
     if (!PreferencesStore::shared().hasAcceptedEULA()) {
-        m_clock.singleShot(400, this, [this] { showOnboarding(true, 0); });
+        m_clock.singleShot(400, this, [this] {
+            showOnboarding(true, 0);
+            showFileProblemMessages(m_onboardingWindow);
+        });
         return;
     }
     applyRetentionAtLaunch();

@@ -7,6 +7,8 @@
 // Other parts of the program reach it through AppDelegate::current() and do nothing when there is
 // none.
 
+#include "app/FileProblems.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -36,6 +38,8 @@ public:
         UserDefaults* defaults = nullptr;
         // False in tests: no tray icon is created.
         bool createTrayIcon = true;
+        // Prints one line on standard error; tests collect the lines instead.
+        std::function<void(const QString&)> printError;
     };
 
     AppDelegate();
@@ -88,11 +92,16 @@ private:
         QSize minimum = {});
     void centre(QWidget* w);
     void buildMainWindow();
+    void reportFileProblems();
+    void showFileProblemMessages(QWidget* parent);
 
     Clock& m_clock;
     UserDefaults& m_defaults;
     std::function<void()> m_terminate;
+    std::function<void(const QString&)> m_printError;
     bool m_createTrayIcon;
+    // Problems with our own files found at launch, until their messages are shown.
+    FileProblems m_fileProblems;
 
     MenuBarController* m_menuBarController = nullptr;
     QPointer<QWidget> m_mainWindow;

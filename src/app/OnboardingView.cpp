@@ -1,6 +1,6 @@
 #include "app/OnboardingView.h"
 
-#include "app/AgreementText.h"
+#include "app/AgreementView.h"
 #include "app/AppDelegate.h"
 #include "app/OnboardingPages.h"
 #include "platform/Accessibility.h"
@@ -317,25 +317,9 @@ QWidget* OnboardingView::agreementPage()
     titles->addWidget(new ui::Label(t("onboarding.eula.subtitle"), ui::subheadline(), ui::Tint::secondary, true));
     v->addLayout(titles);
 
-    auto* frame = new ui::Box;
-    frame->setFill(ui::Box::Fill::text);
-    frame->setStroke(ui::Tint::secondary, 0.2);
-    frame->setRadius(6);
-    auto* fl = new QVBoxLayout(frame);
-    fl->setContentsMargins(1, 1, 1, 1);
-    m_eulaText = new QTextEdit;
-    m_eulaText->setObjectName(QStringLiteral("agreementText"));
-    m_eulaText->setReadOnly(true);
-    m_eulaText->setAcceptRichText(false);
-    m_eulaText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_eulaText->setFrameShape(QFrame::NoFrame);
-    m_eulaText->setFont(ui::systemFont(11));
-    m_eulaText->document()->setDocumentMargin(16);
-    m_eulaText->setPlainText(agreementText());
+    auto* frame = new AgreementView(16);
+    m_eulaText = frame->text();
     m_eulaText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_eulaText->viewport()->setAutoFillBackground(false);
-    m_eulaText->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
-    fl->addWidget(m_eulaText);
     auto* boxRow = new QHBoxLayout;
     boxRow->setContentsMargins(28, 0, 28, 0);
     boxRow->addWidget(frame);

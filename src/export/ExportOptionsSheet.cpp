@@ -1,119 +1,363 @@
 #include "export/ExportOptionsSheet.h"
 
-#include "archive/ViewStyle.h"
+#include "export/ExportManager.h"
+#include "export/ExportPrivacy.h"
+#include "export/FormatCard.h"
+#include "export/ProgressSpinner.h"
+#include "platform/Alerts.h"
 #include "platform/L10n.h"
+#include "platform/Symbols.h"
+#include "platform/Workspace.h"
 #include "store/PreferencesStore.h"
+#include "ui/Ui.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QLayout>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace bc {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
+constexpr int kWidth = 460;
+
+QString t(const char* key) { return L10n::text(QString::fromLatin1(key)); }
+
+// Section headers: small, semibold, secondary, slightly spaced.
+ui::Label* sectionHeader(const QString& text)
 {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    return l;
+    QFont font = ui::systemFont(10, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return new ui::Label(text, font, ui::Tint::secondary);
+}
+
+// A coloured box of a symbol and a wrapping text, as the two warnings of the sheet are drawn.
+ui::Box* warningBox(const QString& symbol, const QString& text, qreal opacity, Qt::Alignment align, int symbolTop)
+{
+    auto* box = new ui::Box;
+    box->setFill(ui::Box::Fill::tint, ui::Tint::orange, opacity);
+    box->setRadius(6);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(6);
+    auto* icon = new ui::SymbolView(symbol, 11, ui::Tint::orange);
+    auto* label = new ui::Label(text, ui::systemFont(11), ui::Tint::orange, true);
+    if (align & Qt::AlignTop) {
+        auto* iconColumn = new QVBoxLayout;
+        iconColumn->setContentsMargins(0, symbolTop, 0, 0);
+        iconColumn->addWidget(icon);
+        iconColumn->addStretch(1);
+        row->addLayout(iconColumn);
+    } else {
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+    }
+    row->addWidget(label, 1);
+    return box;
+}
+
+// A result row under the options: a symbol and a text in one colour.
+QWidget* resultRow(const QString& symbol, ui::Tint tint, ui::Label* text)
+{
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(20, 12, 20, 0);
+    h->setSpacing(6);
+    h->addWidget(new ui::SymbolView(symbol, 12, tint), 0, Qt::AlignVCenter);
+    h->addWidget(text, 1);
+    return row;
 }
 
 } // namespace
 
-ExportOptionsSheet::ExportOptionsSheet(QList<CapturedNotification> notifications, std::function<void()> onDismiss, QWidget* parent)
-    : QDialog(parent)
-    , m_notifications(std::move(notifications))
-    , m_onDismiss(std::move(onDismiss))
+ExportOptionsSheet::ExportOptionsSheet(QList<CapturedNotification> notifications, std::function<void()> onDismiss,
+    QWidget* parent)
+    : QDialog(parent), m_notifications(std::move(notifications)), m_onDismiss(std::move(onDismiss))
+{
+    build();
+}
+
+ExportOptionsSheet::ExportOptionsSheet(QList<CapturedNotification> notifications, QWidget* parent)
+    : QDialog(parent), m_notifications(std::move(notifications)), m_closesItself(true)
+{
+    build();
+}
+
+ExportOptionsSheet::~ExportOptionsSheet() = default;
+
+void ExportOptionsSheet::build()
 {
     setObjectName(QStringLiteral("exportOptionsSheet"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(L10n::text("export.title"));
-    setFixedWidth(px(460));
+    setWindowTitle(t("export.title"));
+    setAutoFillBackground(true);
 
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(px(20), px(16), px(20), px(16));
-    root->setSpacing(px(14));
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
 
+    // Header: symbol, title and count, close button.
     auto* header = new QHBoxLayout;
-    auto* title = plainLabel(L10n::text("export.title"), this);
-    title->setFont(ViewStyle::font(15, QFont::DemiBold));
-    header->addWidget(title, 1);
-    m_close = new QToolButton(this);
+    header->setContentsMargins(20, 20, 20, 20);
+    header->setSpacing(12);
+    header->addWidget(new ui::SymbolView(QStringLiteral("square.and.arrow.up.circle.fill"), 28, ui::Tint::accent));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(new ui::Label(t("export.title"), ui::systemFont(15, QFont::DemiBold)));
+    m_count = new ui::Label(L10n::format(QStringLiteral("export.count"), qint64(m_notifications.size())),
+        ui::systemFont(12), ui::Tint::secondary);
+    m_count->setObjectName(QStringLiteral("exportCount"));
+    titles->addWidget(m_count);
+    header->addLayout(titles, 1);
+    m_close = new QToolButton;
     m_close->setObjectName(QStringLiteral("exportClose"));
     m_close->setAutoRaise(true);
-    m_close->setIcon(ViewStyle::tintedIcon(QStringLiteral("xmark.circle.fill"), ViewStyle::secondary(palette()), 18));
-    m_close->setIconSize(QSize(px(18), px(18)));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), ui::color(ui::Tint::secondary, 0.6)));
+    m_close->setIconSize(QSize(18, 18));
+    m_close->setAccessibleName(t("action.close"));
     m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    connect(m_close, &QToolButton::clicked, this, &ExportOptionsSheet::reject);
-    header->addWidget(m_close);
+    connect(m_close, &QToolButton::clicked, this, &ExportOptionsSheet::dismiss);
+    header->addWidget(m_close, 0, Qt::AlignVCenter);
     root->addLayout(header);
+    root->addWidget(new ui::Divider);
 
-    auto* count = plainLabel(L10n::format("export.count", qint64(m_notifications.size())), this);
-    QPalette sec = count->palette();
-    sec.setColor(QPalette::WindowText, ViewStyle::secondary(sec));
-    count->setPalette(sec);
-    root->addWidget(count);
+    // Options: formats, privacy (in global privacy mode), the plain-text warning, description.
+    auto* options = new QVBoxLayout;
+    options->setContentsMargins(20, 20, 20, 20);
+    options->setSpacing(20);
 
-    auto* formatLabel = plainLabel(L10n::text("export.format"), this);
-    formatLabel->setFont(ViewStyle::font(12, QFont::DemiBold));
-    root->addWidget(formatLabel);
-    m_formats = new QButtonGroup(this);
-    auto* formats = new QHBoxLayout;
-    int id = 0;
-    for (const char* key : { "export.format.csv", "export.format.txt", "export.format.pdf" }) {
-        auto* b = new QRadioButton(L10n::text(key), this);
-        m_formats->addButton(b, id++);
-        formats->addWidget(b);
+    auto* formatBlock = new QVBoxLayout;
+    formatBlock->setSpacing(10);
+    formatBlock->addWidget(sectionHeader(t("export.format.header")));
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(10);
+    for (ExportFormat format : ExportFormats::all()) {
+        auto* card = new FormatCard(format);
+        connect(card, &FormatCard::clicked, this, [this, format] { setSelectedFormat(format); });
+        cards->addWidget(card, 1);
+        m_cards.append(card);
     }
-    formats->addStretch(1);
-    m_formats->button(0)->setChecked(true);
-    root->addLayout(formats);
+    formatBlock->addLayout(cards);
+    options->addLayout(formatBlock);
 
-    if (PreferencesStore::shared().globalPrivacyMode()) {
-        m_includeHidden = new QCheckBox(L10n::text("export.includeHidden"), this);
-        root->addWidget(m_includeHidden);
-    }
+    m_privacyBlock = new QWidget;
+    m_privacyBlock->setObjectName(QStringLiteral("exportPrivacyBlock"));
+    auto* privacyOuter = new QVBoxLayout(m_privacyBlock);
+    privacyOuter->setContentsMargins(0, 0, 0, 0);
+    privacyOuter->setSpacing(20);
+    privacyOuter->addWidget(new ui::Divider);
+    auto* privacy = new QVBoxLayout;
+    privacy->setSpacing(10);
+    privacy->addWidget(sectionHeader(t("export.privacy.header")));
+    auto* check = new QHBoxLayout;
+    check->setSpacing(8);
+    m_includeBox = new ui::CheckBox;
+    m_includeBox->setObjectName(QStringLiteral("exportIncludeHidden"));
+    m_includeBox->setAccessibleName(t("export.privacy.includeHidden"));
+    check->addWidget(m_includeBox, 0, Qt::AlignTop);
+    auto* checkTexts = new QVBoxLayout;
+    checkTexts->setSpacing(2);
+    checkTexts->addWidget(new ui::Label(t("export.privacy.includeHidden"), ui::systemFont(13)));
+    checkTexts->addWidget(new ui::Label(t("export.privacy.includeHidden.caption"), ui::systemFont(11),
+        ui::Tint::secondary, true));
+    check->addLayout(checkTexts, 1);
+    privacy->addLayout(check);
+    m_hiddenWarning = warningBox(QStringLiteral("exclamationmark.triangle.fill"),
+        t("export.privacy.includeHidden.warning"), 0.10, Qt::AlignVCenter, 0);
+    m_hiddenWarning->setObjectName(QStringLiteral("exportHiddenWarning"));
+    privacy->addWidget(m_hiddenWarning);
+    privacyOuter->addLayout(privacy);
+    options->addWidget(m_privacyBlock);
+    connect(m_includeBox, &QCheckBox::toggled, this, &ExportOptionsSheet::setIncludePrivate);
 
-    auto* note = plainLabel(L10n::text("export.notAvailable"), this);
-    note->setObjectName(QStringLiteral("exportNote"));
-    note->setWordWrap(true);
-    note->setFont(ViewStyle::font(11));
-    note->setPalette(sec);
-    root->addWidget(note);
+    options->addWidget(new ui::Divider);
+    options->addWidget(warningBox(QStringLiteral("exclamationmark.lock.fill"), t("export.plaintextWarning"), 0.07,
+        Qt::AlignTop, 1));
 
+    auto* description = new QHBoxLayout;
+    description->setSpacing(6);
+    description->addWidget(new ui::SymbolView(QStringLiteral("info.circle"), 11, ui::Tint::accent), 0, Qt::AlignVCenter);
+    m_description = new ui::Label(QString(), ui::systemFont(11), ui::Tint::secondary, true);
+    m_description->setObjectName(QStringLiteral("exportDescription"));
+    description->addWidget(m_description, 1);
+    options->addLayout(description);
+    root->addLayout(options);
+    root->addWidget(new ui::Divider);
+
+    // Outcome rows.
+    m_errorText = new ui::Label(QString(), ui::systemFont(11), ui::Tint::red, true);
+    m_errorText->setObjectName(QStringLiteral("exportErrorText"));
+    m_errorText->setMaximumHeight(m_errorText->fontMetrics().lineSpacing() * 4);
+    m_errorRow = resultRow(QStringLiteral("xmark.circle.fill"), ui::Tint::red, m_errorText);
+    m_errorRow->setObjectName(QStringLiteral("exportErrorRow"));
+    root->addWidget(m_errorRow);
+    m_doneRow = resultRow(QStringLiteral("checkmark.circle.fill"), ui::Tint::green,
+        new ui::Label(t("export.done"), ui::systemFont(11), ui::Tint::green));
+    m_doneRow->setObjectName(QStringLiteral("exportDoneRow"));
+    root->addWidget(m_doneRow);
+
+    // Buttons.
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton(L10n::text("action.cancel"), this);
+    buttons->setContentsMargins(20, 20, 20, 20);
+    buttons->setSpacing(8);
+    m_cancel = new ui::Button(t("action.cancel"), ui::Button::Kind::bordered);
     m_cancel->setObjectName(QStringLiteral("exportCancel"));
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &ExportOptionsSheet::reject);
-    m_export = new QPushButton(L10n::text("export.button"), this);
-    m_export->setObjectName(QStringLiteral("exportButton"));
-    m_export->setEnabled(false);
+    connect(m_cancel, &QAbstractButton::clicked, this, &ExportOptionsSheet::dismiss);
     buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    m_spinner = new ProgressSpinner(12);
+    m_spinner->setObjectName(QStringLiteral("exportProgress"));
+    buttons->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    m_export = new ui::Button(QString(), ui::Button::Kind::prominent);
+    m_export->setObjectName(QStringLiteral("exportButton"));
+    connect(m_export, &QAbstractButton::clicked, this, &ExportOptionsSheet::runExport);
     buttons->addWidget(m_export);
     root->addLayout(buttons);
+    ui::setDefaultButton(this, m_export);
+
+    m_watcher = new QFutureWatcher<ExportResult>(this);
+    connect(m_watcher, &QFutureWatcher<ExportResult>::finished, this, [this] {
+        if (m_watcher->future().resultCount() > 0)
+            finishExport(m_watcher->result());
+    });
+
+    PreferencesStore& prefs = PreferencesStore::shared();
+    connect(&prefs, &PreferencesStore::globalPrivacyModeChanged, this, [this] { refresh(); });
+    refresh();
 }
 
-QString ExportOptionsSheet::selectedFormat() const
+QAbstractButton* ExportOptionsSheet::exportButton() const { return m_export; }
+QAbstractButton* ExportOptionsSheet::cancelButton() const { return m_cancel; }
+QCheckBox* ExportOptionsSheet::includeHiddenBox() const { return m_includeBox; }
+QLabel* ExportOptionsSheet::countLabel() const { return m_count; }
+QLabel* ExportOptionsSheet::descriptionLabel() const { return m_description; }
+QLabel* ExportOptionsSheet::errorLabel() const { return m_errorText; }
+QWidget* ExportOptionsSheet::progressIndicator() const { return m_spinner; }
+
+void ExportOptionsSheet::setSelectedFormat(ExportFormat format)
 {
-    switch (m_formats->checkedId()) {
-    case 1: return QStringLiteral("txt");
-    case 2: return QStringLiteral("pdf");
-    default: return QStringLiteral("csv");
+    m_format = format;
+    refresh();
+}
+
+void ExportOptionsSheet::setIncludePrivate(bool on)
+{
+    if (m_includeBox->isChecked() != on) {
+        m_includeBox->setChecked(on); // comes back here through toggled
+        return;
     }
+    const bool turnedOn = on && !m_includePrivate;
+    m_includePrivate = on;
+    refresh();
+    if (!turnedOn)
+        return;
+    // Turning the choice on asks first; keeping the content hidden turns it off again.
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.title = t("export.privacy.confirmTitle");
+    alert.message = t("export.privacy.confirmMessage");
+    alert.buttons = { { t("export.privacy.includeReal"), AlertButton::Role::destructive },
+        { t("export.privacy.keepHidden"), AlertButton::Role::cancel } };
+    QPointer<ExportOptionsSheet> self(this);
+    Alerts::shared().present(this, alert, [self](int button) {
+        if (self && button != 0)
+            self->setIncludePrivate(false);
+    });
 }
 
-void ExportOptionsSheet::reject()
+void ExportOptionsSheet::refresh()
 {
-    if (m_onDismiss)
-        m_onDismiss();
+    for (FormatCard* card : m_cards)
+        card->setSelected(card->format() == m_format);
+    m_description->setText(L10n::text(FormatCard::descriptionKey(m_format)));
+    m_privacyBlock->setVisible(PreferencesStore::shared().globalPrivacyMode());
+    m_hiddenWarning->setVisible(m_includePrivate);
+    m_errorText->setText(m_error);
+    m_errorRow->setVisible(!m_error.isEmpty());
+    m_doneRow->setVisible(m_done);
+    m_spinner->setVisible(m_exporting);
+    if (m_exporting) {
+        m_export->setSymbol(QString());
+        m_export->setText(t("export.exporting"));
+    } else {
+        m_export->setSymbol(QStringLiteral("square.and.arrow.up"));
+        m_export->setText(L10n::format(QStringLiteral("export.exportAs"), ExportFormats::rawValue(m_format)));
+    }
+    m_export->setEnabled(!m_exporting && !m_notifications.isEmpty());
+    fitHeight();
+}
+
+void ExportOptionsSheet::fitHeight()
+{
+    QLayout* l = layout();
+    l->invalidate();
+    l->activate();
+    const int height = l->hasHeightForWidth() ? l->totalHeightForWidth(kWidth) : l->totalSizeHint().height();
+    setFixedSize(kWidth, height);
+}
+
+void ExportOptionsSheet::runExport()
+{
+    if (m_exporting || m_notifications.isEmpty())
+        return;
+    m_error.clear();
+    m_done = false;
+    refresh();
+
+    QPointer<ExportOptionsSheet> self(this);
+    const std::optional<QString> destination = ExportManager::shared().chooseDestination(m_format, this);
+    if (!self || !destination)
+        return;
+
+    m_exporting = true;
+    refresh();
+    // The writer gets copies of this moment's values; the settings are read here, on the main
+    // thread, and never by the writer.
+    ExportManager* manager = &ExportManager::shared();
+    const ExportFormat format = m_format;
+    const bool includePrivate = m_includePrivate;
+    const ExportPrivacy privacy = ExportPrivacy::of(PreferencesStore::shared());
+    const QList<CapturedNotification> notifications = m_notifications;
+    const QString path = *destination;
+    m_watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+        [manager, format, notifications, includePrivate, path, privacy] {
+            return manager->exportAs(format, notifications, includePrivate, path, privacy);
+        }));
+}
+
+void ExportOptionsSheet::finishExport(const ExportResult& result)
+{
+    m_exporting = false;
+    if (!result.isSuccess()) {
+        m_error = result.message();
+        refresh();
+        return;
+    }
+    m_done = true;
+    refresh();
+    Workspace::shared().revealFile(result.path());
+    QTimer::singleShot(kCloseDelayMs, this, &ExportOptionsSheet::dismiss);
+}
+
+void ExportOptionsSheet::reject() { dismiss(); }
+
+void ExportOptionsSheet::dismiss()
+{
+    if (!m_closesItself) {
+        if (m_onDismiss)
+            m_onDismiss();
+        return;
+    }
+    emit dismissed();
+    hide();
+    deleteLater();
 }
 
 } // namespace bc

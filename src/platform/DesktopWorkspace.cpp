@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -95,6 +98,8 @@ Workspace& Workspace::shared()
 
 void Workspace::setShared(std::unique_ptr<Workspace> instance) { SharedInstance<Workspace>::set(std::move(instance)); }
 
+void Workspace::revealFile(const QString& path) { openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); }
+
 DesktopWorkspace::DesktopWorkspace(QObject* parent) : Workspace(parent)
 {
     QDBusConnection bus = QDBusConnection::systemBus();
@@ -183,6 +188,29 @@ bool DesktopWorkspace::openLink(const QString& link)
     if (!scheme.match(link).hasMatch())
         return false;
     return QProcess::startDetached(QStringLiteral("xdg-open"), { link });
+}
+
+void DesktopWorkspace::revealFile(const QString& path)
+{
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    const bool fileManager = names
+        && (names->isServiceRegistered(service).value() || names->activatableServiceNames().value().contains(service));
+    if (!fileManager) {
+        Workspace::revealFile(path);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+        service, QStringLiteral("ShowItems"));
+    call << QStringList { QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) } << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, folder](QDBusPendingCallWatcher* w) {
+        if (w->isError())
+            openUrl(folder);
+        w->deleteLater();
+    });
 }
 
 void DesktopWorkspace::activateSelf()

@@ -22,6 +22,9 @@ public:
     bool openApplicationAtPath(const QString& path) override;
     QIcon genericApplicationIcon() override;
     bool openLink(const QString& link) override;
+    // Asks the file manager on the session bus (org.freedesktop.FileManager1.ShowItems) when one
+    // is running or can be started; else, or when it fails, opens the folder.
+    void revealFile(const QString& path) override;
 
 private slots:
     void onPrepareForSleep(bool sleeping);

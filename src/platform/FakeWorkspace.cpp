@@ -82,6 +82,15 @@ bool FakeWorkspace::openLink(const QString& link)
 
 QStringList FakeWorkspace::openedLinks() const { return locked(m_openedLinks); }
 
+void FakeWorkspace::revealFile(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    record(QStringLiteral("revealFile"), path);
+    m_revealedFiles.append(path);
+}
+
+QStringList FakeWorkspace::revealedFiles() const { return locked(m_revealedFiles); }
+
 bool FakeWorkspace::openApplication(const QString& bundleId)
 {
     std::lock_guard lock(m_mutex);
@@ -175,6 +184,7 @@ void FakeWorkspace::clearCalls()
     m_calls.clear();
     m_openedUrls.clear();
     m_openedLinks.clear();
+    m_revealedFiles.clear();
     m_openedApps.clear();
     m_openedPaths.clear();
     m_pathLookups.clear();

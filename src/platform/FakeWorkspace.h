@@ -42,10 +42,12 @@ public:
     bool openApplicationAtPath(const QString& path) override;
     QIcon genericApplicationIcon() override;
     bool openLink(const QString& link) override;
+    void revealFile(const QString& path) override;
 
     // Recorded calls, in order.
     QList<QUrl> openedUrls() const;
     QStringList openedLinks() const;         // texts given to openLink
+    QStringList revealedFiles() const;       // paths given to revealFile
     QStringList openedApplications() const;  // bundle ids given to openApplication
     QStringList openedPaths() const;         // paths given to openApplicationAtPath
     QStringList pathLookups() const;         // bundle ids given to applicationPath
@@ -82,6 +84,7 @@ private:
     bool m_openUrlResult = true;
     QList<QUrl> m_openedUrls;
     QStringList m_openedLinks;
+    QStringList m_revealedFiles;
     QStringList m_openedApps;
     QStringList m_openedPaths;
     QStringList m_pathLookups;

@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace bc::paths {
@@ -15,6 +16,29 @@ QString archiveDatabase() { return dataDir() + QStringLiteral("/cofra.db"); }
 QString home() { return QDir::homePath(); }
 
 QString inHome(const QString& relative) { return home() + u'/' + relative; }
+
+QString resolvedPath(const QString& path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    // A loop of dangling links ends after as many hops as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty())
+            return canonical;
+        if (info.isSymLink()) {
+            current = info.symLinkTarget();
+            continue;
+        }
+        const QString folder = info.absolutePath();
+        if (folder == current)
+            return QDir::cleanPath(current);
+        const QString resolvedFolder = resolvedPath(folder);
+        return resolvedFolder.endsWith(u'/') ? resolvedFolder + info.fileName()
+                                             : resolvedFolder + u'/' + info.fileName();
+    }
+    return QDir::cleanPath(current);
+}
 
 QString usernotedDatabase()
 {

@@ -13,6 +13,11 @@ QString archiveDatabase();
 QString home();
 // home() + "/" + relative.
 QString inHome(const QString& relative);
+// The absolute path with every symbolic link resolved, also for a file that does not exist yet:
+// a dangling link is followed to its target, a missing file keeps its name under its resolved
+// folder. Two paths that name the same place resolve to the same text.
+QString resolvedPath(const QString& path);
+
 // The system notification database of the usernoted service.
 QString usernotedDatabase();
 // The folder that may hold the legacy notification database (first ".db" file in it).

@@ -103,6 +103,11 @@ const QHash<QString, QStringList>& table()
         { "menubar.rectangle", { "focus-top-bar-symbolic", "video-display-symbolic" } },
         { "circle", { "radio-symbolic", "radio-unchecked-symbolic" } },
         { "cursorarrow.click", { "input-mouse-symbolic", "input-mouse" } },
+        { "lightbulb", { "help-faq-symbolic", "dialog-information-symbolic" } },
+        { "archivebox", { "package-x-generic-symbolic", "package-x-generic" } },
+        { "infinity", { "media-playlist-repeat-symbolic", "media-playlist-repeat" } },
+        { "applelogo", { "avatar-default-symbolic", "system-users-symbolic" } },
+        { "wifi", { "network-wireless-symbolic", "network-wireless" } },
     };
     return t;
 }

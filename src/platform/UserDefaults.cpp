@@ -1,15 +1,18 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/PrivateFile.h"
 #include "platform/Shared.h"
 
-#include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace bc {
 
@@ -74,24 +77,61 @@ void UserDefaults::load()
     if (m_path.isEmpty())
         return;
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!QFileInfo(m_path).exists() && !QFileInfo(m_path).isSymLink())
         return;
-    const auto doc = QJsonDocument::fromJson(f.readAll());
-    if (doc.isObject())
-        m_values = doc.object();
+    if (!f.open(QIODevice::ReadOnly))
+        return setAside(f.errorString());
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return setAside(f.errorString());
+    f.close();
+    // An editor may have put a byte-order mark in front.
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    QJsonParseError error {};
+    const auto doc = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError)
+        return setAside(QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset));
+    if (!doc.isObject())
+        return setAside(QStringLiteral("not a JSON object"));
+    m_values = doc.object();
+}
+
+void UserDefaults::setAside(const QString& reason)
+{
+    m_unreadable = UnreadableFile { m_path, {}, reason };
+    const QFileInfo info(m_path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString target;
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = info.completeBaseName() + QStringLiteral("-unreadable-") + stamp
+            + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+        const QString candidate = info.absolutePath() + u'/' + name;
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink()) {
+            target = candidate;
+            break;
+        }
+    }
+    // A plain rename: the bytes stay exactly as they were, and nothing is copied half-way.
+    const bool moved = !target.isEmpty()
+        && ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!moved) {
+        const QString why = target.isEmpty() ? QStringLiteral("no free name") : QString::fromLocal8Bit(std::strerror(errno));
+        m_unreadable->reason += QStringLiteral("; could not be moved aside: ") + why;
+        return;
+    }
+    if (QFileInfo(target).isFile())
+        PrivateFile::setModeIfOwned(target, 0600);
+    m_unreadable->keptAs = target;
 }
 
 void UserDefaults::saveLocked()
 {
-    if (m_path.isEmpty())
+    // An unreadable file that is still in place is the user's to recover: never written over.
+    if (m_path.isEmpty() || (m_unreadable && m_unreadable->keptAs.isEmpty()))
         return;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    f.commit();
+    PrivateFile::makeFolder(QFileInfo(m_path).absolutePath());
+    PrivateFile::write(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
 }
 
 bool UserDefaults::contains(const QString& key) const

@@ -3,6 +3,10 @@
 // Typed readings follow the usual defaults semantics: a number read as bool is "non-zero",
 // a string read as an integer is parsed from its leading digits, an absent or unusable value
 // reads as 0 / false / empty. Thread-safe; every write goes to disk atomically before it returns.
+//
+// A settings file that cannot be read (not a JSON object, damaged, or unreadable) is never
+// overwritten: it is moved aside next to itself, with the time in its name, before anything is
+// written, and the settings start empty. When it cannot be moved, nothing is written in this run.
 
 #include <QJsonValue>
 #include <QList>
@@ -16,6 +20,13 @@ namespace bc {
 
 class UserDefaults {
 public:
+    // A settings file found unreadable when the settings were loaded.
+    struct UnreadableFile {
+        QString path;     // where it was
+        QString keptAs;   // where it is now; empty when it could not be moved (then it is still at path)
+        QString reason;   // why it could not be read, or moved
+    };
+
     // filePath empty: memory only (tests).
     explicit UserDefaults(QString filePath = {});
 
@@ -48,12 +59,15 @@ public:
     void setIntegerArray(const QString& key, const QList<qint64>& v);
 
     QString filePath() const { return m_path; }
+    const std::optional<UnreadableFile>& unreadableFile() const { return m_unreadable; }
 
 private:
     void load();
+    void setAside(const QString& reason);
     void saveLocked();
 
     QString m_path;
+    std::optional<UnreadableFile> m_unreadable;
     mutable QMutex m_mutex;
     QJsonObject m_values;
 };

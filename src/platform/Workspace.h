@@ -48,6 +48,9 @@ public:
     // Opens a link given as text, exactly as written (a URL parser would rewrite some links:
     // "calshow://1700000000" as an IPv4 host). False when nothing could open it.
     virtual bool openLink(const QString& link) { return openUrl(QUrl(link)); }
+    // Shows a file in the desktop's file manager, selected where the file manager can do that,
+    // else opens the folder that holds it. Returns at once.
+    virtual void revealFile(const QString& path);
 
     static Workspace& shared();
     static void setShared(std::unique_ptr<Workspace> instance);

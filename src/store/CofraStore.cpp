@@ -2,17 +2,23 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 #include "platform/Shared.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
 #include "store/Sqlite.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace bc {
 
@@ -75,6 +81,14 @@ std::string buildOneTimeCodeStatement()
     return s;
 }
 
+// Another connection holds the archive at this moment, which says nothing about the file.
+bool isLock(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+ArchiveOpenProblem problemOf(sqlite3* db)
+{
+    return { sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)) };
+}
+
 CapturedNotification rowToNotification(const Statement& st)
 {
     CapturedNotification n;
@@ -95,14 +109,48 @@ CapturedNotification rowToNotification(const Statement& st)
     return n;
 }
 
+// The files SQLite keeps for a database: the file itself and its companions.
+constexpr const char* kDatabaseFileSuffixes[] = { "", "-wal", "-shm", "-journal" };
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Whether `destination` (already resolved) names the archive or one of its companion files: by
+// the resolved path, whether or not the file exists now, or as the same file under another name.
+bool isArchiveFile(const QString& dbPath, const QString& destination)
+{
+    const QString bases[] = { QFileInfo(dbPath).absoluteFilePath(), paths::resolvedPath(dbPath) };
+    for (const QString& base : bases) {
+        for (const char* suffix : kDatabaseFileSuffixes) {
+            const QString file = base + QLatin1String(suffix);
+            if (paths::resolvedPath(file) == destination || sameFile(file, destination))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString sqliteError(sqlite3* db, int rc)
+{
+    QString text = QString::fromUtf8(sqlite3_errstr(rc));
+    const int err = db ? sqlite3_system_errno(db) : 0;
+    if (err != 0)
+        text += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + u')';
+    return text;
+}
+
 } // namespace
 
 CofraStore::CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock)
     : m_dbPath(std::move(dbPath)), m_defaults(defaults), m_clock(clock)
 {
-    QDir().mkpath(QFileInfo(m_dbPath).absolutePath());
+    PrivateFile::makeFolder(QFileInfo(m_dbPath).absolutePath());
     open();
-    createSchema();
 }
 
 CofraStore::~CofraStore()
@@ -129,32 +177,115 @@ const char* CofraStore::oneTimeCodeStatement()
 
 void CofraStore::open()
 {
-    sqlite3* db = nullptr;
-    const QByteArray path = QFile::encodeName(m_dbPath);
-    const int rc = sqlite3_open_v2(path.constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        // A failed opening leaves the store empty: every operation returns its empty result.
-        sqlite3_close_v2(db);
+    restrictFileModes();
+    m_openProblem = openForWriting();
+    // Once open, another connection (a backup, a checkpoint, a second copy of the program) may
+    // hold a lock for a moment: statements wait for it rather than fail.
+    const auto waitForLocks = [this] {
+        if (m_db)
+            sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    };
+    if (!m_openProblem) {
+        waitForLocks();
         return;
     }
-    m_db = db;
-    // Another connection (a backup, a checkpoint, a second copy of the program) may hold a lock
-    // for a moment: wait for it rather than lose the write.
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    sql::exec(m_db, "PRAGMA journal_mode=WAL;");
-    // With the write-ahead log, NORMAL keeps the file consistent through any crash and syncs at
-    // checkpoints instead of at every commit: a live capture then costs no disk flush. Only a
-    // power loss can take back the last few captures.
-    sql::exec(m_db, "PRAGMA synchronous=NORMAL;");
-    QFile::setPermissions(m_dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Read only from here on: the rows stay visible where the file can be read, and nothing done
+    // in this run can change the file.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+            nullptr)
+        == SQLITE_OK)
+        m_db = db;
+    else
+        sqlite3_close_v2(db);
+    waitForLocks();
 }
 
-void CofraStore::createSchema()
+void CofraStore::restrictFileModes()
 {
-    if (!m_db)
-        return;
-    sql::exec(m_db, kSchema);
+    // The database engine gives a new -wal or -shm file the mode of the archive itself, so the
+    // archive is private before the opening, and a new one is created private. A main file the
+    // user made read-only stays read-only (the opening reports it); its companions become
+    // writable again, since a read-only -shm would keep the archive unwritable after the user
+    // has repaired the main file.
+    const QByteArray main = QFile::encodeName(m_dbPath);
+    struct stat st {};
+    if (::stat(main.constData(), &st) != 0) {
+        const int fd = ::open(main.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    } else if (S_ISREG(st.st_mode)) {
+        PrivateFile::setModeIfOwned(m_dbPath, (st.st_mode & S_IWUSR) ? 0600 : 0400);
+    }
+    for (const char* companion : { "-wal", "-shm" })
+        PrivateFile::setModeIfOwned(m_dbPath + QLatin1String(companion), 0600);
+}
+
+std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
+{
+    sqlite3* db = nullptr;
+    std::optional<ArchiveOpenProblem> problem;
+    const int rc = sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        problem = db ? problemOf(db) : ArchiveOpenProblem { rc, QString::fromUtf8(sqlite3_errstr(rc)) };
+    // The engine opens a file it may not write for reading instead, without saying so.
+    else if (sqlite3_db_readonly(db, "main") == 1)
+        problem = ArchiveOpenProblem { SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)) };
+    else if (const int journal = sql::exec(db, "PRAGMA journal_mode=WAL;"); journal != SQLITE_OK && !isLock(journal))
+        problem = problemOf(db);
+
+    if (!problem) {
+        // With the write-ahead log, NORMAL keeps the file consistent through any crash and syncs
+        // at checkpoints instead of at every commit: a live capture then costs no disk flush.
+        // Only a power loss can take back the last few captures.
+        sql::exec(db, "PRAGMA synchronous=NORMAL;");
+        m_db = db;
+        // The schema goes in one write transaction, which proves that the file, its folder and
+        // its companions can be written. While another writer holds the archive, the schema is
+        // created without it, as it can.
+        const int begin = sql::exec(db, "BEGIN IMMEDIATE;");
+        if (isLock(begin)) {
+            createSchema();
+            return std::nullopt;
+        }
+        if (begin != SQLITE_OK)
+            problem = problemOf(db);
+        else if (!(problem = createSchema()) && sql::exec(db, "COMMIT;") != SQLITE_OK)
+            problem = problemOf(db);
+        if (!problem)
+            return std::nullopt;
+        m_db = nullptr;
+    }
+    if (db) {
+        sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    return problem;
+}
+
+std::optional<ArchiveOpenProblem> CofraStore::createSchema()
+{
+    // A statement that fails for want of a writable, healthy file decides; others (a table of
+    // another shape left by an older tool) are passed over as before.
+    std::optional<ArchiveOpenProblem> result;
+    const auto note = [this, &result](int rc) {
+        switch (rc & 0xff) {
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOTADB:
+            if (!result)
+                result = problemOf(m_db);
+            break;
+        default:
+            break;
+        }
+    };
+    note(sql::exec(m_db, kSchema));
     sql::exec(m_db, "PRAGMA optimize;");
     bool hasPinned = false;
     {
@@ -169,8 +300,9 @@ void CofraStore::createSchema()
         }
     }
     if (!hasPinned)
-        sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;");
-    sql::exec(m_db, kPinnedIndex);
+        note(sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;"));
+    note(sql::exec(m_db, kPinnedIndex));
+    return result;
 }
 
 bool CofraStore::insert(const CapturedNotification& n)
@@ -317,6 +449,14 @@ void CofraStore::deleteApp(const QString& appName)
     st.step();
 }
 
+void CofraStore::deleteUnnamedApp(const QString& bundleId)
+{
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, "DELETE FROM notifications WHERE bundle_id = ? AND (app_name IS NULL OR app_name = '')");
+    st.bind(1, bundleId);
+    st.step();
+}
+
 std::optional<std::pair<double, double>> CofraStore::dayBounds(const QString& dayKey) const
 {
     const auto day = time2001::parseDayKey(dayKey);
@@ -451,6 +591,108 @@ void CofraStore::checkpoint()
 {
     std::lock_guard lock(m_mutex);
     sql::exec(m_db, "PRAGMA wal_checkpoint(FULL);");
+}
+
+BackupResult CofraStore::backup(const QString& destination)
+{
+    BackupResult result;
+    const QString target = paths::resolvedPath(destination);
+    if (isArchiveFile(m_dbPath, target)) {
+        result.refusedLiveArchive = true;
+        result.error = QStringLiteral("%1 is the archive database or one of its companion files.").arg(target);
+        return result;
+    }
+    if (!isOpen()) {
+        result.error = QStringLiteral("The archive database %1 is not open.").arg(m_dbPath);
+        return result;
+    }
+    if (!QFileInfo::exists(m_dbPath)) {
+        result.error = QStringLiteral("The archive database %1 is missing: %2")
+                           .arg(m_dbPath, QString::fromLocal8Bit(std::strerror(ENOENT)));
+        return result;
+    }
+
+    PrivateFile file(target);
+    if (!file.open()) {
+        result.error = QStringLiteral("Could not write in %1: %2").arg(QFileInfo(target).absolutePath(), file.errorString());
+        return result;
+    }
+    file.device().close();
+
+    // The copy has its own connection, with the mutex that lets captures on the archive's
+    // connection update pages it has already copied. It needs no journal and no syncs of its own:
+    // an unfinished copy is thrown away, and the finished one is synced once before it is renamed.
+    sqlite3* copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file.temporaryPath()).constData(), &copy,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sql::exec(copy, "PRAGMA journal_mode=OFF;");
+        sql::exec(copy, "PRAGMA synchronous=OFF;");
+        sqlite3_backup* b = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            b = sqlite3_backup_init(copy, "main", m_db, "main");
+        }
+        if (!b) {
+            rc = sqlite3_errcode(copy);
+        } else {
+            // One step at a time under the store's lock, so a capture waits at most one step.
+            // Between steps the archive's own connection may write: SQLite then updates the
+            // pages already copied, and the finished copy is the archive as of its last step.
+            // A writer on another connection makes SQLite start over; when that keeps
+            // happening the rest is copied in one step, which no writer can interrupt.
+            int pages = kBackupPagesPerStep;
+            int steps = 0;
+            int budget = -1;
+            int busyWaits = 0;
+            for (;;) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    rc = sqlite3_backup_step(b, pages);
+                    if (budget < 0)
+                        budget = 4 * (sqlite3_backup_pagecount(b) / kBackupPagesPerStep + 1) + 16;
+                }
+                if (rc == SQLITE_OK) {
+                    if (++steps > budget)
+                        pages = -1;
+                    continue;
+                }
+                if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busyWaits <= 500) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
+                }
+                break;
+            }
+            std::lock_guard lock(m_mutex);
+            const int finish = sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE)
+                rc = finish;
+        }
+    }
+    if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+        // The pages carry the archive's write-ahead-log mark; a backup is better one file on its
+        // own, which opens anywhere (also read-only) without companion files.
+        Statement mode(copy, "PRAGMA journal_mode=DELETE;");
+        rc = mode.step();
+        if (rc == SQLITE_ROW)
+            rc = mode.text(0) == QLatin1String("delete") ? SQLITE_OK : SQLITE_ERROR;
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        result.error = QStringLiteral("Could not copy the archive: %1").arg(sqliteError(copy, rc));
+        sqlite3_close_v2(copy);
+        return result; // `file` removes the temporary copy
+    }
+    if (sqlite3_close(copy) != SQLITE_OK) {
+        result.error = QStringLiteral("Could not copy the archive: %1").arg(sqliteError(copy, sqlite3_errcode(copy)));
+        sqlite3_close_v2(copy);
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = QStringLiteral("Could not save %1: %2").arg(target, file.errorString());
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 int CofraStore::maxSystemNoteId()

@@ -1,7 +1,11 @@
 #pragma once
 // The archive: one SQLite database of every captured notification. Every operation locks the
-// store's mutex for all of its statements, so two operations never interleave. A database that
-// failed to open makes every operation return its empty result.
+// store's mutex for all of its statements, so two operations never interleave.
+//
+// An archive that cannot be opened for writing (a damaged file, a read-only file or folder, a
+// full disk) is only read for the whole run, where it can be: nothing is written to it, so a
+// damaged file stays exactly as it was for the user to recover, and every operation that writes
+// returns its empty result. openProblem() says why, for the launch to report.
 
 #include "store/CapturedNotification.h"
 #include "store/CofraStats.h"
@@ -10,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <mutex>
+#include <optional>
 
 struct sqlite3;
 
@@ -24,9 +29,24 @@ struct AppEntry {
     bool operator==(const AppEntry&) const = default;
 };
 
+// Why the archive could not be opened for writing.
+struct ArchiveOpenProblem {
+    int code = 0;      // the database engine's extended result code
+    QString message;   // the engine's text for it
+};
+
+// The outcome of CofraStore::backup().
+struct BackupResult {
+    bool ok = false;
+    // What went wrong, as a sentence with the system's text, for an alert or a log line.
+    QString error;
+    // The destination was the live archive or one of its companion files; nothing was written.
+    bool refusedLiveArchive = false;
+};
+
 class CofraStore {
 public:
-    // Opens (creating folder and file as needed) the archive at dbPath.
+    // Opens (creating folder and file as needed, both private) the archive at dbPath.
     CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock);
     ~CofraStore();
     CofraStore(const CofraStore&) = delete;
@@ -36,7 +56,10 @@ public:
     static CofraStore& shared();
 
     const QString& dbPath() const { return m_dbPath; }
+    // A connection exists (only for reading when the archive is not writable).
     bool isOpen() const { return m_db != nullptr; }
+    bool isWritable() const { return m_db && !m_openProblem; }
+    const std::optional<ArchiveOpenProblem>& openProblem() const { return m_openProblem; }
 
     // Live insert of an Accessibility capture: skipped for excluded apps and for a row with the
     // same app, title and body less than 300 s away.
@@ -59,6 +82,9 @@ public:
     void togglePin(int id);
     void deleteById(int id);
     void deleteApp(const QString& appName);
+    // Deletes the rows of one bundle id whose app name is empty or absent (an app without a name
+    // must not take the nameless rows of every other app with it).
+    void deleteUnnamedApp(const QString& bundleId);
     // Deletes one local calendar day ("yyyy-MM-dd"); an unparsable key deletes nothing.
     void deleteDay(const QString& dayKey);
     void deleteAll();
@@ -73,6 +99,17 @@ public:
     CofraStats stats();
     QString integrityCheck();
     void checkpoint();
+
+    // Writes a complete, consistent copy of the archive to `destination` with SQLite's online
+    // backup, including rows still in the write-ahead log. The copy goes to a private (0600)
+    // temporary file beside the destination, is synced and then renamed over it; on any failure
+    // the destination is unchanged and nothing is left behind. Refuses the archive's own file and
+    // its -wal, -shm and -journal companions as destination, also through symbolic links. A
+    // destination that is a symbolic link is written at the file it points to.
+    // Blocking: run it off the main thread. Captures may go on while it copies.
+    BackupResult backup(const QString& destination);
+    // Pages copied per step of backup(); the store's lock is held for one step at a time.
+    static constexpr int kBackupPagesPerStep = 256;
 
     // Capture cursors (kept in the settings).
     int lastSeenUsernotedRecId();
@@ -94,7 +131,10 @@ public:
 
 private:
     void open();
-    void createSchema();
+    void restrictFileModes();
+    std::optional<ArchiveOpenProblem> openForWriting();
+    // The first failure of the schema statements that shows the file cannot be written.
+    std::optional<ArchiveOpenProblem> createSchema();
     int maxSystemNoteId();
     std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;
 
@@ -102,6 +142,7 @@ private:
     UserDefaults& m_defaults;
     Clock& m_clock;
     sqlite3* m_db = nullptr;
+    std::optional<ArchiveOpenProblem> m_openProblem;
     mutable std::mutex m_mutex;
 };
 

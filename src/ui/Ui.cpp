@@ -68,6 +68,21 @@ QColor color(Tint tint, qreal opacity)
     case Tint::black:
         c = Qt::black;
         break;
+    case Tint::yellow:
+        c = dark ? QColor(0xff, 0xd6, 0x0a) : QColor(0xff, 0xcc, 0x00);
+        break;
+    case Tint::cyan:
+        c = dark ? QColor(0x64, 0xd2, 0xff) : QColor(0x32, 0xad, 0xe6);
+        break;
+    case Tint::indigo:
+        c = dark ? QColor(0x5e, 0x5c, 0xe6) : QColor(0x58, 0x56, 0xd6);
+        break;
+    case Tint::teal:
+        c = dark ? QColor(0x40, 0xc8, 0xe0) : QColor(0x30, 0xb0, 0xc7);
+        break;
+    case Tint::gray:
+        c = dark ? QColor(0x98, 0x98, 0x9d) : QColor(0x8e, 0x8e, 0x93);
+        break;
     }
     return withOpacity(c, opacity);
 }
@@ -82,6 +97,8 @@ QColor controlBackground()
 }
 
 QColor textBackground() { return QApplication::palette().color(QPalette::Base); }
+
+QColor separator() { return color(Tint::primary, Appearance::isDark() ? 0.16 : 0.12); }
 
 QFont systemFont(qreal size, QFont::Weight weight)
 {
@@ -234,8 +251,11 @@ void Box::paintEvent(QPaintEvent*)
     case Fill::none:
         break;
     }
-    if (fill.isValid())
+    if (fill.isValid()) {
+        if (m_fill != Fill::tint)
+            fill.setAlphaF(fill.alphaF() * m_fillOpacity);
         p.fillPath(path, fill);
+    }
     if (m_stroke) {
         p.setPen(QPen(color(m_strokeTint, m_strokeOpacity), m_strokeWidth));
         p.drawPath(path);
@@ -253,7 +273,7 @@ Divider::Divider(QWidget* parent) : QWidget(parent)
 void Divider::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), color(Tint::primary, Appearance::isDark() ? 0.16 : 0.12));
+    p.fillRect(rect(), separator());
 }
 
 // ---- Button
@@ -280,7 +300,7 @@ QSize Button::sizeHint() const
     const QFontMetrics fm(font());
     int w = fm.horizontalAdvance(text());
     if (!m_symbol.isEmpty())
-        w += 14 + 6;
+        w += text().isEmpty() ? 14 : 14 + 6;
     if (m_kind == Kind::plain)
         return { w + 4, fm.height() + 6 };
     const int h = m_size == Size::large ? 32 : 26;
@@ -311,7 +331,7 @@ void Button::paintEvent(QPaintEvent*)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor textColor;
     if (m_kind == Kind::prominent) {
-        QColor fill = color(Tint::accent);
+        QColor fill = color(m_fillTint);
         if (isDown())
             fill = fill.darker(115);
         else if (m_hover)
@@ -349,7 +369,7 @@ void Button::paintEvent(QPaintEvent*)
     p.setPen(textColor);
     const QFontMetrics fm(p.font());
     const int tw = fm.horizontalAdvance(text());
-    const int iconW = m_symbol.isEmpty() ? 0 : 14 + 6;
+    const int iconW = m_symbol.isEmpty() ? 0 : (text().isEmpty() ? 14 : 14 + 6);
     int x = (width() - tw - iconW) / 2;
     if (!m_symbol.isEmpty()) {
         p.drawPixmap(QRect(x, (height() - 14) / 2, 14, 14), Symbols::pixmap(m_symbol, 14, textColor));

@@ -15,13 +15,15 @@ class QScrollArea;
 
 namespace bc::ui {
 
-enum class Tint { primary, secondary, accent, green, orange, red, blue, purple, white, black };
+enum class Tint { primary, secondary, accent, green, orange, red, blue, purple, white, black, yellow, cyan, indigo, teal, gray };
 
 // The colour of a tint in the application's current palette, at an opacity.
 QColor color(Tint tint, qreal opacity = 1.0);
 QColor windowBackground();
 QColor controlBackground();
 QColor textBackground();
+// The colour of separator lines (dividers, table rules and outlines).
+QColor separator();
 
 // The system font at a size in device-independent pixels.
 QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
@@ -82,6 +84,7 @@ public:
     enum class Fill { control, text, window, tint, none };
     explicit Box(QWidget* parent = nullptr);
 
+    // The fill at an opacity; the tint counts only for Fill::tint.
     void setFill(Fill fill, Tint tint = Tint::accent, qreal opacity = 1.0);
     void setStroke(Tint tint, qreal opacity, qreal width = 1.0);
     void setRadius(qreal r) { m_radius = r; update(); }
@@ -123,6 +126,10 @@ public:
     void setKind(Kind k);
     Kind kind() const { return m_kind; }
     void setSymbol(const QString& name) { m_symbol = name; updateGeometry(); update(); }
+    QString symbol() const { return m_symbol; }
+    // Fill colour of a prominent button (the accent colour unless set).
+    void setFillTint(Tint t) { m_fillTint = t; update(); }
+    Tint fillTint() const { return m_fillTint; }
     // Text colour of a plain button.
     void setTextTint(Tint t) { m_textTint = t; update(); }
 
@@ -139,6 +146,7 @@ private:
     Size m_size;
     QString m_symbol;
     Tint m_textTint = Tint::primary;
+    Tint m_fillTint = Tint::accent;
     bool m_hover = false;
 };
 

@@ -3,6 +3,7 @@
 #include "AppFakes.h"
 #include "app/LaunchAgentManager.h"
 #include "platform/LoginItemService.h"
+#include "support/Sandbox.h"
 #include "support/TestUtil.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace bc;
 
@@ -35,8 +35,7 @@ TEST(LaunchAgentManager, RemovesTheLegacyFileOnFirstUseAndSaysSo)
 
 TEST(LaunchAgentManager, ALegacyFileThatCannotGoIsReported)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may remove anything";
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser); // root may remove anything
     const QString legacy = LaunchAgentManager::legacyPlistPath();
     const QString folder = QFileInfo(legacy).absolutePath();
     QDir().mkpath(folder);

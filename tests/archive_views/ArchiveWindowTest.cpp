@@ -464,7 +464,7 @@ TEST_F(ArchiveWindowTest, ExportSheetGetsTheWholePageAndClosesThroughItsDismiss)
     ExportOptionsSheet* sheet = view->exportSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->notifications().size(), model().page().size());
-    EXPECT_EQ(sheet->selectedFormat(), "csv");
+    EXPECT_EQ(sheet->selectedFormat(), ExportFormat::csv);
     sheet->cancelButton()->click();
     settle();
     EXPECT_FALSE(model().showExportSheet());

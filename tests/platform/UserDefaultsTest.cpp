@@ -1,10 +1,13 @@
 #include "platform/UserDefaults.h"
+#include "support/Sandbox.h"
+#include "support/TestUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,16 +16,10 @@
 #include <vector>
 
 using bc::UserDefaults;
+using bctest::fileBytes;
+using bctest::fileMode;
 
 namespace {
-
-mode_t fileMode(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777;
-}
 
 QJsonObject readJson(const QString& path)
 {
@@ -30,6 +27,18 @@ QJsonObject readJson(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+// A file as another program may leave it: readable by everybody.
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(bctest::writeFile(path, bytes));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 void writeJson(const QString& path, const QJsonObject& o)
@@ -53,6 +62,7 @@ TEST(UserDefaults, StandardFileLivesInConfigHomeWithOwnerOnlyMode)
     d.setStringArray(QStringLiteral("excludedBundleIds"), { QStringLiteral("com.a"), QStringLiteral("com.b") });
     ASSERT_TRUE(QFile::exists(expected));
     EXPECT_EQ(fileMode(expected), 0600u);
+    EXPECT_EQ(fileMode(QFileInfo(expected).absolutePath()), 0700u);
 
     const QJsonObject o = readJson(expected);
     EXPECT_TRUE(o.value(QStringLiteral("retentionDays")).isDouble());
@@ -79,6 +89,7 @@ TEST(UserDefaults, RewriteTightensLooseModeAndReloadReadsBack)
         d.remove(QStringLiteral("keep"));
     }
     EXPECT_EQ(fileMode(path), 0600u);
+    EXPECT_EQ(fileMode(QFileInfo(path).absolutePath()), 0700u) << "an existing folder of ours is tightened too";
 
     UserDefaults again(path);
     EXPECT_FALSE(again.contains(QStringLiteral("keep")));
@@ -175,4 +186,101 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing)
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 20; ++i)
             ASSERT_EQ(reloaded.integer(QStringLiteral("k%1_%2").arg(t).arg(i)), i);
+}
+
+struct Unreadable {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const Unreadable& u, std::ostream* os) { *os << u.name; }
+
+class UnreadableSettingsTest : public testing::TestWithParam<Unreadable> { };
+
+// Settings that cannot be read are moved aside byte for byte before a new file is written, so
+// the user's agreement, exclusions, privacy settings and cursors can still be recovered.
+TEST_P(UnreadableSettingsTest, FileIsKeptBesideTheNewOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Brindlecast/defaults.json"));
+    writeBytes(path, GetParam().bytes);
+
+    UserDefaults d(path);
+    ASSERT_TRUE(d.unreadableFile().has_value());
+    const UserDefaults::UnreadableFile found = *d.unreadableFile();
+    EXPECT_EQ(found.path, path);
+    EXPECT_FALSE(found.reason.isEmpty());
+    ASSERT_FALSE(found.keptAs.isEmpty()) << found.reason.toStdString();
+    EXPECT_EQ(QFileInfo(found.keptAs).absolutePath(), QFileInfo(path).absolutePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^defaults-unreadable-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.json$"))
+                    .match(QFileInfo(found.keptAs).fileName())
+                    .hasMatch())
+        << found.keptAs.toStdString();
+    EXPECT_EQ(fileBytes(found.keptAs), GetParam().bytes);
+    EXPECT_EQ(fileMode(found.keptAs), 0600u);
+    EXPECT_FALSE(QFile::exists(path)) << "moved, not copied";
+
+    // The settings start as for a new user, and the first write makes a new file.
+    EXPECT_FALSE(d.contains(QStringLiteral("hasAcceptedEULA")));
+    d.setBool(QStringLiteral("NSQuitAlwaysKeepsWindows"), false);
+    d.setStringArray(QStringLiteral("excludedBundleIds"), { QStringLiteral("com.x") });
+    EXPECT_EQ(readJson(path).keys(), (QStringList { QStringLiteral("NSQuitAlwaysKeepsWindows"), QStringLiteral("excludedBundleIds") }));
+    EXPECT_EQ(fileBytes(found.keptAs), GetParam().bytes);
+    EXPECT_EQ(filesIn(QFileInfo(path).absolutePath()),
+        (QStringList { QFileInfo(found.keptAs).fileName(), QStringLiteral("defaults.json") }));
+
+    // The next run reads the new file and has nothing to report.
+    UserDefaults next(path);
+    EXPECT_FALSE(next.unreadableFile().has_value());
+    EXPECT_EQ(next.stringArray(QStringLiteral("excludedBundleIds")), QStringList { QStringLiteral("com.x") });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableSettingsTest,
+    testing::Values(Unreadable { "garbage", QByteArray("\x00\xff\xfe{\"retentionDays\"\x01\x02 binary", 27) },
+        Unreadable { "truncated", "{\n    \"hasAcceptedEULA\": true,\n    \"excludedBundleIds\": [\n        \"com.exa" },
+        Unreadable { "array", "[{\"hasAcceptedEULA\": true}, {\"retentionDays\": 30}]" },
+        Unreadable { "string", "\"hasAcceptedEULA\"" },
+        Unreadable { "empty", "" }),
+    [](const testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
+
+TEST(UserDefaults, UnreadableFilesOfTheSameSecondKeepDistinctNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    QStringList kept;
+    for (const QByteArray& bytes : { QByteArray("first ["), QByteArray("second ["), QByteArray("third [") }) {
+        writeBytes(path, bytes);
+        UserDefaults d(path);
+        ASSERT_TRUE(d.unreadableFile().has_value());
+        EXPECT_EQ(fileBytes(d.unreadableFile()->keptAs), bytes);
+        kept << d.unreadableFile()->keptAs;
+    }
+    EXPECT_EQ(QSet<QString>(kept.begin(), kept.end()).size(), 3);
+    for (const QString& k : kept)
+        EXPECT_TRUE(QFile::exists(k)) << k.toStdString();
+}
+
+TEST(UserDefaults, UnreadableFileThatCannotBeMovedIsNeverWritten)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Brindlecast"));
+    const QString path = folder + QStringLiteral("/defaults.json");
+    const QByteArray bytes("{\"hasAcceptedEULA\": tru");
+    writeBytes(path, bytes);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    UserDefaults d(path);
+    ASSERT_TRUE(d.unreadableFile().has_value());
+    EXPECT_TRUE(d.unreadableFile()->keptAs.isEmpty());
+    EXPECT_TRUE(d.unreadableFile()->reason.contains(QStringLiteral("could not be moved aside")))
+        << d.unreadableFile()->reason.toStdString();
+    // The run goes on with its settings in memory, also once the folder is writable again.
+    d.setBool(QStringLiteral("hasAcceptedEULA"), true);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    d.setInteger(QStringLiteral("retentionDays"), 7);
+    EXPECT_TRUE(d.boolean(QStringLiteral("hasAcceptedEULA")));
+    EXPECT_EQ(d.integer(QStringLiteral("retentionDays")), 7);
+    EXPECT_EQ(fileBytes(path), bytes);
+    EXPECT_EQ(filesIn(folder), QStringList { QStringLiteral("defaults.json") });
 }

@@ -150,6 +150,21 @@ TEST_F(StoreTest, DeleteByIdAndByExactAppName)
     EXPECT_EQ(s.count(), 0);
 }
 
+TEST_F(StoreTest, DeleteUnnamedAppTakesOnlyThatBundleIdsNamelessRows)
+{
+    bc::CofraStore& s = open();
+    Raw raw(path);
+    raw.exec("INSERT INTO notifications (system_note_id, bundle_id, app_name, title) VALUES"
+             " (1, 'com.nameless', '', 'a'), (2, 'com.nameless', NULL, 'b'), (3, 'com.nameless', 'Named', 'c'),"
+             " (4, 'com.other', '', 'd'), (5, 'com.other', NULL, 'e'), (6, '', '', 'f')");
+    s.deleteUnnamedApp("com.nameless");
+    EXPECT_EQ(raw.column("SELECT title FROM notifications ORDER BY id"), (QStringList { "c", "d", "e", "f" }));
+    s.deleteUnnamedApp("");
+    EXPECT_EQ(raw.column("SELECT title FROM notifications ORDER BY id"), (QStringList { "c", "d", "e" }));
+    s.deleteUnnamedApp("com.absent");
+    EXPECT_EQ(s.count(), 3);
+}
+
 // The day is local midnight to the next local midnight, also when the clocks change that day.
 TEST_F(StoreTest, DeleteDayUsesLocalMidnightsAcrossDaylightSaving)
 {

@@ -2,7 +2,10 @@
 
 #include "store/PreferencesStore.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 using bc::PreferencesStore;
@@ -103,6 +106,56 @@ TEST(PreferencesStore, WrongTypesReadThroughTypedReadings)
     EXPECT_EQ(q.retentionDays(), -3);
     EXPECT_EQ(q.appearanceMode(), "sepia");
     EXPECT_EQ(q.privacyApps(), (QSet<QString> { "x", "y" }));
+}
+
+// A settings file that parses but holds values of other types is no damaged file: it is read
+// through the typed readings, and writing one setting keeps every other key as it was.
+TEST(PreferencesStore, FileWithWrongTypesIsReadAndKeptWhenOneKeyIsWritten)
+{
+    const QString path = bc::UserDefaults::standardPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray text = R"({
+        "retentionDays": "30",
+        "globalPrivacyMode": 1,
+        "privacyApps": "com.bank",
+        "hasAcceptedEULA": "YES",
+        "hasSeenOnboarding": null,
+        "otpRetentionHours": 2.5,
+        "excludedBundleIds": ["com.chat", 7],
+        "appearanceMode": false,
+        "lastSeenUsernotedRecIds": [12, 13],
+        "lastSeenUsernotedTimestamp": 754321.125,
+        "lastSeenUsernotedRecId": 9007199254740993,
+        "NSWindow Frame MainWindow": "10 20 800 600",
+        "fromANewerVersion": { "nested": [1, "two", null] }
+    })";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QJsonObject before = QJsonDocument::fromJson(text).object();
+
+    bc::UserDefaults& d = bc::UserDefaults::standard();
+    EXPECT_FALSE(d.unreadableFile().has_value());
+    PreferencesStore& p = PreferencesStore::shared();
+    EXPECT_EQ(p.retentionDays(), 30);
+    EXPECT_TRUE(p.globalPrivacyMode());
+    EXPECT_TRUE(p.privacyApps().isEmpty());
+    EXPECT_TRUE(p.hasAcceptedEULA());
+    EXPECT_FALSE(p.hasSeenOnboarding());
+    EXPECT_EQ(p.otpRetentionHours(), 2);
+    EXPECT_TRUE(p.excludedBundleIds().isEmpty());
+    EXPECT_EQ(p.appearanceMode(), "0");
+    EXPECT_EQ(d.integerArray("lastSeenUsernotedRecIds"), (QList<qint64> { 12, 13 }));
+
+    p.setHasSeenPrivacyNotice(true);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject after = QJsonDocument::fromJson(f.readAll()).object();
+    EXPECT_EQ(after.take("hasSeenPrivacyNotice"), QJsonValue(true));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after.value("lastSeenUsernotedRecId").toInteger(), 9007199254740993LL);
 }
 
 TEST(PreferencesStore, ShouldHideContent)

@@ -32,13 +32,7 @@ inline bc::CapturedNotification note(const QString& bundle, const QString& title
     return n;
 }
 
-inline mode_t fileMode(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 0777;
-}
+using bctest::fileMode;
 
 // A second connection to an archive file, for setting up and checking rows behind the store.
 class Raw {

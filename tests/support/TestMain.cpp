@@ -2,6 +2,7 @@
 // folders with every shared instance reset, so no test sees the user's files or another test's.
 
 #include "platform/Shared.h"
+#include "support/Sandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Before anything can start a thread.
+    bctest::enterSandboxFromEnvironment();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The outer folders too: nothing a test does may land in the real home.

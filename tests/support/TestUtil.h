@@ -4,12 +4,16 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <clocale>
 #include <ctime>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace bctest {
 
@@ -26,6 +30,28 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
 }
 
 inline QString sourceDir() { return QStringLiteral(BRINDLE_SOURCE_DIR); }
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes the bytes to a file (its folders created); false when it cannot.
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The permission bits of a file or folder; 0 when there is none.
+inline mode_t fileMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
 
 // Sets the process time zone (TZ, e.g. "Europe/Berlin") for one scope; restores it afterwards.
 class ScopedTimeZone {

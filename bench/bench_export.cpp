@@ -1,0 +1,248 @@
+// The three export writers on a large archive, and the export sheet's effect on the window:
+//  - CSV of 100,000 notifications, beside the sqlite3 shell's ".mode csv" of the same six columns
+//    from the same archive file (target: at most 1 s and at most 3 times the shell);
+//  - the text report of 100,000 (target: at most 1 s);
+//  - the PDF report of 10,000 (target: at most 2 s), with pages per second and the peak memory
+//    the export adds;
+//  - the main loop's longest gap while the sheet exports 100,000 rows to CSV (target: 50 ms).
+// The notifications come from a real archive database through CofraStore::fetch; files are
+// written to a temporary folder.
+
+#include "ArchiveSeeder.h"
+#include "BenchMain.h"
+#include "MainLoopProbe.h"
+#include "SqliteShell.h"
+
+#include "export/ExportDates.h"
+#include "export/ExportManager.h"
+#include "export/ExportOptionsSheet.h"
+#include "export/PdfReportWriter.h"
+#include "platform/Clock.h"
+#include "platform/FakeWorkspace.h"
+#include "platform/SavePanel.h"
+#include "platform/Time2001.h"
+#include "platform/UserDefaults.h"
+#include "store/CofraStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <random>
+
+using namespace bc;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kPdfRows = 10000;
+
+// Resident set size and its peak, from /proc (kB).
+long long procStatusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+// Starts a new peak: freed heap goes back to the system, then the kernel resets VmHWM to the
+// current resident size.
+void resetPeakMemory()
+{
+    ::malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct Archive {
+    QTemporaryDir dir;
+    QString path;
+    UserDefaults defaults; // memory only
+    std::unique_ptr<CofraStore> store;
+    QList<CapturedNotification> rows; // the newest 100,000, as a window would hold them
+    ExportPrivacy privacy;
+    bcbench::ShellTime shellCsv;
+    qint64 shellCsvBytes = 0;
+};
+
+// Texts as notifications carry them: names, titles, bodies of varying length with quotes,
+// separators and line breaks now and then, and some non-Latin text.
+Archive& archive()
+{
+    static Archive* a = [] {
+        auto* a = new Archive;
+        a->path = a->dir.filePath(QStringLiteral("Brindlecast/cofra.db"));
+        a->store = std::make_unique<CofraStore>(a->path, a->defaults, Clock::system());
+        static const char* apps[][2] = { { "com.apple.mail", "Mail" }, { "com.tinyspeck.slackmacgap", "Slack" },
+            { "com.apple.MobileSMS", "Messages" }, { "com.apple.iCal", "Calendar" }, { "com.example.bank", "Bank" },
+            { "net.whatsapp.WhatsApp", "WhatsApp" }, { "com.apple.reminders", "Reminders" },
+            { "com.microsoft.teams2", "Microsoft Teams" }, { "org.telegram.desktop", "Telegram" },
+            { "com.apple.FaceTime", "FaceTime" }, { "com.spotify.client", "Spotify" }, { "com.apple.news", "News" } };
+        static const char* bodies[] = { "See you at 8; bring the \"good\" cake",
+            "Your parcel is on its way and should arrive tomorrow between 9:00 and 13:00.",
+            "Line one of the message\nand its second line", "Ok", "",
+            "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBA\xD0\xB0\xD0\xBA \xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB0?",
+            "Meeting moved to room 4, see the updated invitation for the new dial-in details and agenda." };
+        {
+            bcbench::ArchiveSeeder seeder(a->path);
+            std::mt19937 rng(42);
+            const double now = Clock::system().now2001();
+            for (int i = 0; i < kRows; ++i) {
+                const auto& app = apps[rng() % 12];
+                seeder.insert(i + 1, app[0], app[1],
+                    QByteArray("Message ") + QByteArray::number(i) + (i % 7 ? "" : " from Anna; re: plans"), bodies[rng() % 7],
+                    now - 45.0 * i, i % 5000 == 0);
+            }
+        }
+        a->store->checkpoint();
+        a->rows = a->store->fetch(kRows);
+        a->privacy.privacyApps = { QStringLiteral("com.example.bank") };
+
+        // The same six columns, in the same order, through the shell's CSV mode into a file.
+        const QString csvOut = a->dir.filePath(QStringLiteral("shell.csv"));
+        const QString sql = QStringLiteral(
+            "SELECT strftime('%Y-%m-%d', timestamp + 978307200, 'unixepoch', 'localtime'),"
+            " strftime('%H:%M:%S', timestamp + 978307200, 'unixepoch', 'localtime'),"
+            " app_name, bundle_id, title, body FROM notifications ORDER BY pinned DESC, timestamp DESC;");
+        a->shellCsv = bcbench::shellTime(a->path, sql, ".mode csv\n.output " + QFile::encodeName(csvOut) + "\n", 5);
+        a->shellCsvBytes = QFileInfo(csvOut).size() / 5;
+        std::printf("archive: %lld notifications loaded; sqlite3 shell .mode csv of the six columns, best of 5: "
+                    "%.0f ms real, %.1f ms user+sys, %lld bytes\n",
+            static_cast<long long>(a->rows.size()), a->shellCsv.realMs, a->shellCsv.cpuMs,
+            static_cast<long long>(a->shellCsvBytes));
+        std::fflush(stdout);
+        return a;
+    }();
+    return *a;
+}
+
+void BM_ExportCsv100k(benchmark::State& state)
+{
+    Archive& a = archive();
+    const QString out = a.dir.filePath(QStringLiteral("export.csv"));
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        const ExportResult r = ExportManager::shared().exportCSV(a.rows, false, out, a.privacy);
+        if (!r.isSuccess()) {
+            state.SkipWithError(qPrintable(r.message()));
+            break;
+        }
+    }
+    state.counters["rows"] = double(a.rows.size());
+    state.counters["bytes"] = double(QFileInfo(out).size());
+    const double ms = double(timer.nsecsElapsed()) / 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["csv_ms"] = ms;
+    state.counters["sqlite3_csv_ms"] = a.shellCsv.realMs;
+    if (a.shellCsv.realMs > 0)
+        state.counters["times_sqlite3"] = ms / a.shellCsv.realMs;
+}
+BENCHMARK(BM_ExportCsv100k)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_ExportText100k(benchmark::State& state)
+{
+    Archive& a = archive();
+    const QString out = a.dir.filePath(QStringLiteral("export.txt"));
+    for (auto _ : state) {
+        const ExportResult r = ExportManager::shared().exportText(a.rows, false, out, a.privacy);
+        if (!r.isSuccess()) {
+            state.SkipWithError(qPrintable(r.message()));
+            break;
+        }
+    }
+    state.counters["rows"] = double(a.rows.size());
+    state.counters["bytes"] = double(QFileInfo(out).size());
+}
+BENCHMARK(BM_ExportText100k)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+void BM_ExportPdf10k(benchmark::State& state)
+{
+    Archive& a = archive();
+    const QList<CapturedNotification> rows = a.rows.mid(0, kPdfRows);
+    const QString out = a.dir.filePath(QStringLiteral("export.pdf"));
+    int pages = 0;
+    {
+        ExportDates dates;
+        PdfReportWriter::render(PdfReportWriter::rows(rows, false, a.privacy), dates, QDateTime::currentDateTime(), &pages);
+    }
+    long long peakAddedKb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const long long before = procStatusKb("VmRSS:");
+        state.ResumeTiming();
+        const ExportResult r = ExportManager::shared().exportPDF(rows, false, out, a.privacy);
+        state.PauseTiming();
+        peakAddedKb = std::max(peakAddedKb, procStatusKb("VmHWM:") - before);
+        state.ResumeTiming();
+        if (!r.isSuccess()) {
+            state.SkipWithError(qPrintable(r.message()));
+            break;
+        }
+    }
+    state.counters["rows"] = double(rows.size());
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["peak_added_MiB"] = double(peakAddedKb) / 1024.0;
+    state.counters["file_KiB"] = double(QFileInfo(out).size()) / 1024.0;
+}
+BENCHMARK(BM_ExportPdf10k)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The archive window's sheet exporting the whole list to CSV: the save panel answers at once (it
+// is the user's part), the writer runs on its worker thread, and the probe measures how long the
+// main loop is held from the press of Export until the sheet shows its result.
+void BM_SheetCsvMainLoopGap(benchmark::State& state)
+{
+    Archive& a = archive();
+    auto panel = std::make_unique<FakeSavePanel>();
+    FakeSavePanel* answers = panel.get();
+    SavePanel::setShared(std::move(panel));
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* sheet = new ExportOptionsSheet(a.rows, [] {}, &window);
+        sheet->open();
+        QCoreApplication::processEvents();
+        answers->answers << a.dir.filePath(QStringLiteral("sheet.csv"));
+        bcbench::MainLoopProbe probe(20);
+        state.ResumeTiming();
+        QMetaObject::invokeMethod(sheet, [sheet] { sheet->runExport(); }, Qt::QueuedConnection);
+        const bool done = probe.runUntil([sheet] { return sheet->exportDone() || !sheet->exportError().isEmpty(); }, 60000);
+        state.PauseTiming();
+        longest = std::max(longest, probe.longestGapMs());
+        if (!done || !sheet->exportDone()) {
+            state.SkipWithError("the export did not finish");
+            delete sheet;
+            break;
+        }
+        delete sheet;
+        state.ResumeTiming();
+    }
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["rows"] = double(a.rows.size());
+}
+BENCHMARK(BM_SheetCsvMainLoopGap)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bcbench::useOffscreenAndTemporaryHome();
+    return bcbench::runBenchmarks<QApplication>(argc, argv, [] {
+        Workspace::setShared(std::make_unique<FakeWorkspace>());
+        archive();
+    });
+}

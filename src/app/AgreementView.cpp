@@ -1,0 +1,30 @@
+#include "app/AgreementView.h"
+
+#include "app/AgreementText.h"
+
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace bc {
+
+AgreementView::AgreementView(int textMargin, QWidget* parent) : ui::Box(parent), m_text(new QTextEdit)
+{
+    setFill(Fill::text);
+    setStroke(ui::Tint::secondary, 0.2);
+    setRadius(6);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    m_text->setObjectName(QStringLiteral("agreementText"));
+    m_text->setReadOnly(true);
+    m_text->setAcceptRichText(false);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setFont(ui::systemFont(11));
+    m_text->document()->setDocumentMargin(textMargin);
+    m_text->setPlainText(agreementText());
+    m_text->viewport()->setAutoFillBackground(false);
+    m_text->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    layout->addWidget(m_text);
+}
+
+} // namespace bc

@@ -1,0 +1,72 @@
+#include "export/CsvWriter.h"
+
+#include "export/ExportDates.h"
+#include "export/ExportPrivacy.h"
+
+namespace bc {
+
+namespace {
+
+bool needsQuotes(const QString& field)
+{
+    for (QChar c : field) {
+        const char16_t u = c.unicode();
+        if (u == u';' || u == u'"' || u == u'\n' || u == u'\r')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CsvWriter::appendEscaped(QString& out, const QString& field)
+{
+    if (!needsQuotes(field)) {
+        out += field;
+        return;
+    }
+    out += u'"';
+    for (QChar c : field) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
+    }
+    out += u'"';
+}
+
+QString CsvWriter::escape(const QString& field)
+{
+    QString out;
+    appendEscaped(out, field);
+    return out;
+}
+
+QByteArray CsvWriter::build(const QList<CapturedNotification>& notifications, bool includePrivate,
+    const ExportPrivacy& privacy, ExportDates& dates)
+{
+    QString text = QStringLiteral("Date;Time;App;Bundle ID;Title;Body");
+    qsizetype estimate = text.size();
+    for (const CapturedNotification& n : notifications)
+        estimate += 24 + n.appName.size() + n.appBundleId.size() + n.title.size() + n.body.size();
+    text.reserve(estimate + estimate / 16);
+
+    const QString hidden = ExportPrivacy::hiddenText();
+    for (const CapturedNotification& n : notifications) {
+        const bool mask = privacy.masks(n.appBundleId, includePrivate);
+        text += u'\n';
+        dates.appendDayKey(text, n.timestamp);
+        text += u';';
+        dates.appendTimeOfDay(text, n.timestamp);
+        text += u';';
+        appendEscaped(text, n.appName);
+        text += u';';
+        appendEscaped(text, n.appBundleId);
+        text += u';';
+        appendEscaped(text, mask ? hidden : n.title);
+        text += u';';
+        appendEscaped(text, mask ? hidden : n.body);
+    }
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+} // namespace bc

@@ -1,0 +1,63 @@
+#pragma once
+// Writes the export files and asks where they go. One process-wide instance holding nothing; the
+// export sheet is its only caller: it asks for a destination on the main thread, then runs the
+// writer of the chosen format on a worker thread.
+//
+// Every writer builds the whole file in memory, masks hidden content with "[hidden]" (unless the
+// user confirmed exporting it in clear), and writes it whole and private: a temporary file
+// created 0600 beside the destination, renamed over it when complete. A failed write leaves an
+// existing file at the destination as it was. The privacy settings come with the call, read on
+// the main thread when the export started.
+
+#include "export/ExportFormat.h"
+#include "export/ExportPrivacy.h"
+#include "export/ExportResult.h"
+#include "store/CapturedNotification.h"
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace bc {
+
+class ExportManager {
+public:
+    ExportManager() = default;
+    virtual ~ExportManager() = default;
+    ExportManager(const ExportManager&) = delete;
+    ExportManager& operator=(const ExportManager&) = delete;
+
+    static ExportManager& shared();
+    // Tests put their own manager in place.
+    static void setShared(std::unique_ptr<ExportManager> instance);
+
+    // The plain-text report. Failure: "Could not write TXT: " and the system's error text.
+    virtual ExportResult exportText(const QList<CapturedNotification>& notifications, bool includePrivate,
+        const QString& destination, const ExportPrivacy& privacy);
+    // The CSV file. Failure: "Could not write CSV: " and the system's error text.
+    virtual ExportResult exportCSV(const QList<CapturedNotification>& notifications, bool includePrivate,
+        const QString& destination, const ExportPrivacy& privacy);
+    // Asks where to save, in a modal save panel that proposes defaultFileName(format) and adds no
+    // extension; nothing when the user cancels. Main thread.
+    virtual std::optional<QString> chooseDestination(ExportFormat format, QWidget* parent = nullptr);
+
+    // The PDF report. Failure of any kind: "Unable to generate PDF.".
+    ExportResult exportPDF(const QList<CapturedNotification>& notifications, bool includePrivate,
+        const QString& destination, const ExportPrivacy& privacy);
+    // The writer of the format.
+    ExportResult exportAs(ExportFormat format, const QList<CapturedNotification>& notifications, bool includePrivate,
+        const QString& destination, const ExportPrivacy& privacy);
+
+    // "Brindlecast_2026-03-05.csv": the day in the user's locale, then the format's extension.
+    static QString defaultFileName(ExportFormat format, const QDate& day = QDate::currentDate(),
+        const QLocale& locale = QLocale());
+    // A CSV field as written (see CsvWriter).
+    static QString csvEscape(const QString& field);
+};
+
+} // namespace bc

@@ -1,0 +1,69 @@
+#include "help/KnownLimitationsSection.h"
+
+#include "help/HelpText.h"
+
+#include <QHBoxLayout>
+
+namespace bc {
+
+const QList<KnownLimitationsSection::Group>& KnownLimitationsSection::groups()
+{
+    using S = LimitationSeverity;
+    static const QList<Group> all = {
+        { "help.limitations.h.capture",
+            { { "notRunning", S::important }, { "silent", S::important }, { "30entries", S::minor },
+                { "timestamps", S::minor }, { "calendar", S::minor }, { "focus", S::minor } } },
+        { "help.limitations.h.iphone",
+            { { "nativeMacApp", S::important }, { "mirroringSetup", S::important }, { "iphoneOff", S::minor },
+                { "network", S::minor }, { "sameAppleId", S::info } } },
+        { "help.limitations.h.privacy",
+            { { "privacyGlobal", S::info }, { "plaintext", S::info }, { "otpForever", S::info },
+                { "exportPlain", S::info } } },
+        { "help.limitations.h.cofra", { { "walBackup", S::info }, { "python", S::info }, { "uiLimit", S::info } } },
+        { "help.limitations.h.system", { { "usernoted", S::info }, { "appStore", S::info }, { "tahoe", S::info } } },
+    };
+    return all;
+}
+
+KnownLimitationsSection::KnownLimitationsSection(QWidget* parent) : HelpPage(20, parent)
+{
+    addTitle("help.limitations.title");
+    addParagraph("help.limitations.p.disclaimer");
+    addParagraph("help.limitations.p.eula");
+    m_legend = buildLegend();
+    stack()->addWidget(m_legend);
+    for (const Group& group : groups()) {
+        addHeading(group.headingKey);
+        for (const Limitation& limitation : group.limitations)
+            addLimitation(limitation.severity, QStringLiteral("help.lim.") + QLatin1String(limitation.id));
+    }
+}
+
+QWidget* KnownLimitationsSection::buildLegend()
+{
+    struct Entry {
+        const char* key;
+        const char* symbol;
+        ui::Tint tint;
+    };
+    // The red entry describes no card: no limitation is critical.
+    static const Entry entries[] = {
+        { "CRITICAL", "exclamationmark.triangle.fill", ui::Tint::red },
+        { "IMPORTANT", "exclamationmark.triangle.fill", ui::Tint::orange },
+        { "MINOR", "exclamationmark.circle", ui::Tint::yellow },
+        { "INFO", "info.circle", ui::Tint::blue },
+    };
+    auto [strip, row] = box(QStringLiteral("severityLegend"), ui::Box::Fill::control, ui::Tint::accent, 0.5, 8,
+        QBoxLayout::LeftToRight, 10, 16);
+    for (const Entry& e : entries) {
+        auto* label = new QHBoxLayout;
+        label->setSpacing(4);
+        label->addWidget(new ui::SymbolView(QString::fromLatin1(e.symbol), 11, e.tint), 0, Qt::AlignVCenter);
+        label->addWidget(new HelpText(localized(e.key), ui::caption(), e.tint), 0, Qt::AlignVCenter);
+        row->addLayout(label);
+    }
+    row->addStretch(1);
+    return strip;
+}
+
+} // namespace bc

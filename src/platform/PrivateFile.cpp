@@ -1,0 +1,142 @@
+#include "platform/PrivateFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bc {
+
+PrivateFile::PrivateFile(QString destination)
+    : m_destination(std::move(destination))
+{
+}
+
+PrivateFile::~PrivateFile() { discard(); }
+
+bool PrivateFile::fail(int err)
+{
+    m_error = QString::fromLocal8Bit(std::strerror(err));
+    return false;
+}
+
+bool PrivateFile::open()
+{
+    discard();
+    const QFileInfo info(m_destination);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                           + QStringLiteral(".XXXXXX"));
+    // mkstemp creates the file with mode 0600 whatever the umask.
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return fail(errno);
+    m_tempPath = QFile::decodeName(pattern);
+    m_file = std::make_unique<QFile>();
+    if (!m_file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        const int err = errno;
+        ::close(fd);
+        discard();
+        return fail(err ? err : EIO);
+    }
+    m_committed = false;
+    return true;
+}
+
+bool PrivateFile::commit()
+{
+    if (m_tempPath.isEmpty())
+        return fail(EBADF);
+    if (m_file && m_file->isOpen()) {
+        if (!m_file->flush() || ::fsync(m_file->handle()) != 0) {
+            const int err = errno ? errno : EIO;
+            discard();
+            return fail(err);
+        }
+        m_file->close();
+    } else {
+        // The content was written through the path: sync it from there.
+        const int fd = ::open(QFile::encodeName(m_tempPath).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            const int err = errno;
+            if (fd >= 0)
+                ::close(fd);
+            discard();
+            return fail(err);
+        }
+        ::close(fd);
+    }
+    const QByteArray target = QFile::encodeName(m_destination);
+    ::chmod(QFile::encodeName(m_tempPath).constData(), 0600); // in case a writer replaced the file
+    if (::rename(QFile::encodeName(m_tempPath).constData(), target.constData()) != 0) {
+        const int err = errno;
+        discard();
+        return fail(err);
+    }
+    m_committed = true;
+    m_tempPath.clear();
+    ::chmod(target.constData(), 0600); // a failure here does not undo the write
+    const int dir = ::open(QFile::encodeName(QFileInfo(m_destination).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void PrivateFile::discard()
+{
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+    if (!m_committed && !m_tempPath.isEmpty())
+        ::unlink(QFile::encodeName(m_tempPath).constData());
+    m_tempPath.clear();
+}
+
+bool PrivateFile::write(const QString& destination, const QByteArray& bytes, QString* error)
+{
+    PrivateFile file(destination);
+    bool ok = file.open();
+    if (ok && file.device().write(bytes) != bytes.size()) {
+        file.fail(errno ? errno : EIO);
+        ok = false;
+    }
+    ok = ok && file.commit();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+bool PrivateFile::makeFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    struct stat st {};
+    if (::stat(QFile::encodeName(clean).constData(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return false;
+        if (st.st_uid == ::geteuid() && (st.st_mode & 077))
+            ::chmod(QFile::encodeName(clean).constData(), st.st_mode & 0700);
+        return true;
+    }
+    // Each missing folder from the top down, so none of them is ever more open than 0700.
+    QString prefix;
+    for (const QString& part : clean.split(u'/', Qt::SkipEmptyParts)) {
+        prefix += u'/' + part;
+        if (::mkdir(QFile::encodeName(prefix).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::stat(QFile::encodeName(clean).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PrivateFile::setModeIfOwned(const QString& path, unsigned mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid() && ::chmod(name.constData(), mode) == 0;
+}
+
+} // namespace bc

@@ -1,0 +1,50 @@
+#pragma once
+// Asks the user where to save a file. The desktop's form is a modal file dialog; tests put a
+// fake in its place that answers from a script and records what was asked.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+namespace bc {
+
+struct SaveRequest {
+    QString title;
+    QString proposedName; // file name offered in the name field
+    QString directory;    // folder shown first; empty for the dialog's own choice
+    QStringList nameFilters; // e.g. "SQLite database (*.db *.sqlite)"; empty for any file
+    QString acceptLabel = {}; // the confirm button's text; empty for the dialog's own
+};
+
+class SavePanel {
+public:
+    virtual ~SavePanel() = default;
+    // The chosen path, or empty when the user cancelled. Blocks until answered (modal).
+    virtual QString chooseSaveLocation(QWidget* parent, const SaveRequest& request) = 0;
+
+    static SavePanel& shared();
+    static void setShared(std::unique_ptr<SavePanel> instance);
+};
+
+class DesktopSavePanel final : public SavePanel {
+public:
+    QString chooseSaveLocation(QWidget* parent, const SaveRequest& request) override;
+};
+
+// For tests: answers each request with the next scripted path ("" = cancel; an empty script
+// cancels) and keeps every request.
+class FakeSavePanel final : public SavePanel {
+public:
+    QString chooseSaveLocation(QWidget*, const SaveRequest& request) override
+    {
+        requests.append(request);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    QStringList answers;
+    QList<SaveRequest> requests;
+};
+
+} // namespace bc

@@ -1,0 +1,121 @@
+// Notification texts come from any app or website. Whatever they hold, every format gives a valid
+// file: CSV and text keep the exact bytes, the PDF opens and shows only what fits.
+
+#include "ExportTestUtil.h"
+
+#include "export/CsvWriter.h"
+#include "export/ExportDates.h"
+#include "export/ExportManager.h"
+#include "export/ExportPrivacy.h"
+#include "export/TextReportWriter.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace bc;
+using bcexport::at;
+using bcexport::note;
+
+namespace {
+
+struct Hostile {
+    const char* name;
+    QString text; // holds no ';', '"' or line break, so CSV writes it unquoted
+};
+
+QList<Hostile> hostileTexts()
+{
+    QString nul = QStringLiteral("before");
+    nul += QChar(0);
+    nul += QStringLiteral("after");
+    QString controls;
+    for (char16_t c = 1; c < 0x20; ++c)
+        if (c != u'\n' && c != u'\r')
+            controls += QChar(c);
+    controls += QChar(0x7F);
+    controls += QChar(0x85);
+    controls += QChar(0x9B);
+    return {
+        { "controls", controls + QStringLiteral("\x1b[31mred") },
+        { "nul", nul },
+        { "rtl override", QStringLiteral("\u202Egnp.exe\u202C invoice \u2066\u2067\u2068x\u2069\u200F\u200E") },
+        { "bidi mixed", QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc \u0645\u0631\u062D\u0628\u0627 123") },
+        { "emoji", QStringLiteral("\U0001F600 \U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1E9\U0001F1EA \u2764\uFE0F") },
+        { "scripts without a font", QStringLiteral("\u0F56\u0F7C\u0F51 \U00012000 \U00010000 \U00013000 \u1200 \u1000\u103C") },
+        { "combining pile", QString(QStringLiteral("a")) + QString(500, QChar(0x0301)) },
+        { "private use and noncharacters", QStringLiteral("\uE000\uF8FF\uFDD0\uFFFE\uFFFF\U000F0000") },
+        { "long word", QString(100 * 1024, u'W') },
+        { "long sentence", QStringLiteral("word ").repeated(20 * 1024) },
+    };
+}
+
+class BadInput : public ::testing::Test {
+protected:
+    bctest::ScopedTimeZone tz { bcexport::kZone };
+    bcexport::ScopedDefaultLocale locale { QLocale(QLocale::English, QLocale::UnitedStates) };
+    ExportPrivacy privacy;
+    QTemporaryDir dir;
+    const QDateTime when = at(2026, 3, 5, 10, 0, 0);
+};
+
+} // namespace
+
+TEST_F(BadInput, CsvAndTextKeepTheExactBytes)
+{
+    for (const Hostile& h : hostileTexts()) {
+        const QByteArray raw = h.text.toUtf8();
+        const QList<CapturedNotification> list { note(h.text, h.text, h.text, h.text, when) };
+        const QString csvPath = dir.filePath("bad.csv");
+        ASSERT_TRUE(ExportManager::shared().exportCSV(list, false, csvPath, privacy).isSuccess()) << h.name;
+        const QByteArray expectedCsv = "\xEF\xBB\xBF" "Date;Time;App;Bundle ID;Title;Body\n2026-03-05;10:00:00;" + raw + ';' + raw
+            + ';' + raw + ';' + raw;
+        EXPECT_EQ(bctest::fileBytes(csvPath), expectedCsv) << h.name;
+
+        ExportDates dates;
+        const QByteArray report = TextReportWriter::build(list, false, privacy, dates, when);
+        EXPECT_TRUE(report.contains("\n10:00:00  [" + raw + "]\n  " + raw + "\n\n")) << h.name;
+    }
+    // Line breaks of every kind: CSV quotes the ones it must and keeps all; the report splits
+    // the body at line feeds only.
+    const QString breaks = QStringLiteral("a\r\nb\rc\u2028d\u0085e\nf");
+    const QList<CapturedNotification> list { note("App", "b", "t", breaks, when) };
+    ExportDates dates;
+    EXPECT_TRUE(CsvWriter::build(list, false, privacy, dates).endsWith(";t;\"" + breaks.toUtf8() + "\""));
+    EXPECT_TRUE(TextReportWriter::build(list, false, privacy, dates, when)
+                    .contains("  t\n  a\r\n  b\rc\xE2\x80\xA8" "d\xC2\x85" "e\n  f\n\n"));
+}
+
+TEST_F(BadInput, PdfOpensWhateverTheTextsHold)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    QList<CapturedNotification> list;
+    QString lone = QStringLiteral("lone ");
+    lone += QChar(0xD800);
+    lone += QStringLiteral(" surrogate");
+    list << note(lone, "lone", lone, lone, when);
+    for (const Hostile& h : hostileTexts()) {
+        list << note(h.text, "x", h.text, h.text, when);
+        list << note("App", "y", h.text, h.text + "\nsecond line", when.addSecs(60));
+        list << note(h.text, "z", "", h.text, when.addDays(-1));
+    }
+    const QString path = dir.filePath("bad.pdf");
+    QElapsedTimer timer;
+    timer.start();
+    const ExportResult r = ExportManager::shared().exportPDF(list, false, path, privacy);
+    ASSERT_TRUE(r.isSuccess()) << r.message().toStdString();
+    bcexport::keepForLooking(path, "bad-input.pdf");
+    EXPECT_LT(timer.elapsed(), 10000); // only what can show is laid out
+    const auto info = bcexport::runTool("pdfinfo", { path });
+    ASSERT_TRUE(info.ran);
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_TRUE(info.out.contains(QRegularExpression("Pages:\\s+3"))) << info.out.toStdString();
+    const auto text = bcexport::runTool("pdftotext", { path, "-" });
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_TRUE(text.out.contains("Page 3"));
+    // The override is dropped: the name reads in the order it was stored.
+    EXPECT_TRUE(text.out.contains("gnp.exe")) << text.out.left(3000).toStdString();
+    EXPECT_FALSE(text.out.contains("second line"));
+}

@@ -1,0 +1,130 @@
+// The PDF report as written: a document poppler opens, with the pages, size, fonts and texts the
+// layout promises. With BC_SHOTS_DIR set, the reports are also kept there for looking at.
+
+#include "ExportTestUtil.h"
+
+#include "export/ExportDates.h"
+#include "export/ExportManager.h"
+#include "export/PdfPainterCanvas.h"
+#include "export/PdfReportWriter.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace bc;
+using bcexport::at;
+using bcexport::note;
+
+namespace {
+
+class PdfReport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+            GTEST_SKIP() << "poppler-utils not installed";
+    }
+
+    bctest::ScopedTimeZone tz { bcexport::kZone };
+    bcexport::ScopedDefaultLocale locale { QLocale(QLocale::English, QLocale::UnitedStates) };
+    ExportPrivacy privacy { false, { QString::fromLatin1(bcexport::kPrivateBundle) } };
+    QTemporaryDir dir;
+
+    // Exports, checks that pdfinfo opens the file, and returns its page count.
+    int exportPdf(const QList<CapturedNotification>& list, const QString& name, bool includePrivate = false)
+    {
+        const QString path = dir.filePath(name + ".pdf");
+        const ExportResult r = ExportManager::shared().exportPDF(list, includePrivate, path, privacy);
+        EXPECT_TRUE(r.isSuccess()) << r.message().toStdString();
+        bcexport::keepForLooking(path, name + ".pdf");
+        const auto info = bcexport::runTool("pdfinfo", { path });
+        EXPECT_TRUE(info.ran);
+        EXPECT_EQ(info.exitCode, 0) << name.toStdString();
+        EXPECT_TRUE(info.out.contains(QRegularExpression("Page size:\\s+595 x 842 pts \\(A4\\)"))) << info.out.toStdString();
+        const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(info.out);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    QString pageText(const QString& name, int page)
+    {
+        return bcexport::runTool("pdftotext", { "-layout", "-f", QString::number(page), "-l", QString::number(page),
+                                                   dir.filePath(name + ".pdf"), "-" })
+            .out;
+    }
+};
+
+} // namespace
+
+TEST_F(PdfReport, TextsPagesAndMaskedRows)
+{
+    QList<CapturedNotification> list = bcexport::mixedNotifications();
+    // Enough rows of one day for a second log page.
+    for (int i = 0; i < 40; ++i)
+        list << note("Calendar", "com.apple.iCal", "Meeting " + QString::number(i), i % 3 ? "Room 4" : "",
+            at(2026, 3, 2, 18, 0, 0).addSecs(-60 * i));
+    ASSERT_EQ(exportPdf(list, "report"), 3);
+    const QString summary = pageText("report", 1);
+    for (const char* s : { "Brindlecast", "Notification Archive Export", "Summary by App", "Total notifications: 46",
+             "Calendar", "Messages", "Weird;App", "Page 1", "87.0%" })
+        EXPECT_TRUE(summary.contains(QString::fromUtf8(s))) << s << "\n" << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QRegularExpression("Generated: \\d{1,2} [A-Z][a-z]+ \\d{4}, \\d\\d:\\d\\d")));
+
+    const QString log = pageText("report", 2);
+    for (const char* s : { "Notification Log", "2026-03-06", "[hidden]", "Bank", "Anna", "See you at 8; bring",
+             "(no title)", "Line one", "Page 2", "00:00:15" })
+        EXPECT_TRUE(log.contains(QString::fromUtf8(s))) << s << "\n" << log.toStdString();
+    // Masked: neither the private title nor its body appear; only the first line of a body shows.
+    const QString all = bcexport::runTool("pdftotext", { dir.filePath("report.pdf"), "-" }).out;
+    EXPECT_FALSE(all.contains("Code 123"));
+    EXPECT_FALSE(all.contains("Your code is 123"));
+    EXPECT_FALSE(all.contains("Line two"));
+    EXPECT_TRUE(pageText("report", 3).contains("Page 3"));
+
+    // Included on request.
+    exportPdf(list, "report-clear", true);
+    const QString clear = bcexport::runTool("pdftotext", { dir.filePath("report-clear.pdf"), "-" }).out;
+    EXPECT_TRUE(clear.contains("Code 123"));
+    EXPECT_FALSE(clear.contains("[hidden]"));
+}
+
+TEST_F(PdfReport, EmptyListGivesTwoPages)
+{
+    ASSERT_EQ(exportPdf({}, "empty"), 2);
+    EXPECT_TRUE(pageText("empty", 1).contains("Total notifications: 0"));
+    const QString log = pageText("empty", 2);
+    EXPECT_TRUE(log.contains("Notification Log"));
+    EXPECT_TRUE(log.contains("Page 2"));
+}
+
+TEST_F(PdfReport, UsesInterWhenInstalled)
+{
+    if (!QFontDatabase::families().contains("Inter"))
+        GTEST_SKIP() << "fonts-inter not installed";
+    EXPECT_EQ(PdfPainterCanvas::textFamily(), "Inter");
+    exportPdf(bcexport::mixedNotifications(), "fonts");
+    const auto fonts = bcexport::runTool("pdffonts", { dir.filePath("fonts.pdf") });
+    if (!fonts.ran)
+        GTEST_SKIP() << "pdffonts not installed";
+    for (const char* face : { "Inter-Regular", "Inter-Medium", "Inter-SemiBold", "Inter-Bold" })
+        EXPECT_TRUE(fonts.out.contains(QString::fromLatin1(face))) << face << "\n" << fonts.out.toStdString();
+}
+
+TEST_F(PdfReport, TextsAreCutToTheirFirstLineAndNeverReorderTheRow)
+{
+    EXPECT_EQ(PdfPainterCanvas::shownText("first\nsecond"), "first");
+    EXPECT_EQ(PdfPainterCanvas::shownText("first\r\nsecond"), "first");
+    EXPECT_EQ(PdfPainterCanvas::shownText(QStringLiteral("a\u2028b")), "a");
+    EXPECT_EQ(PdfPainterCanvas::shownText(QStringLiteral("\u202Eevil\u202C name")), "evil name");
+    EXPECT_EQ(PdfPainterCanvas::shownText(QStringLiteral("tab\there")), "tab here");
+    EXPECT_EQ(PdfPainterCanvas::shownText(QString("nul") + QChar(0) + "x"), QStringLiteral("nul\u2400x"));
+    EXPECT_EQ(PdfPainterCanvas::shownText(QString(100000, u'w')).size(), 512);
+    // A cut never splits a surrogate pair.
+    QString emoji;
+    for (int i = 0; i < 300; ++i)
+        emoji += QStringLiteral("\U0001F600");
+    const QString shown = PdfPainterCanvas::shownText(emoji);
+    EXPECT_FALSE(shown.back().isHighSurrogate());
+    EXPECT_EQ(shown.size() % 2, 0);
+}

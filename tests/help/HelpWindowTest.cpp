@@ -1,0 +1,157 @@
+// The help window: a new independent window on every request, its size and minimum size, the
+// sidebar's single selection, and a page rebuilt from its first state on every visit.
+
+#include "HelpTestUtil.h"
+
+#include "help/AboutSection.h"
+#include "help/HelpSidebar.h"
+#include "help/HelpWindow.h"
+#include "help/HowItWorksSection.h"
+#include "platform/Clock.h"
+#include "platform/L10n.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <gtest/gtest.h>
+
+using namespace bc;
+
+namespace {
+
+QList<HelpView*> helpWindows()
+{
+    QList<HelpView*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<HelpView*>(w))
+            out << v;
+    return out;
+}
+
+void clickRow(HelpSidebar* sidebar, HelpSection section, Qt::KeyboardModifiers modifiers = {})
+{
+    const QPoint at = sidebar->visualItemRect(sidebar->item(sidebar->row(section))).center();
+    QTest::mouseMove(sidebar->viewport(), at);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+} // namespace
+
+TEST(HelpWindow, EachRequestOpensANewIndependentWindow)
+{
+    const QList<HelpView*> before = helpWindows();
+    openHelpWindow();
+    openHelpWindow();
+    QList<QPointer<HelpView>> opened;
+    for (HelpView* v : helpWindows())
+        if (!before.contains(v))
+            opened << v;
+    ASSERT_EQ(opened.size(), 2);
+    HelpView* first = opened[0];
+    HelpView* second = opened[1];
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (HelpView* w : { first, second }) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowTitle(), L10n::text(QStringLiteral("menu.help.title")));
+        EXPECT_EQ(w->size(), QSize(760, 560));
+        EXPECT_LE((w->geometry().center() - screen.center()).manhattanLength(), 2);
+        EXPECT_EQ(w->selectedSection(), HelpSection::howItWorks);
+        EXPECT_EQ(w->sidebar()->currentRow(), 0);
+        EXPECT_TRUE(w->testAttribute(Qt::WA_DeleteOnClose));
+    }
+
+    first->setSelectedSection(HelpSection::privacy);
+    EXPECT_EQ(second->selectedSection(), HelpSection::howItWorks);
+    EXPECT_NE(qobject_cast<HowItWorksSection*>(second->page()), nullptr);
+
+    // Closing deletes the window; nothing holds on to it.
+    first->close();
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(opened[0].isNull());
+    EXPECT_TRUE(opened[1].isNull());
+}
+
+TEST(HelpWindow, MinimumSizeAndPaneWidths)
+{
+    bctest::ShownHelpView shown(HelpSection::howItWorks);
+    HelpView& view = shown.view;
+    EXPECT_EQ(view.minimumSize(), QSize(700, 520));
+    for (const QSize size : { QSize(500, 300), QSize(700, 520), QSize(760, 560), QSize(1400, 900) }) {
+        view.resize(size);
+        bctest::settle();
+        EXPECT_GE(view.width(), 700);
+        EXPECT_GE(view.height(), 520);
+        const int sidebar = view.sidebar()->width();
+        EXPECT_GE(sidebar, 190) << size.width();
+        EXPECT_LE(sidebar, 210) << size.width();
+        EXPECT_GE(view.detail()->width(), 480) << size.width();
+    }
+    // Moving the divider cannot take the sidebar beyond its limits.
+    view.resize(1000, 700);
+    view.splitter()->setSizes({ 600, 400 });
+    bctest::settle();
+    EXPECT_LE(view.sidebar()->width(), 210);
+    view.splitter()->setSizes({ 20, 980 });
+    bctest::settle();
+    EXPECT_GE(view.sidebar()->width(), 190);
+}
+
+TEST(HelpWindow, SidebarAlwaysHasExactlyOneSection)
+{
+    bctest::ShownHelpView shown(HelpSection::howItWorks);
+    HelpView& view = shown.view;
+    HelpSidebar* sidebar = view.sidebar();
+
+    clickRow(sidebar, HelpSection::exporting);
+    EXPECT_EQ(view.selectedSection(), HelpSection::exporting);
+    EXPECT_EQ(sidebar->selectedItems().size(), 1);
+    EXPECT_EQ(sidebar->currentRow(), sidebar->row(HelpSection::exporting));
+
+    // Ctrl-click on the selected row, and a click below the last row, keep the selection.
+    clickRow(sidebar, HelpSection::exporting, Qt::ControlModifier);
+    EXPECT_EQ(sidebar->selectedItems().size(), 1);
+    EXPECT_EQ(view.selectedSection(), HelpSection::exporting);
+    const QPoint below(20, sidebar->viewport()->height() - 3);
+    ASSERT_FALSE(sidebar->indexAt(below).isValid());
+    QTest::mouseMove(sidebar->viewport(), below);
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(sidebar->selectedItems().size(), 1);
+    EXPECT_EQ(view.selectedSection(), HelpSection::exporting);
+
+    // The keyboard moves the selection like a click.
+    sidebar->setFocus();
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    EXPECT_EQ(view.selectedSection(), HelpSection::preferences);
+    EXPECT_EQ(sidebar->selectedItems().size(), 1);
+}
+
+TEST(HelpWindow, ReturningToASectionBuildsItsPageAfresh)
+{
+    bctest::ShownHelpView shown(HelpSection::about);
+    HelpView& view = shown.view;
+    QPointer<HelpPage> about = view.page();
+    static_cast<AboutSection*>(view.page())->toggleEULA();
+    ASSERT_TRUE(static_cast<AboutSection*>(view.page())->showEULA());
+
+    // A long page scrolls inside the detail pane; the sidebar stays put.
+    view.setSelectedSection(HelpSection::limitations);
+    bctest::settle();
+    EXPECT_TRUE(about.isNull());
+    QScrollBar* bar = view.detail()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1000);
+    QTest::mouseMove(view.detail()->viewport());
+    QWheelEvent wheel(QPointF(100, 100), view.detail()->viewport()->mapToGlobal(QPointF(100, 100)), {},
+        QPoint(0, -360), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.detail()->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(view.sidebar()->verticalScrollBar()->value(), 0);
+
+    view.setSelectedSection(HelpSection::about);
+    bctest::settle();
+    EXPECT_FALSE(static_cast<AboutSection*>(view.page())->showEULA());
+    EXPECT_EQ(bar->value(), 0) << "a new page starts at its top";
+}

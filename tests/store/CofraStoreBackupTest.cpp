@@ -1,0 +1,283 @@
+#include "StoreTestUtil.h"
+
+#include <QDir>
+#include <QProcess>
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace storetest;
+
+namespace {
+
+// Runs the sqlite3 shell on a file, as a user would open a backup; its output or "<failed>".
+QString shell(const QString& database, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), { QStringLiteral("-batch"), QStringLiteral("-readonly"), database, sql });
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("<failed> ") + QString::fromLocal8Bit(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class BackupTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        out = dir.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(out));
+    }
+    // Rows inserted through the store; they stay in the write-ahead log until a checkpoint.
+    void fill(bc::CofraStore& s, int rows, int bodyBytes = 40, int first = 0)
+    {
+        for (int i = first; i < first + rows; ++i)
+            ASSERT_TRUE(s.insertSystem(note("com.app" + QString::number(i % 7), QString("title %1").arg(i),
+                QString(bodyBytes, QChar(u'a' + i % 26)), ago(i), i + 1)));
+    }
+    QString out;
+};
+
+} // namespace
+
+TEST_F(BackupTest, CopyHoldsRowsStillInTheWriteAheadLogAndIsPrivate)
+{
+    bc::CofraStore& s = open();
+    fill(s, 400);
+    s.checkpoint();
+    fill(s, 100, 40, 400);
+    // The last rows are only in the log: a copy of the main file alone would miss them.
+    ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+    const QString plainCopy = dir.filePath("plain.db");
+    ASSERT_TRUE(QFile::copy(path, plainCopy));
+    EXPECT_EQ(shell(plainCopy, "SELECT COUNT(*) FROM notifications;"), "400");
+
+    const QString dest = out + "/cofra-backup-2026-03-07.db";
+    put(dest, "an older backup");
+    ::chmod(QFile::encodeName(dest).constData(), 0644);
+    const mode_t oldMask = ::umask(0);
+    const bc::BackupResult r = s.backup(dest);
+    ::umask(oldMask);
+
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.refusedLiveArchive);
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(fileMode(dest), mode_t(0600));
+    EXPECT_EQ(shell(dest, "SELECT COUNT(*), MIN(system_note_id), MAX(system_note_id) FROM notifications;"), "500|1|500");
+    EXPECT_EQ(shell(dest, "PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(shell(dest, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name;"),
+        "idx_bundle\nidx_pinned_timestamp\nidx_timestamp\nsqlite_autoindex_notifications_1");
+    // Only the backup is left in its folder: no temporary file, no journal.
+    EXPECT_EQ(filesIn(out), QStringList { "cofra-backup-2026-03-07.db" });
+    // The archive goes on working as before.
+    EXPECT_TRUE(s.insertSystem(note("com.after", "t", "b", kNow, 9999)));
+    EXPECT_EQ(s.count(), 501);
+}
+
+TEST_F(BackupTest, RefusesTheArchiveAndItsCompanionsUnderAnyName)
+{
+    bc::CofraStore& s = open();
+    fill(s, 50);
+    const QString folder = QFileInfo(path).absolutePath();
+    ASSERT_TRUE(QFile::link(folder, out + "/linked-folder"));
+    ASSERT_TRUE(QFile::link(path, out + "/link-to-archive.db"));
+    ASSERT_TRUE(QFile::link(path + "-journal", out + "/dangling-to-journal.db"));      // no journal exists now
+    ASSERT_TRUE(QFile::link(out + "/link-to-archive.db", out + "/link-to-link.db"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(out + "/hard-link.db").constData()), 0);
+
+    const QStringList refused = {
+        path,
+        path + "-wal",
+        path + "-shm",
+        path + "-journal",
+        folder + "/../Brindlecast/./cofra.db",
+        out + "/linked-folder/cofra.db",
+        out + "/linked-folder/cofra.db-wal",
+        out + "/link-to-archive.db",
+        out + "/link-to-link.db",
+        out + "/dangling-to-journal.db",
+        out + "/hard-link.db",
+    };
+    const QByteArray before = contents(path);
+    const QStringList outBefore = filesIn(out);
+    const QStringList archiveFolderBefore = filesIn(folder);
+    for (const QString& dest : refused) {
+        const bc::BackupResult r = s.backup(dest);
+        EXPECT_FALSE(r.ok) << dest.toStdString();
+        EXPECT_TRUE(r.refusedLiveArchive) << dest.toStdString();
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(contents(path), before) << dest.toStdString();
+        EXPECT_EQ(filesIn(out), outBefore) << dest.toStdString();
+        EXPECT_EQ(filesIn(folder), archiveFolderBefore) << dest.toStdString();
+        EXPECT_EQ(s.count(), 50);
+    }
+    EXPECT_EQ(shell(path, "PRAGMA integrity_check;"), "ok");
+
+    // A name beside the archive that is not one of its files is a valid destination.
+    const bc::BackupResult beside = s.backup(folder + "/cofra.db-backup");
+    EXPECT_TRUE(beside.ok) << beside.error.toStdString();
+    EXPECT_FALSE(beside.refusedLiveArchive);
+}
+
+TEST_F(BackupTest, LinkToAnotherFileIsWrittenAtItsTarget)
+{
+    bc::CofraStore& s = open();
+    fill(s, 20);
+    ASSERT_TRUE(QDir().mkpath(out + "/elsewhere"));
+    const QString target = out + "/elsewhere/kept.db";
+    put(target, "old");
+    ASSERT_TRUE(QFile::link(target, out + "/shortcut.db"));
+
+    const bc::BackupResult r = s.backup(out + "/shortcut.db");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(QFileInfo(out + "/shortcut.db").isSymLink());
+    EXPECT_EQ(shell(target, "SELECT COUNT(*) FROM notifications;"), "20");
+}
+
+TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
+{
+    bc::CofraStore& s = open();
+    fill(s, 2000, 400);
+    const QString dest = out + "/backup.db";
+    put(dest, "previous backup");
+    put(out + "/a-file", "x");
+    ASSERT_TRUE(QDir().mkpath(out + "/a-folder"));
+
+    struct Case {
+        const char* what;
+        QString destination;
+    };
+    const Case cases[] = {
+        { "folder that does not exist", out + "/missing/backup.db" },
+        { "folder that is a file", out + "/a-file/backup.db" },
+        { "destination that is a folder", out + "/a-folder" },
+    };
+    for (const Case& c : cases) {
+        const bc::BackupResult r = s.backup(c.destination);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_FALSE(r.refusedLiveArchive) << c.what;
+        EXPECT_FALSE(r.error.isEmpty()) << c.what;
+        EXPECT_EQ(filesIn(out), (QStringList { "a-file", "backup.db" })) << c.what;
+        EXPECT_TRUE(QFileInfo(out + "/a-folder").isDir());
+    }
+
+    // A disk that fills up in the middle of the copy (a file-size limit stands in for it).
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bc::BackupResult full = s.backup(dest);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(full.ok);
+    EXPECT_FALSE(full.error.isEmpty());
+    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    EXPECT_EQ(filesIn(out), (QStringList { "a-file", "backup.db" }));
+
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0500), 0);
+        const bc::BackupResult denied = s.backup(dest);
+        ::chmod(QFile::encodeName(out).constData(), 0700);
+        EXPECT_FALSE(denied.ok);
+        EXPECT_TRUE(denied.error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << denied.error.toStdString();
+        EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    }
+
+    // The archive was not disturbed, and a later backup succeeds.
+    EXPECT_EQ(s.count(), 2000);
+    ASSERT_TRUE(s.backup(dest).ok);
+    EXPECT_EQ(shell(dest, "SELECT COUNT(*) FROM notifications;"), "2000");
+}
+
+TEST_F(BackupTest, VanishedOrUnopenedArchiveIsReported)
+{
+    bc::CofraStore& s = open();
+    fill(s, 10);
+    const QString dest = out + "/backup.db";
+    put(dest, "previous backup");
+    ASSERT_TRUE(QFile::remove(path));
+    const bc::BackupResult r = s.backup(dest);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.refusedLiveArchive);
+    EXPECT_TRUE(r.error.contains(path)) << r.error.toStdString();
+    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    EXPECT_EQ(filesIn(out), QStringList { "backup.db" });
+
+    // A store whose database could not be opened (a folder stands where the file should be).
+    store.reset();
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+    ASSERT_TRUE(QDir().mkpath(path));
+    bc::CofraStore& broken = open();
+    ASSERT_FALSE(broken.isOpen());
+    const bc::BackupResult closed = broken.backup(dest);
+    EXPECT_FALSE(closed.ok);
+    EXPECT_FALSE(closed.error.isEmpty());
+    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+}
+
+TEST_F(BackupTest, CopyTakenWhileCapturesAreWrittenIsOneConsistentState)
+{
+    bc::CofraStore& s = open();
+    // Large enough that the copy takes many steps, so captures land between them.
+    fill(s, 6000, 1500);
+    const int before = s.count();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> written { 0 };
+    std::thread writer([&] {
+        qint64 id = 100000;
+        while (!stop.load()) {
+            if (s.insertSystem(note("com.live", "live", QString(1500, u'x'), kNow, id++)))
+                written.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    while (written.load() < 20)
+        std::this_thread::yield();
+    const int startedWith = s.count();
+    const bc::BackupResult r = s.backup(out + "/during.db");
+    const int endedWith = s.count();
+    stop = true;
+    writer.join();
+
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QString copy = out + "/during.db";
+    EXPECT_EQ(shell(copy, "PRAGMA integrity_check;"), "ok");
+    const int copied = shell(copy, "SELECT COUNT(*) FROM notifications;").toInt();
+    // Every row committed before the backup began is there, and the live rows form an unbroken
+    // run from the first: the copy is the archive at one moment, not a mix of moments.
+    EXPECT_GE(copied, startedWith);
+    EXPECT_LE(copied, endedWith);
+    EXPECT_GT(startedWith, before);
+    EXPECT_GT(endedWith, startedWith + 1) << "captures waited for the whole copy";
+    const int live = copied - before;
+    EXPECT_EQ(shell(copy, "SELECT COUNT(*), COALESCE(MIN(system_note_id), 100000), COALESCE(MAX(system_note_id), 99999)"
+                          " FROM notifications WHERE bundle_id = 'com.live';"),
+        QString("%1|100000|%2").arg(live).arg(99999 + live));
+    EXPECT_EQ(shell(copy, "SELECT COUNT(*) FROM notifications WHERE system_note_id <= 6000;"), QString::number(before));
+}
