@@ -128,6 +128,15 @@ bool spinUntil(const std::function<bool()>& pred, int timeoutMs)
     return pred();
 }
 
+// The sqlite3 shell, or empty (and the benchmark skipped) when it is not installed.
+QString sqliteShell(benchmark::State& state)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        state.SkipWithError("the sqlite3 shell is not installed (scripts/install-deps installs it)");
+    return shell;
+}
+
 bool waitIdle(bc::NotificationListener& listener, int timeoutMs = 600000)
 {
     const bool idle = spinUntil([&] { return !listener.isBusy(); }, timeoutMs);
@@ -198,11 +207,9 @@ void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
 
     // The shell: the same rows, from the archive the catch-up wrote, into an empty archive of the
     // same schema, in one transaction.
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) {
-        state.SkipWithError("the sqlite3 shell is not installed (scripts/install-deps installs it)");
+    const QString shell = sqliteShell(state);
+    if (shell.isEmpty())
         return;
-    }
     QTemporaryDir dir;
     const QString script = dir.path() + QStringLiteral("/insert.sql");
     {
@@ -336,11 +343,9 @@ BENCHMARK(BM_MainLoopDuringCatchUpAndPoll)->Unit(benchmark::kMillisecond)->Itera
 // never moves: only the file event brings the record.
 void BM_RecordFromAnotherProcessReachesTheArchive(benchmark::State& state)
 {
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) {
-        state.SkipWithError("the sqlite3 shell is not installed (scripts/install-deps installs it)");
+    const QString shell = sqliteShell(state);
+    if (shell.isEmpty())
         return;
-    }
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/db2/db");
     {

@@ -8,6 +8,39 @@
 
 namespace bc {
 
+namespace {
+
+// Saves the cursors after a commit when the last save is at least kSaveIntervalMs old.
+class SaveThrottle {
+public:
+    explicit SaveThrottle(std::function<bool()> save) : m_save(std::move(save)) {}
+    void afterCommit()
+    {
+        if (!m_sinceSave.isValid() || m_sinceSave.elapsed() >= CapturePass::kSaveIntervalMs)
+            now();
+    }
+    void now()
+    {
+        if (m_save())
+            m_sinceSave.start();
+    }
+
+private:
+    std::function<bool()> m_save; // false: nothing to save
+    QElapsedTimer m_sinceSave;
+};
+
+} // namespace
+
+const CapturedNotification* CapturePass::worthStoring(const Context& context, const CapturedNotification& record,
+    double delivered, Outcome& outcome)
+{
+    ++outcome.found;
+    const bool kept = !context.cutoff || delivered >= *context.cutoff;
+    outcome.keptAny = outcome.keptAny || kept;
+    return kept && !context.isExcluded(record.appBundleId) ? &record : nullptr;
+}
+
 void CapturePass::keepRecentNames(Outcome& outcome)
 {
     if (outcome.recentlyAdded.size() > kRecentNames)
@@ -65,42 +98,31 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
     UsernotedOutcome outcome;
     outcome.cursor = from.notAfter(context.now);
     UsernotedCursor saved = from;
-    QElapsedTimer sinceSave;
-    const auto save = [&] {
+    SaveThrottle save([&] {
         if (outcome.cursor == saved)
-            return;
+            return false;
         context.store.saveUsernotedCursors(outcome.cursor.recIds, outcome.cursor.timestamp, outcome.cursor.recId,
             context.now);
         saved = outcome.cursor;
-        sinceSave.start();
-    };
+        return true;
+    });
     QList<const CapturedNotification*> entries;
     outcome.opened = UsernotedReader::read(path, from, context.now, screening, displayName,
         [&](QList<UsernotedReader::Row>& page) {
             entries.clear();
-            for (const UsernotedReader::Row& row : std::as_const(page)) {
-                const CapturedNotification* toStore = nullptr;
-                if (row.record) {
-                    ++outcome.found;
-                    const bool kept = !context.cutoff || row.delivered >= *context.cutoff;
-                    outcome.keptAny = outcome.keptAny || kept;
-                    if (kept && !context.isExcluded(row.record->appBundleId))
-                        toStore = &*row.record;
-                }
-                entries.append(toStore);
-            }
+            for (const UsernotedReader::Row& row : std::as_const(page))
+                entries.append(row.record ? worthStoring(context, *row.record, row.delivered, outcome) : nullptr);
             qsizetype passed = 0;
             const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
                 for (; passed < end; ++passed) {
                     const UsernotedReader::Row& row = page[passed];
                     outcome.cursor.pass(row.recId, row.delivered, row.record.has_value(), context.now);
                 }
-                if (!sinceSave.isValid() || sinceSave.elapsed() >= kSaveIntervalMs)
-                    save();
+                save.afterCommit();
             });
             return done == page.size();
         });
-    save();
+    save.now();
     keepRecentNames(outcome);
     return outcome;
 }
@@ -112,35 +134,29 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
     LegacyOutcome outcome;
     outcome.noteId = since;
     int saved = since;
-    QElapsedTimer sinceSave;
-    const auto save = [&] {
+    SaveThrottle save([&] {
         if (outcome.noteId == saved)
-            return;
+            return false;
         context.store.saveLastSeenSystemNoteId(outcome.noteId);
         saved = outcome.noteId;
-        sinceSave.start();
-    };
+        return true;
+    });
     QList<const CapturedNotification*> entries;
     outcome.opened = LegacyReader::read(path, since, appNames, displayName, now,
         [&](QList<CapturedNotification>& page) {
             entries.clear();
-            for (const CapturedNotification& n : std::as_const(page)) {
-                ++outcome.found;
-                const bool kept = !context.cutoff || time2001::fromDateTime(n.timestamp) >= *context.cutoff;
-                outcome.keptAny = outcome.keptAny || kept;
-                entries.append(kept && !context.isExcluded(n.appBundleId) ? &n : nullptr);
-            }
+            for (const CapturedNotification& n : std::as_const(page))
+                entries.append(worthStoring(context, n, time2001::fromDateTime(n.timestamp), outcome));
             const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
                 if (end == 0)
                     return;
                 // Ascending note ids: the last entry done is the highest.
                 outcome.noteId = std::max(outcome.noteId, static_cast<int>(page[end - 1].noteId));
-                if (!sinceSave.isValid() || sinceSave.elapsed() >= kSaveIntervalMs)
-                    save();
+                save.afterCommit();
             });
             return done == page.size();
         });
-    save();
+    save.now();
     keepRecentNames(outcome);
     return outcome;
 }

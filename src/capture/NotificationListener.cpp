@@ -100,14 +100,20 @@ void NotificationListener::setNotifications(const QList<CapturedNotification>& l
     emit notificationsChanged();
 }
 
-bool NotificationListener::publishFetched(const QList<CapturedNotification>& list, quint64 ticket)
+NotificationListener::FetchedPage NotificationListener::fetchPage()
 {
-    // A pass's page reaches the main thread later than it was read; a capture that
-    // published in between showed a newer state of the archive, which stays.
-    if (ticket < m_shownTicket)
+    const quint64 ticket = ++m_fetchTickets;
+    return FetchedPage { ticket, m_store.fetch(kPageSize) };
+}
+
+bool NotificationListener::publishFetched(const FetchedPage& page)
+{
+    // A pass's page reaches the main thread later than it was read; a capture that published in
+    // between showed a newer state of the archive, which stays.
+    if (page.ticket < m_shownTicket)
         return false;
-    m_shownTicket = ticket;
-    m_notifications = list;
+    m_shownTicket = page.ticket;
+    m_notifications = page.list;
     emit notificationsChanged();
     return true;
 }
@@ -371,18 +377,13 @@ void NotificationListener::beginUsernotedPoll(bool afterWrite)
         const CapturePass::UsernotedOutcome outcome = CapturePass::usernoted(passContext(now, std::nullopt),
             m_usernotedDbPath, from, KeyedArchive::Screening::Full,
             [&apps](const QString& id) { return displayName(apps, id); });
-        quint64 ticket = 0;
-        QList<CapturedNotification> page;
-        if (outcome.found > 0) {
-            ticket = ++m_fetchTickets;
-            page = m_store.fetch(kPageSize);
-        }
-        postToMain([this, outcome, page, ticket, afterWrite] { finishUsernotedPoll(outcome, page, ticket, afterWrite); });
+        const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
+        postToMain([this, outcome, page, afterWrite] { finishUsernotedPoll(outcome, page, afterWrite); });
     });
 }
 
-void NotificationListener::finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome,
-    const QList<CapturedNotification>& page, quint64 ticket, bool afterWrite)
+void NotificationListener::finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome, const FetchedPage& page,
+    bool afterWrite)
 {
     applyUsernotedCursor(outcome.cursor);
     if (outcome.found == 0) {
@@ -393,12 +394,18 @@ void NotificationListener::finishUsernotedPoll(const CapturePass::UsernotedOutco
     }
     m_diagnostics.log(QStringLiteral("Found ") + QString::number(outcome.found) + QStringLiteral(" new record(s)"),
         Level::success, Category::usernoted);
+    reportPoll(outcome, QStringLiteral("Captured notification from ["), Category::usernoted, page);
+}
+
+void NotificationListener::reportPoll(const CapturePass::Outcome& outcome, const QString& capturedLine,
+    DiagnosticEntry::Category category, const FetchedPage& page)
+{
     m_diagnostics.setCapturedTotal(m_diagnostics.capturedTotal() + outcome.added);
     for (const QString& appName : outcome.recentlyAdded)
-        m_diagnostics.log(QStringLiteral("Captured notification from [") + appName + u']', Level::success, Category::usernoted);
+        m_diagnostics.log(capturedLine + appName + u']', Level::success, category);
     if (outcome.failed)
-        logWriteFailure(Category::usernoted);
-    publishFetched(page, ticket);
+        logWriteFailure(category);
+    publishFetched(page);
 }
 
 QList<CapturedNotification> NotificationListener::readUsernoted(double since)
@@ -466,18 +473,13 @@ void NotificationListener::beginLegacyPoll(bool afterWrite)
     runOnWorker(Job::LegacyPoll, [this, since, now, apps, afterWrite] {
         const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(time2001::fromDateTime(now), std::nullopt),
             m_legacyDbPath, since, m_legacyAppNameCache, [&apps](const QString& id) { return displayName(apps, id); }, now);
-        quint64 ticket = 0;
-        QList<CapturedNotification> page;
-        if (outcome.found > 0) {
-            ticket = ++m_fetchTickets;
-            page = m_store.fetch(kPageSize);
-        }
-        postToMain([this, outcome, page, ticket, afterWrite] { finishLegacyPoll(outcome, page, ticket, afterWrite); });
+        const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
+        postToMain([this, outcome, page, afterWrite] { finishLegacyPoll(outcome, page, afterWrite); });
     });
 }
 
-void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& outcome,
-    const QList<CapturedNotification>& page, quint64 ticket, bool afterWrite)
+void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page,
+    bool afterWrite)
 {
     m_lastSeenNoteId = std::max(m_lastSeenNoteId, outcome.noteId);
     if (outcome.found == 0) {
@@ -485,12 +487,7 @@ void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& ou
             m_legacyRecheck->start();
         return;
     }
-    m_diagnostics.setCapturedTotal(m_diagnostics.capturedTotal() + outcome.added);
-    for (const QString& appName : outcome.recentlyAdded)
-        m_diagnostics.log(QStringLiteral("Notification from [") + appName + u']', Level::success, Category::legacy);
-    if (outcome.failed)
-        logWriteFailure(Category::legacy);
-    publishFetched(page, ticket);
+    reportPoll(outcome, QStringLiteral("Notification from ["), Category::legacy, page);
 }
 
 QList<CapturedNotification> NotificationListener::readLegacy(int since)
@@ -564,16 +561,16 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     // (thread-safe); every change of the engine and the diagnostics is posted to the main thread,
     // where the steps run in the order they were posted. No poll runs meanwhile: the engine's
     // cursor fields are this task's until its last step.
-    const quint64 loadedTicket = ++m_fetchTickets;
-    const QList<CapturedNotification> loaded = m_store.fetch(kPageSize);
-    postToMain([this, loaded, loadedTicket] {
+    const FetchedPage loaded = fetchPage();
+    postToMain([this, loaded] {
         // When a capture published a newer page meanwhile, that page is what the load would read
         // now, and the captures counted so far may or may not be in this older one.
-        const bool current = publishFetched(loaded, loadedTicket);
+        const bool current = publishFetched(loaded);
         m_diagnostics.setCapturedTotal(current
-                ? loaded.size()
+                ? loaded.list.size()
                 : std::max<qint64>(m_diagnostics.capturedTotal(), m_notifications.size()));
-        m_diagnostics.log(QStringLiteral("Cofra loaded — ") + QString::number(loaded.size()) + QStringLiteral(" notifications"),
+        m_diagnostics.log(QStringLiteral("Cofra loaded — ") + QString::number(loaded.list.size())
+                + QStringLiteral(" notifications"),
             Level::success, Category::cofra);
     });
 
@@ -594,18 +591,13 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     const CapturePass::UsernotedOutcome system = CapturePass::usernoted(context, usernotedPath,
         UsernotedCursor { restored.startTime, restored.recIds, restored.recId }, KeyedArchive::Screening::WithoutEndings,
         nullptr);
-    quint64 ticket = 0;
-    QList<CapturedNotification> page;
-    if (system.found > 0) {
-        ticket = ++m_fetchTickets;
-        page = m_store.fetch(kPageSize);
-    }
-    postToMain([this, system, page, ticket] {
+    const FetchedPage systemPage = system.found > 0 ? fetchPage() : FetchedPage {};
+    postToMain([this, system, systemPage] {
         applyUsernotedCursor(system.cursor);
         if (system.failed)
             logWriteFailure(Category::usernoted);
         if (system.found > 0)
-            publishFetched(page, ticket);
+            publishFetched(systemPage);
     });
 
     // The legacy database.
@@ -614,18 +606,13 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     const CapturePass::LegacyOutcome legacy = CapturePass::legacy(context, legacyPath, noteCursor, std::nullopt, nullptr, now);
     if (legacy.found == 0)
         return;
-    ticket = 0;
-    page.clear();
-    if (legacy.keptAny) {
-        ticket = ++m_fetchTickets;
-        page = m_store.fetch(kPageSize);
-    }
-    postToMain([this, legacy, page, ticket] {
+    const FetchedPage legacyPage = legacy.keptAny ? fetchPage() : FetchedPage {};
+    postToMain([this, legacy, legacyPage] {
         m_lastSeenNoteId = std::max(m_lastSeenNoteId, legacy.noteId);
         if (legacy.failed)
             logWriteFailure(Category::legacy);
         if (legacy.keptAny)
-            publishFetched(page, ticket);
+            publishFetched(legacyPage);
     });
 }
 

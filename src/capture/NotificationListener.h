@@ -169,6 +169,12 @@ private:
         int noteId = 0;
     };
     enum class Job { None, CatchUp, UsernotedPoll, LegacyPoll };
+    // The newest archived notifications as a pass read them on its worker, numbered in the order
+    // pages were read.
+    struct FetchedPage {
+        quint64 ticket = 0;
+        QList<CapturedNotification> list;
+    };
 
     void scheduleNextPoll();
     void onFileWritten(const QString& path);
@@ -187,14 +193,18 @@ private:
     void runNextJob();
     void runOnWorker(Job job, std::function<void()> work);
     void beginUsernotedPoll(bool afterWrite);
-    void finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome, const QList<CapturedNotification>& page,
-        quint64 ticket, bool afterWrite);
+    void finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome, const FetchedPage& page, bool afterWrite);
     void beginLegacyPoll(bool afterWrite);
-    void finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const QList<CapturedNotification>& page,
-        quint64 ticket, bool afterWrite);
+    void finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page, bool afterWrite);
+    // Counts and logs what a poll that found records stored (each capture's line is capturedLine,
+    // the app's name and "]"), reports a failed write, and publishes the page.
+    void reportPoll(const CapturePass::Outcome& outcome, const QString& capturedLine, DiagnosticEntry::Category category,
+        const FetchedPage& page);
     void runCatchUp(QString usernotedPath, QString legacyPath, qint64 retentionDays, QDateTime now);
+    // Reads the page to publish (on a pass's worker).
+    FetchedPage fetchPage();
     // Shows a page a pass fetched on its worker, unless a page fetched later is already shown.
-    bool publishFetched(const QList<CapturedNotification>& list, quint64 ticket);
+    bool publishFetched(const FetchedPage& page);
     // Runs fn on this object's thread, in order with the other steps posted.
     void postToMain(std::function<void()> fn);
 

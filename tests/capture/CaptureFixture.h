@@ -123,6 +123,17 @@ protected:
         ASSERT_TRUE(waitIdle(listener));
     }
 
+    // A row of a database layer, stored straight into the archive under a note id.
+    void archiveNote(qint64 noteId, const QString& bundleId, const QString& title)
+    {
+        bc::CapturedNotification n;
+        n.noteId = noteId;
+        n.appBundleId = bundleId;
+        n.title = title;
+        n.timestamp = clock.now();
+        ASSERT_TRUE(store->insertSystem(n));
+    }
+
     bool isArchived(const QString& title)
     {
         for (const auto& n : store->fetch(100000))

@@ -34,6 +34,17 @@ protected:
     }
 
     QStringList warnings() const { return logMessages().filter(QStringLiteral("Archive write failed")); }
+
+    // An engine on the archive, settings and system database in one folder.
+    std::unique_ptr<NotificationListener> listenerOn(const QString& folder, bc::CofraStore& archive, bc::UserDefaults& settings)
+    {
+        bc::NotificationListener::Services s = services();
+        s.store = &archive;
+        s.defaults = &settings;
+        s.usernotedDbPath = folder + "/usernoted/db";
+        s.legacyFolder = folder + "/none";
+        return std::make_unique<NotificationListener>(s);
+    }
 };
 
 TEST_F(CursorsFollowCommitsTest, AFailedInsertKeepsTheCursorsAndTheNextPollRetries)
@@ -124,14 +135,9 @@ TEST_F(CursorsFollowCommitsTest, AProgramKilledDuringItsCatchUpLosesNothing)
         const QString folder = QString::fromUtf8(childFolder);
         bc::UserDefaults childDefaults(folder + "/defaults.json");
         bc::CofraStore childStore(folder + "/cofra.db", childDefaults, clock);
-        bc::NotificationListener::Services s = services();
-        s.store = &childStore;
-        s.defaults = &childDefaults;
-        s.usernotedDbPath = folder + "/usernoted/db";
-        s.legacyFolder = folder + "/none";
-        NotificationListener child(s);
-        child.startCatchUp();
-        waitIdle(child, 120000);
+        auto child = listenerOn(folder, childStore, childDefaults);
+        child->startCatchUp();
+        waitIdle(*child, 120000);
         return;
     }
 
@@ -180,14 +186,9 @@ TEST_F(CursorsFollowCommitsTest, AProgramKilledDuringItsCatchUpLosesNothing)
     bc::CofraStore nextStore(folder + "/cofra.db", nextDefaults, clock);
     const int before = nextStore.count();
     EXPECT_LT(before, kRecords) << "the first catch-up ended before it was killed";
-    bc::NotificationListener::Services s = services();
-    s.store = &nextStore;
-    s.defaults = &nextDefaults;
-    s.usernotedDbPath = folder + "/usernoted/db";
-    s.legacyFolder = folder + "/none";
-    NotificationListener next(s);
-    next.startCatchUp();
-    ASSERT_TRUE(waitIdle(next, 60000));
+    auto next = listenerOn(folder, nextStore, nextDefaults);
+    next->startCatchUp();
+    ASSERT_TRUE(waitIdle(*next, 60000));
     EXPECT_EQ(nextStore.count(), kRecords);
 }
 
