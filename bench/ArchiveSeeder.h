@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QString>
 #include <optional>
+#include <random>
 #include <sqlite3.h>
+#include <vector>
+
+#include "platform/Clock.h"
 
 namespace bcbench {
 
@@ -61,5 +65,33 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_insert = nullptr;
 };
+
+// A large archive: a year of notifications from `apps` apps, with `pinned` rows pinned at random.
+// Every second row carries a record id, as the system database's rows do. Returns the newest
+// row's time (seconds since 2001).
+inline double seedLargeArchive(const QString& path, int rows, int pinned, int apps = 80)
+{
+    ArchiveSeeder seeder(path);
+    std::mt19937 rng(42);
+    const double now = bc::Clock::system().now2001();
+    const double start = now - 365 * 86400.0;
+    std::uniform_int_distribution<int> pinPick(0, rows - 1);
+    std::vector<bool> isPinned(rows, false);
+    for (int i = 0; i < pinned;) {
+        const int k = pinPick(rng);
+        if (!isPinned[k]) {
+            isPinned[k] = true;
+            ++i;
+        }
+    }
+    for (int i = 0; i < rows; ++i) {
+        const int app = static_cast<int>(rng() % apps);
+        seeder.insert(i % 2 ? std::optional<qint64>(i) : std::nullopt, "com.example.app" + QByteArray::number(app),
+            "App " + QByteArray::number(app), "Message " + QByteArray::number(i),
+            "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.",
+            start + (now - start) * i / rows, isPinned[i]);
+    }
+    return now;
+}
 
 } // namespace bcbench

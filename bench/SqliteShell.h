@@ -1,8 +1,10 @@
 #pragma once
-// Times a statement in the sqlite3 shell on the same database file a benchmark uses, so the
-// benchmark can print the shell's figure beside its own.
+// The sqlite3 shell as the yardstick of the benchmarks: how long it takes for the same statement
+// on the same database file, or for ".backup" of that file, printed beside our own figure.
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -46,6 +48,39 @@ inline ShellTime shellTime(const QString& path, const QString& sql, const QByteA
         best.cpuMs = best.cpuMs < 0 ? cpu : std::min(best.cpuMs, cpu);
     }
     return best;
+}
+
+
+// The shell's ".backup" of a database into a new file, in ms: the wall time of the whole run less
+// that of a run that starts, opens the file and ends without copying (best of three each); -1
+// when the shell is missing or fails.
+inline double shellBackupMs(const QString& database, const QString& destination)
+{
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (exe.isEmpty())
+        return -1;
+    const auto run = [&](const QString& command) {
+        QFile::remove(destination);
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(exe, { database, command });
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            return -1.0;
+        return t.nsecsElapsed() / 1e6;
+    };
+    double best = -1;
+    double idle = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double copy = run(QStringLiteral(".backup '%1'").arg(destination));
+        const double none = run(QStringLiteral(".databases"));
+        if (copy < 0 || none < 0)
+            return -1;
+        best = best < 0 ? copy : std::min(best, copy);
+        idle = idle < 0 ? none : std::min(idle, none);
+    }
+    QFile::remove(destination);
+    return best - idle;
 }
 
 } // namespace bcbench

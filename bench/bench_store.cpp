@@ -11,12 +11,12 @@
 #include "store/CofraStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <sqlite3.h>
 
 namespace {
@@ -59,37 +59,16 @@ Archive& archive()
         a->path = a->dir.filePath(QStringLiteral("Brindlecast/cofra.db"));
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
 
-        // Seed straight through SQLite in one transaction: a year of notifications from 80 apps.
-        auto seeder = std::make_unique<bcbench::ArchiveSeeder>(a->path);
-        std::mt19937 rng(42);
-        const double now = bc::Clock::system().now2001();
-        const double start = now - 365 * 86400.0;
-        std::uniform_int_distribution<int> pinPick(0, kRows - 1);
-        std::vector<bool> pinned(kRows, false);
-        for (int i = 0; i < kPinned;) {
-            const int k = pinPick(rng);
-            if (!pinned[k]) {
-                pinned[k] = true;
-                ++i;
-            }
-        }
-        for (int i = 0; i < kRows; ++i) {
-            const int app = static_cast<int>(rng() % 80);
-            seeder->insert(i % 2 ? std::optional<qint64>(i) : std::nullopt, "com.example.app" + QByteArray::number(app),
-                "App " + QByteArray::number(app), "Message " + QByteArray::number(i),
-                "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.",
-                start + (now - start) * i / kRows, pinned[i]);
-        }
-        seeder->commit();
-        sqlite3* db = seeder->db();
-        a->newest = now;
+        a->newest = bcbench::seedLargeArchive(a->path, kRows, kPinned);
 
         // Open again, as the next launch would.
         a->store.reset();
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(a->path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         a->plan = queryPlan(db, fetchSql());
         const QString dupPlan = queryPlan(db, QString::fromUtf8(bc::CofraStore::duplicateStatement()));
-        seeder.reset();
+        sqlite3_close_v2(db);
         a->store->checkpoint();
         a->shell = bcbench::shellTime(a->path, fetchSql());
         // For scale: the same statement made to sort the whole table ("+pinned" hides the index).

@@ -1,6 +1,8 @@
 // The archive window with a large loaded page: how long it takes to open (build, lay out and
-// paint the first screen) and to scroll, and that scrolling builds no widget per row.
+// paint the first screen) and to scroll, and that scrolling builds no widget per row; a row with
+// a body of megabytes against an ordinary one.
 
+#include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
 #include "support/ArchiveViewsFixture.h"
 
@@ -13,8 +15,12 @@
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -24,19 +30,9 @@ using namespace bc;
 
 namespace {
 
-struct Env {
-    QTemporaryDir dir;
-    FakeClock clock;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<CofraStore> store;
-    std::unique_ptr<PreferencesStore> prefs;
-    NotificationListener listener;
-
+struct Env : bcbench::ArchiveWindowEnv {
     explicit Env(int rows)
     {
-        defaults = std::make_unique<UserDefaults>(dir.path() + "/defaults.json");
-        store = std::make_unique<CofraStore>(dir.path() + "/cofra.db", *defaults, clock);
-        prefs = std::make_unique<PreferencesStore>(*defaults);
         prefs->setPrivacyApps({ bcfixture::privateBundleId() });
         listener.setNotifications(bcfixture::generatedPage(rows, QDateTime::currentDateTime()));
     }
@@ -81,6 +77,67 @@ void BM_ScrollArchiveList(benchmark::State& state)
     state.counters["scrollRange"] = bar->maximum();
 }
 BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
+
+// One row as the list paints it, its body one paragraph of about 5 MB (Arg 2), of about 1 kB
+// (Arg 1: an ordinary long notification, more than the three lines a row shows) or of 300
+// characters (Arg 0). Only what the row shows may be laid out, so 5 MB costs what 1 kB costs.
+// Also the search keystroke that lays the list out again with that row in it.
+CapturedNotification rowWithBody(int size)
+{
+    CapturedNotification n = bcfixture::generatedPage(1, QDateTime::currentDateTime()).first();
+    n.title = QStringLiteral("Server log");
+    const qsizetype chars = size == 2 ? 5'000'000 : (size == 1 ? 1000 : 300);
+    QString body;
+    body.reserve(chars + 100);
+    while (body.size() < chars)
+        body += QStringLiteral("The parcel arrives tomorrow between ten and two; please make sure someone is home. ");
+    body.truncate(chars);
+    n.body = body;
+    return n;
+}
+
+// The window over that row first and `others` ordinary ones.
+std::unique_ptr<ContentView> openWithRow(Env& env, int others, int bodySize)
+{
+    QList<CapturedNotification> page = bcfixture::generatedPage(others, QDateTime::currentDateTime());
+    page.prepend(rowWithBody(bodySize));
+    env.listener.setNotifications(page);
+    return env.openWindow();
+}
+
+void BM_PaintRow(benchmark::State& state)
+{
+    Env env(0);
+    const auto view = openWithRow(env, 50, int(state.range(0)));
+    ArchiveListView* list = view->listView();
+    const QModelIndex index = list->model()->index(0, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualRect(index);
+    QImage frame(option.rect.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter p(&frame);
+        list->itemDelegate()->paint(&p, option, index);
+        p.end();
+        benchmark::DoNotOptimize(frame);
+    }
+    state.counters["bodyChars"] = double(env.listener.notifications().first().body.size());
+}
+BENCHMARK(BM_PaintRow)->Arg(0)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMicrosecond);
+
+void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
+{
+    Env env(0);
+    const auto view = openWithRow(env, 499, int(state.range(0)));
+    const QStringList typed = { "s", "se", "ser", "serv", "server", "" };
+    int i = 0;
+    for (auto _ : state) {
+        view->model().setSearchText(typed.at(i++ % typed.size()));
+        QPixmap frame = view->listView()->viewport()->grab();
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_SearchKeystrokeWithLongRow)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QScreen>
 #include <cstdio>
 #include <utility>
@@ -83,12 +82,6 @@ AppDelegate::~AppDelegate()
 }
 
 AppDelegate* AppDelegate::current() { return currentDelegate(); }
-
-bool AppDelegate::systemDatabaseReadable()
-{
-    const QFileInfo info(paths::usernotedDatabase());
-    return info.isFile() && info.isReadable();
-}
 
 // ---- launch
 
@@ -229,8 +222,20 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 void AppDelegate::windowWillClose(QWidget* window)
 {
-    if (window == m_onboardingWindow && !PreferencesStore::shared().hasAcceptedEULA())
+    if (window != m_onboardingWindow)
+        return;
+    if (!PreferencesStore::shared().hasAcceptedEULA()) {
         m_terminate();
+        return;
+    }
+    // Window managers may offer a close button although the window asks for none. Closed after
+    // the agreement, the first run ends as its last button ends it: retention, capture, the
+    // permission flow. Once the close has gone through, not from inside it.
+    QPointer<QWidget> closing(window);
+    QMetaObject::invokeMethod(this, [this, closing] {
+        if (closing && closing == m_onboardingWindow && m_onboardingIsFirstRun)
+            finishOnboarding(true);
+    }, Qt::QueuedConnection);
 }
 
 // ---- permission flow
@@ -248,7 +253,7 @@ void AppDelegate::runPermissionFlow()
     if (m_launchAtLoginPromptDismissedThisSession)
         return;
     maybeShowLaunchAtLoginPrompt();
-    if (systemDatabaseReadable())
+    if (paths::systemDatabaseReadable())
         return;
     if (m_defaults.boolean(QStringLiteral("fdaSkipped")))
         return;

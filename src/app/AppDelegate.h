@@ -49,9 +49,6 @@ public:
     // The running program's delegate, if any.
     static AppDelegate* current();
 
-    // Whether the system notification database can be read (read access granted).
-    static bool systemDatabaseReadable();
-
     void applicationDidFinishLaunching();
     void showMainWindow();
     void continueLaunch();

@@ -6,7 +6,6 @@
 #include "platform/SystemSettings.h"
 #include "ui/Ui.h"
 
-#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -201,8 +200,7 @@ QWidget* FullDiskAccessView::warningBox() const { return m_warning; }
 
 bool FullDiskAccessView::isReadable() const
 {
-    const QFileInfo info(m_fdaPath);
-    return info.isFile() && info.isReadable();
+    return paths::isReadableFile(m_fdaPath);
 }
 
 void FullDiskAccessView::reportAccess()

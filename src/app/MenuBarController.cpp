@@ -6,13 +6,13 @@
 #include "diagnostics/DiagnosticsWindow.h"
 #include "help/HelpWindow.h"
 #include "platform/L10n.h"
+#include "platform/Paths.h"
 #include "platform/Symbols.h"
 #include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -62,8 +62,6 @@ QIcon bellIcon(const QString& title)
     }
     return icon;
 }
-
-bool systemDatabaseReadable() { return AppDelegate::systemDatabaseReadable(); }
 
 } // namespace
 
@@ -182,7 +180,7 @@ void MenuBarController::fillMenu(QMenu* menu)
     QAction* login = add(QStringLiteral("menu.launchAtLogin"), &MenuBarController::toggleLaunchAtLogin);
     login->setCheckable(true);
     login->setChecked(agent.isEnabled());
-    if (!systemDatabaseReadable())
+    if (!paths::systemDatabaseReadable())
         add(QStringLiteral("menu.fullDiskAccess"), &MenuBarController::openFullDiskAccess);
     menu->addSeparator();
     add(QStringLiteral("menu.checkForUpdates"), &MenuBarController::checkForUpdates);

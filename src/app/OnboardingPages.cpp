@@ -32,6 +32,12 @@ QLayout* rowList(std::initializer_list<RowSpec> specs, const QString& keyPattern
 } // namespace
 
 FeatureRow::FeatureRow(const QString& icon, ui::Tint iconColor, const QString& title, const QString& text, QWidget* parent)
+    : FeatureRow(icon, iconColor, title, text, FeatureRowMetrics {}, parent)
+{
+}
+
+FeatureRow::FeatureRow(const QString& icon, ui::Tint iconColor, const QString& title, const QString& text,
+    const FeatureRowMetrics& metrics, QWidget* parent)
     : ui::Box(parent)
 {
     setFill(Fill::control);
@@ -40,14 +46,14 @@ FeatureRow::FeatureRow(const QString& icon, ui::Tint iconColor, const QString& t
     h->setContentsMargins(12, 12, 12, 12);
     h->setSpacing(14);
     auto* iconHolder = new QWidget;
-    iconHolder->setFixedWidth(26);
+    iconHolder->setFixedWidth(metrics.iconWidth);
     auto* iv = new QVBoxLayout(iconHolder);
-    iv->setContentsMargins(0, 1, 0, 0);
-    iv->addWidget(new ui::SymbolView(icon, 18, iconColor), 0, Qt::AlignHCenter | Qt::AlignTop);
+    iv->setContentsMargins(0, metrics.iconTop, 0, 0);
+    iv->addWidget(new ui::SymbolView(icon, metrics.iconSize, iconColor), 0, Qt::AlignHCenter | Qt::AlignTop);
     iv->addStretch();
     h->addWidget(iconHolder, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(metrics.textSpacing);
     texts->addWidget(new ui::Label(title, ui::systemFont(13, QFont::DemiBold), ui::Tint::primary, true));
     auto* body = new ui::Label(text, ui::systemFont(12), ui::Tint::secondary, true);
     texts->addWidget(body);

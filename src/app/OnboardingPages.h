@@ -7,11 +7,21 @@
 
 namespace bc {
 
+// Sizes of a feature row's symbol column and text column.
+struct FeatureRowMetrics {
+    int iconSize = 18;
+    int iconWidth = 26;
+    int iconTop = 1;
+    int textSpacing = 3;
+};
+
 // An explanatory row: a coloured symbol, a title and a wrapping text on a rounded background.
 class FeatureRow : public ui::Box {
     Q_OBJECT
 public:
     FeatureRow(const QString& icon, ui::Tint iconColor, const QString& title, const QString& text, QWidget* parent = nullptr);
+    FeatureRow(const QString& icon, ui::Tint iconColor, const QString& title, const QString& text,
+        const FeatureRowMetrics& metrics, QWidget* parent = nullptr);
 };
 
 // The privacy summary's rows look like the feature rows.

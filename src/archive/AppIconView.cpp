@@ -1,6 +1,7 @@
 #include "archive/AppIconView.h"
 
 #include "archive/AppIconResolver.h"
+#include "ui/OutsideText.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -155,7 +156,7 @@ void AppIconView::paintPlaceholder(QPainter& painter, const QRectF& rect, const 
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(rect, Qt::AlignCenter, initials(appName));
+    painter.drawText(rect, Qt::AlignCenter, ui::outsideText(initials(appName)));
     painter.restore();
 }
 

@@ -7,9 +7,10 @@
 #include "store/CofraStore.h"
 
 #include <QClipboard>
-#include <climits>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
+#include <climits>
 
 namespace bc {
 
@@ -20,9 +21,71 @@ ArchiveActions::ArchiveActions(ArchiveListModel& model, CofraStore& store, Inlin
     connect(&m_model, &ArchiveListModel::loadedCountChanged, this, &ArchiveActions::refreshTotalCount);
 }
 
-void ArchiveActions::refreshTotalCount() { m_model.setCofraTotalCount(m_store.count()); }
+ArchiveActions::~ArchiveActions() { m_running.waitForFinished(); }
+
+void ArchiveActions::refreshTotalCount()
+{
+    m_model.setCofraTotalCount(m_publishedTotal ? *m_publishedTotal : m_store.count());
+}
 
 void ArchiveActions::reloadPage() { m_model.listener().setNotifications(m_store.fetch(m_model.loadLimit())); }
+
+// --- order of the archive changes -----------------------------------------------------------------
+
+void ArchiveActions::enqueue(Change change)
+{
+    m_queue.append(std::move(change));
+    if (m_queue.size() == 1)
+        runNext();
+}
+
+void ArchiveActions::runNext()
+{
+    // The head stays queued while it runs, so a change it asks for waits behind it.
+    while (!m_queue.isEmpty()) {
+        if (m_queue.first().work) {
+            auto work = m_queue.first().work;
+            const int pageSize = m_model.loadLimit();
+            CofraStore* store = &m_store;
+            m_running = QtConcurrent::run([this, work = std::move(work), pageSize, store] {
+                Reloaded result = work(*store, pageSize);
+                // Posted to this object: dropped if it is gone by then (its destructor waits here).
+                QMetaObject::invokeMethod(this, [this, result = std::move(result)] {
+                    const auto done = m_queue.first().done;
+                    done(result);
+                    m_queue.removeFirst();
+                    runNext();
+                }, Qt::QueuedConnection);
+            });
+            return;
+        }
+        const auto done = m_queue.first().done;
+        done({});
+        m_queue.removeFirst();
+    }
+    emit idle();
+}
+
+std::function<ArchiveActions::Reloaded(CofraStore&, int)> ArchiveActions::deletingThenReading(
+    std::function<void(CofraStore&)> deletion, bool readPage)
+{
+    return [deletion = std::move(deletion), readPage](CofraStore& store, int pageSize) {
+        deletion(store);
+        Reloaded r;
+        if (readPage)
+            r.page = store.fetch(pageSize);
+        r.total = store.count();
+        return r;
+    };
+}
+
+void ArchiveActions::publish(const Reloaded& r)
+{
+    // The count came with the page: the window need not ask the store again for it.
+    m_publishedTotal = r.total;
+    m_model.listener().setNotifications(r.page);
+    m_publishedTotal.reset();
+}
 
 void ArchiveActions::showBanner(const InlineBanner& banner) { m_banner.showBanner(banner); }
 
@@ -47,11 +110,13 @@ void ArchiveActions::copyFocusedNotification()
 
 void ArchiveActions::deleteNotification(const CapturedNotification& n)
 {
-    m_store.deleteById(static_cast<int>(n.dbId));
-    QSet<QUuid> ids = m_model.selectedIds();
-    ids.remove(n.id);
-    m_model.setSelectedIds(ids);
-    reloadPage();
+    enqueue({ nullptr, [this, n](const Reloaded&) {
+                 m_store.deleteById(static_cast<int>(n.dbId));
+                 QSet<QUuid> ids = m_model.selectedIds();
+                 ids.remove(n.id);
+                 m_model.setSelectedIds(ids);
+                 reloadPage();
+             } });
 }
 
 void ArchiveActions::deleteSelected()
@@ -61,59 +126,75 @@ void ArchiveActions::deleteSelected()
     for (const auto& n : m_model.page())
         if (selected.contains(n.id))
             rows.append(n.dbId);
-    // One store call per row, in page order.
-    for (qint64 dbId : rows)
-        m_store.deleteById(static_cast<int>(dbId));
-    m_model.exitSelectionMode();
-    reloadPage();
+    enqueue({ deletingThenReading([rows](CofraStore& store) {
+                 // One store call per row, in page order.
+                 for (qint64 dbId : rows)
+                     store.deleteById(static_cast<int>(dbId));
+             }),
+        [this](const Reloaded& r) {
+            m_model.exitSelectionMode();
+            publish(r);
+        } });
 }
 
 void ArchiveActions::deleteAllFrom(const QString& appName)
 {
-    m_store.deleteApp(appName);
-    reloadPage();
-    if (m_model.selectedApp() == appName)
-        m_model.setSelectedApp(ArchiveListModel::kAllApps);
-    QSet<QString> collapsed = m_model.collapsedGroups();
-    collapsed.remove(appName);
-    m_model.setCollapsedGroups(collapsed);
-    m_model.pruneSelectionToPage();
+    enqueue({ deletingThenReading([appName](CofraStore& store) { store.deleteApp(appName); }),
+        [this, appName](const Reloaded& r) {
+            publish(r);
+            if (m_model.selectedApp() == appName)
+                m_model.setSelectedApp(ArchiveListModel::kAllApps);
+            QSet<QString> collapsed = m_model.collapsedGroups();
+            collapsed.remove(appName);
+            m_model.setCollapsedGroups(collapsed);
+            m_model.pruneSelectionToPage();
+        } });
 }
 
 void ArchiveActions::deleteAllFromDate(const QString& dayKey)
 {
-    m_store.deleteDay(dayKey);
-    reloadPage();
-    QSet<QString> collapsed = m_model.collapsedGroups();
-    collapsed.remove(dayKey);
-    m_model.setCollapsedGroups(collapsed);
-    m_model.pruneSelectionToPage();
+    enqueue({ deletingThenReading([dayKey](CofraStore& store) { store.deleteDay(dayKey); }),
+        [this, dayKey](const Reloaded& r) {
+            publish(r);
+            QSet<QString> collapsed = m_model.collapsedGroups();
+            collapsed.remove(dayKey);
+            m_model.setCollapsedGroups(collapsed);
+            m_model.pruneSelectionToPage();
+        } });
 }
 
 void ArchiveActions::deleteAll()
 {
-    m_store.deleteAll();
-    m_model.listener().setNotifications({});
-    m_model.setLoadLimit(ArchiveListModel::kPageSize);
-    m_model.exitSelectionMode();
-    m_model.setSelectedApp(ArchiveListModel::kAllApps);
-    m_model.setCollapsedGroups({});
+    // The emptied archive needs no page read: the page becomes the empty list.
+    enqueue({ deletingThenReading([](CofraStore& store) { store.deleteAll(); }, false),
+        [this](const Reloaded& r) {
+            publish(r);
+            m_model.setLoadLimit(ArchiveListModel::kPageSize);
+            m_model.exitSelectionMode();
+            m_model.setSelectedApp(ArchiveListModel::kAllApps);
+            m_model.setCollapsedGroups({});
+        } });
 }
 
 void ArchiveActions::togglePin(const CapturedNotification& n)
 {
-    m_store.togglePin(static_cast<int>(n.dbId));
-    reloadPage();
+    enqueue({ nullptr, [this, n](const Reloaded&) {
+                 m_store.togglePin(static_cast<int>(n.dbId));
+                 reloadPage();
+             } });
 }
 
 void ArchiveActions::loadOlder()
 {
-    // Page sizes pass through the database as 32-bit integers.
-    const int limit = m_model.loadLimit() > INT_MAX - ArchiveListModel::kPageSize ? INT_MAX
-                                                                                 : m_model.loadLimit() + ArchiveListModel::kPageSize;
-    m_model.setLoadLimit(limit);
-    reloadPage();
-    refreshTotalCount();
+    enqueue({ nullptr, [this](const Reloaded&) {
+                 // Page sizes pass through the database as 32-bit integers.
+                 const int limit = m_model.loadLimit() > INT_MAX - ArchiveListModel::kPageSize
+                     ? INT_MAX
+                     : m_model.loadLimit() + ArchiveListModel::kPageSize;
+                 m_model.setLoadLimit(limit);
+                 reloadPage();
+                 refreshTotalCount();
+             } });
 }
 
 void ArchiveActions::handleDoubleTap(const CapturedNotification& n)

@@ -2,10 +2,18 @@
 
 #include "platform/L10n.h"
 #include "store/PreferencesStore.h"
+#include "ui/OutsideText.h"
 
 #include <QTextDocument>
 
 namespace bc {
+
+namespace {
+
+// Characters of a field that the accessible text of a row carries.
+constexpr qsizetype kShownChars = 2000;
+
+} // namespace
 
 ArchiveListAdapter::ArchiveListAdapter(PreferencesStore& prefs, QObject* parent)
     : QAbstractListModel(parent)
@@ -27,14 +35,19 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
     const ArchiveViewItem& e = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
+    case Qt::AccessibleTextRole: {
         if (e.kind == ArchiveViewItem::Kind::Header)
-            return e.title;
+            return e.hasIcon ? ui::outsideText(e.title) : e.title;
         if (e.kind == ArchiveViewItem::Kind::LoadOlder)
             return L10n::text("toolbar.loadOlder");
+        // What the row can show, not megabytes of a long body.
+        const QString app = ui::outsideText(e.notif.appName, ui::Lines::single, kShownChars);
         if (isMasked(e.notif))
-            return e.notif.appName;
-        return QStringList { e.notif.appName, e.notif.title, e.notif.body }.join(QLatin1Char('\n'));
+            return app;
+        return QStringList { app, ui::outsideText(e.notif.title, ui::Lines::single, kShownChars),
+            ui::outsideText(e.notif.body, ui::Lines::keep, kShownChars) }
+            .join(QLatin1Char('\n'));
+    }
     case Qt::ToolTipRole: {
         // Tool tips guess rich text; an app name must never be read as markup.
         const QString tip = toolTip(e);
@@ -50,6 +63,10 @@ void ArchiveListAdapter::setEntries(QList<ArchiveViewItem> entries)
     beginResetModel();
     m_entries = std::move(entries);
     m_hoveredRow = -1;
+    m_rowOfKey.clear();
+    m_rowOfKey.reserve(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i)
+        m_rowOfKey.insert(entryKey(i), i);
     // A row that left the list starts masked again when it comes back.
     if (!m_revealed.isEmpty()) {
         QSet<QUuid> present;
@@ -61,13 +78,27 @@ void ArchiveListAdapter::setEntries(QList<ArchiveViewItem> entries)
     endResetModel();
 }
 
+QString ArchiveListAdapter::entryKey(int row) const
+{
+    const ArchiveViewItem& e = m_entries.at(row);
+    switch (e.kind) {
+    case ArchiveViewItem::Kind::Row:
+        return e.notif.id.toString(QUuid::WithoutBraces);
+    case ArchiveViewItem::Kind::Header:
+        return QStringLiteral("section:") + e.groupKey;
+    case ArchiveViewItem::Kind::LoadOlder:
+        return QStringLiteral("loadOlder");
+    }
+    return {};
+}
+
 void ArchiveListAdapter::setSelectionMode(bool on)
 {
     if (m_selectionMode == on)
         return;
     m_selectionMode = on;
-    emit layoutRelevantChange();
-    repaintAll();
+    // The checkbox narrows the text column.
+    emit heightsChanged();
 }
 
 void ArchiveListAdapter::setSelectedIds(const QSet<QUuid>& ids)
@@ -75,7 +106,7 @@ void ArchiveListAdapter::setSelectedIds(const QSet<QUuid>& ids)
     if (m_selectedIds == ids)
         return;
     m_selectedIds = ids;
-    repaintAll();
+    emit repaintNeeded(-1);
 }
 
 void ArchiveListAdapter::setFocusedId(std::optional<QUuid> id)
@@ -83,7 +114,7 @@ void ArchiveListAdapter::setFocusedId(std::optional<QUuid> id)
     if (m_focusedId == id)
         return;
     m_focusedId = id;
-    repaintAll();
+    emit repaintNeeded(-1);
 }
 
 void ArchiveListAdapter::setHoveredRow(int row)
@@ -93,9 +124,9 @@ void ArchiveListAdapter::setHoveredRow(int row)
     const int old = m_hoveredRow;
     m_hoveredRow = row;
     if (old >= 0 && old < m_entries.size())
-        emit dataChanged(index(old), index(old));
+        emit repaintNeeded(old);
     if (row >= 0 && row < m_entries.size())
-        emit dataChanged(index(row), index(row));
+        emit repaintNeeded(row);
 }
 
 bool ArchiveListAdapter::isHidden(const CapturedNotification& n) const { return m_prefs.shouldHideContent(n.appBundleId); }
@@ -110,8 +141,7 @@ void ArchiveListAdapter::reveal(const QUuid& id)
     if (m_revealed.contains(id))
         return;
     m_revealed.insert(id);
-    emit layoutRelevantChange();
-    repaintAll();
+    emit repaintNeeded(-1);
 }
 
 int ArchiveListAdapter::selectedCountOf(const ArchiveViewItem& header) const
@@ -133,13 +163,7 @@ QString ArchiveListAdapter::toolTip(const ArchiveViewItem& e) const
         return L10n::text(isSelected(e.notif.id) ? "row.deselect" : "row.select");
     if (isHidden(e.notif) && !isRevealed(e.notif.id))
         return L10n::text("row.clickToReveal");
-    return L10n::format("row.singleClickToSelect", e.notif.appName);
-}
-
-void ArchiveListAdapter::repaintAll()
-{
-    if (!m_entries.isEmpty())
-        emit dataChanged(index(0), index(int(m_entries.size()) - 1));
+    return L10n::format("row.singleClickToSelect", ui::outsideText(e.notif.appName, ui::Lines::single, kShownChars));
 }
 
 void ArchiveListAdapter::onPrivacyChanged()
@@ -154,8 +178,8 @@ void ArchiveListAdapter::onPrivacyChanged()
             }
         it = stillHidden ? std::next(it) : m_revealed.erase(it);
     }
-    emit layoutRelevantChange();
-    repaintAll();
+    // A row that can be masked is as tall as its mask: heights follow the settings.
+    emit heightsChanged();
 }
 
 } // namespace bc

@@ -2,6 +2,10 @@
 // The archive list as the list view sees it: one flat sequence of entries (rows, section
 // headers and the load-older button) built from the window's state, plus the presentation state
 // that the delegate paints (selection mode, selection, focus, hover, revealed rows).
+//
+// Only a new sequence of entries resets the model. Hover, focus, selection and reveals ask the
+// view to repaint; selection mode and the privacy settings change row heights and ask it to lay
+// the rows out again where they are.
 
 #include "store/CapturedNotification.h"
 
@@ -46,6 +50,10 @@ public:
     void setEntries(QList<ArchiveViewItem> entries);
     const QList<ArchiveViewItem>& entries() const { return m_entries; }
     const ArchiveViewItem& entry(int row) const { return m_entries.at(row); }
+    // What names an entry across new sequences: a row's id, a section's key, the load-older button.
+    QString entryKey(int row) const;
+    // The entry with that key in the current sequence, -1 when there is none.
+    int rowOfKey(const QString& key) const { return m_rowOfKey.value(key, -1); }
 
     bool selectionMode() const { return m_selectionMode; }
     void setSelectionMode(bool on);
@@ -72,15 +80,17 @@ public:
     PreferencesStore& prefs() const { return m_prefs; }
 
 signals:
-    // Height-relevant state changed (masking, selection mode): the view must lay out again.
-    void layoutRelevantChange();
+    // Entries look different but keep their size; -1 for every entry.
+    void repaintNeeded(int row);
+    // Row heights may differ (selection mode, privacy settings): the view lays the rows out again.
+    void heightsChanged();
 
 private:
-    void repaintAll();
     void onPrivacyChanged();
 
     PreferencesStore& m_prefs;
     QList<ArchiveViewItem> m_entries;
+    QHash<QString, int> m_rowOfKey;
     bool m_selectionMode = false;
     QSet<QUuid> m_selectedIds;
     std::optional<QUuid> m_focusedId;

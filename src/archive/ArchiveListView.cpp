@@ -5,13 +5,23 @@
 #include "archive/NotificationRowDelegate.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 
 namespace bc {
 
 using Kind = ArchiveViewItem::Kind;
+
+namespace {
+
+// Rows measured per turn of the event loop after a layout that left some guessed.
+constexpr int kMeasureBatch = 250;
+
+} // namespace
 
 ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     : QListView(parent)
@@ -27,9 +37,10 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setResizeMode(QListView::Adjust);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(150);
+    // Layouts are ours (relayout()): Qt's own would start again from the top. A layout places
+    // every entry at once; rows not measured yet have a guessed height until their turn comes.
+    setResizeMode(QListView::Fixed);
+    setLayoutMode(QListView::SinglePass);
     setUniformItemSizes(false);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::ClickFocus);
@@ -38,7 +49,134 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     verticalScrollBar()->setSingleStep(20);
     setViewportMargins(0, 4, 0, 4);
     connect(&AppIconResolver::shared(), &AppIconResolver::iconResolved, viewport(), [this] { viewport()->update(); });
-    connect(&m_adapter, &ArchiveListAdapter::layoutRelevantChange, this, [this] { scheduleDelayedItemsLayout(); });
+    connect(&m_adapter, &ArchiveListAdapter::repaintNeeded, this, &ArchiveListView::repaintEntry);
+    connect(&m_adapter, &QAbstractItemModel::modelReset, this, [this] {
+        // Heights of rows that left the list are not needed any more.
+        QSet<QUuid> listed;
+        for (const ArchiveViewItem& e : m_adapter.entries())
+            if (e.kind == Kind::Row)
+                listed.insert(e.notif.id);
+        m_delegate->keepHeightsOf(listed);
+    });
+    connect(&m_adapter, &ArchiveListAdapter::heightsChanged, this, [this] {
+        m_delegate->remeasureAll();
+        relayout(readingPosition());
+    });
+    m_measureTimer.setSingleShot(true);
+    m_measureTimer.setInterval(0);
+    connect(&m_measureTimer, &QTimer::timeout, this, &ArchiveListView::measureNext);
+    m_delegate->setLayoutWidth(rowLayoutWidth());
+}
+
+int ArchiveListView::rowLayoutWidth() const
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return std::max(1, contentsRect().width() - bar);
+}
+
+void ArchiveListView::repaintEntry(int row)
+{
+    if (row < 0 || row >= m_adapter.rowCount()) {
+        viewport()->update();
+        return;
+    }
+    const QRect r = visualRect(m_adapter.index(row));
+    if (r.intersects(viewport()->rect()))
+        viewport()->update(r);
+}
+
+ArchiveListView::ReadingPosition ArchiveListView::readingPosition() const
+{
+    ReadingPosition pos;
+    const int rows = m_adapter.rowCount();
+    if (rows == 0 || verticalScrollBar()->value() <= verticalScrollBar()->minimum())
+        return pos;
+    pos.atTop = false;
+    const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+    for (int row = top.isValid() ? top.row() : 0; row < rows; ++row) {
+        const QRect r = visualRect(m_adapter.index(row));
+        if (r.height() <= 0 || r.top() >= viewport()->height())
+            break;
+        if (r.bottom() >= 0)
+            pos.visible.append({ m_adapter.entryKey(row), r.top() });
+    }
+    return pos;
+}
+
+void ArchiveListView::relayout(const ReadingPosition& keep)
+{
+    m_relayoutQueued = false;
+    m_delegate->setLayoutWidth(rowLayoutWidth());
+    int anchor = -1;
+    int offset = 0;
+    if (!keep.atTop) {
+        for (const auto& [key, top] : keep.visible) {
+            anchor = m_adapter.rowOfKey(key);
+            if (anchor >= 0) {
+                offset = top;
+                break;
+            }
+        }
+    }
+    // What will be in view is measured before the layout, so it shows at its true height.
+    measureFrom(std::max(0, anchor), anchor < 0 ? 0 : offset);
+    doItemsLayout();
+    QScrollBar* bar = verticalScrollBar();
+    if (anchor < 0) {
+        bar->setValue(bar->minimum());
+    } else {
+        const QRect r = visualRect(m_adapter.index(anchor));
+        bar->setValue(bar->value() + r.top() - offset);
+    }
+    viewport()->update();
+    // The pointer did not move, but the entry under it may have.
+    if (viewport()->underMouse())
+        updateHover(viewport()->mapFromGlobal(QCursor::pos()));
+    m_measureTimer.start();
+}
+
+void ArchiveListView::measureFrom(int first, int top)
+{
+    const int rows = m_adapter.rowCount();
+    if (rows == 0)
+        return;
+    const int margin = viewport()->height() / 2;
+    // Downwards until the view is filled, then upwards over what shows above the first row.
+    int y = top;
+    for (int row = first; row < rows && y < viewport()->height() + margin; ++row) {
+        m_delegate->measure(m_adapter.entry(row));
+        y += m_delegate->sizeHint({}, m_adapter.index(row)).height();
+    }
+    y = top;
+    for (int row = first - 1; row >= 0 && y > -margin; --row) {
+        m_delegate->measure(m_adapter.entry(row));
+        y -= m_delegate->sizeHint({}, m_adapter.index(row)).height();
+    }
+}
+
+void ArchiveListView::measureNext()
+{
+    // The rows in view first (the user may have scrolled to guessed ones), then the others from
+    // the top; each batch is laid out again where the reader is.
+    const int rows = m_adapter.rowCount();
+    const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
+    int measured = 0;
+    const auto measureRow = [&](int row) {
+        if (m_delegate->hasExactHeight(m_adapter.entry(row)))
+            return;
+        m_delegate->measure(m_adapter.entry(row));
+        ++measured;
+    };
+    for (int row = top.isValid() ? top.row() : 0; row < rows; ++row) {
+        const QRect r = visualRect(m_adapter.index(row));
+        if (!r.isValid() || r.top() >= viewport()->height())
+            break;
+        measureRow(row);
+    }
+    for (int row = 0; row < rows && measured < kMeasureBatch; ++row)
+        measureRow(row);
+    if (measured > 0)
+        relayout(readingPosition());
 }
 
 int ArchiveListView::stickyHeaderRow() const
@@ -214,11 +352,22 @@ void ArchiveListView::resizeEvent(QResizeEvent* e)
 {
     QListView::resizeEvent(e);
     viewport()->update();
+    // A new width wraps the texts anew: lay the rows out again once the resizing settles.
+    if (rowLayoutWidth() != m_delegate->layoutWidth() && !m_relayoutQueued) {
+        m_relayoutQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_relayoutQueued)
+                relayout(readingPosition());
+        });
+    }
 }
 
 void ArchiveListView::scrollContentsBy(int dx, int dy)
 {
     QListView::scrollContentsBy(dx, dy);
+    // Rows scrolled into view may still have a guessed height.
+    if (dy != 0 && !m_measureTimer.isActive())
+        m_measureTimer.start();
     // The pinned header is drawn over the content; scrolled pixels would smear it.
     if (stickyHeaderRow() >= 0 || dy != 0)
         viewport()->update();

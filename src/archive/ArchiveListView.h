@@ -3,8 +3,16 @@
 // It turns clicks into the row's actions (reveal, focus, open, toggle selection), tracks the
 // hovered row, keeps the header of the section at the top visible while the section scrolls,
 // and asks for context menus of rows and headers.
+//
+// The list is laid out only when its entries, its width or row heights change, never for hover,
+// focus, selection or reveals (those repaint). Every layout keeps the entry at the reading
+// position (the top of the view) where it was, unless the caller asks for the top of the list.
+// Rows are measured (their text laid out) when they come into view and, a batch per turn of the
+// event loop, after a layout; until then a row has a guessed height.
 
 #include <QListView>
+#include <QString>
+#include <QTimer>
 #include <functional>
 
 namespace bc {
@@ -28,6 +36,17 @@ public:
     // Simulated input for tests and keyboard users: same paths as the mouse.
     void clickEntry(int row, QPointF posInItem = {}, bool doubleClick = false);
 
+    // Where the reader is: the entries in view, each with its key and its top in the viewport.
+    // Taken before the entries change, handed to relayout() after.
+    struct ReadingPosition {
+        bool atTop = true;
+        QList<std::pair<QString, int>> visible;
+    };
+    ReadingPosition readingPosition() const;
+    // Lays the entries out and scrolls so that the first entry of `keep` still listed is where
+    // it was (the top of the list when `keep` is at the top or nothing of it is left).
+    void relayout(const ReadingPosition& keep);
+
 signals:
     void singleTap(const bc::CapturedNotification& n);
     void doubleTap(const bc::CapturedNotification& n);
@@ -50,6 +69,14 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // The width rows are laid out at: the view's width less a vertical scroll bar, so that the
+    // scroll bar coming and going changes no row height.
+    int rowLayoutWidth() const;
+    void repaintEntry(int row);
+    // Measures the rows that fill the view when `first` has its top at `top`.
+    void measureFrom(int first, int top);
+    // Measures the rows in view and the next batch of guessed ones, then lays them out again.
+    void measureNext();
     // Entry under a viewport point, with the sticky header taking precedence.
     int entryAt(const QPoint& pos, QRect* itemRect) const;
     QRect stickyHeaderRect() const;
@@ -59,6 +86,8 @@ private:
     ArchiveListAdapter& m_adapter;
     NotificationRowDelegate* m_delegate;
     int m_pressRow = -1;
+    bool m_relayoutQueued = false;
+    QTimer m_measureTimer;
 };
 
 } // namespace bc

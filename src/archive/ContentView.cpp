@@ -19,6 +19,7 @@
 #include "platform/L10n.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
+#include "ui/OutsideText.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -33,6 +34,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace bc {
 
@@ -57,6 +59,28 @@ QWidget* vDivider(QWidget* parent)
 }
 
 QString menuText(QString s) { return s.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+// A picker of the toolbar: as wide as the design wants while there is room, narrower down to
+// `least` when the window is narrow, so the grouping control and the count keep their size.
+// Without a `least`, it gives way only down to the width of its longest entry.
+class ToolbarPicker : public QComboBox {
+public:
+    ToolbarPicker(int preferred, std::optional<int> least, QWidget* parent)
+        : QComboBox(parent), m_preferred(preferred), m_least(least)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return { m_preferred, QComboBox::sizeHint().height() }; }
+    QSize minimumSizeHint() const override
+    {
+        const int least = m_least.value_or(std::min(m_preferred, QComboBox::sizeHint().width()));
+        return { least, QComboBox::minimumSizeHint().height() };
+    }
+
+private:
+    int m_preferred;
+    std::optional<int> m_least;
+};
 
 } // namespace
 
@@ -171,9 +195,8 @@ QWidget* ContentView::buildToolbarRow()
     auto* app = new QHBoxLayout;
     app->setSpacing(px(4));
     app->addWidget(caption("toolbar.app.label"));
-    m_appPicker = new QComboBox(bar);
+    m_appPicker = new ToolbarPicker(px(160), px(72), bar);
     m_appPicker->setObjectName(QStringLiteral("appPicker"));
-    m_appPicker->setMinimumWidth(px(160));
     m_appPicker->setMaximumWidth(px(180));
     m_appPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_appPicker->setFont(ViewStyle::font(12));
@@ -187,9 +210,8 @@ QWidget* ContentView::buildToolbarRow()
     sort->setSpacing(px(4));
     sort->setContentsMargins(px(12), 0, px(12), 0);
     sort->addWidget(caption("toolbar.sort.label"));
-    m_sortPicker = new QComboBox(bar);
+    m_sortPicker = new ToolbarPicker(px(120), std::nullopt, bar);
     m_sortPicker->setObjectName(QStringLiteral("sortPicker"));
-    m_sortPicker->setMinimumWidth(px(120));
     m_sortPicker->setMaximumWidth(px(140));
     m_sortPicker->setFont(ViewStyle::font(12));
     for (SortMode m : allSortModes())
@@ -216,6 +238,7 @@ QWidget* ContentView::buildToolbarRow()
     m_countLabel->setObjectName(QStringLiteral("countLabel"));
     m_countLabel->setTextFormat(Qt::PlainText);
     m_countLabel->setFont(ViewStyle::monoDigitFont(11));
+    m_countLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     actions->addWidget(m_countLabel);
     m_exportButton = new PlainButton(QStringLiteral("square.and.arrow.up"), QString(), bar);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
@@ -321,6 +344,11 @@ void ContentView::connectModel()
     connect(m_exportButton, &QToolButton::clicked, this, [this] { m_model->setShowExportSheet(true); });
     connect(m_trashButton, &QToolButton::clicked, this, [this] { m_model->enterSelectionMode(); });
 
+    // A new search text, app filter or sort makes a new list: it is shown from its top.
+    for (auto changed : { &ArchiveListModel::searchTextChanged, &ArchiveListModel::selectedAppChanged,
+             &ArchiveListModel::sortModeChanged })
+        connect(&m, changed, this, [this] { m_showTopOnRebuild = true; });
+
     // The list and its derived texts
     // A new page is always followed by listChanged, which rebuilds the list.
     connect(&m, &ArchiveListModel::pageChanged, this, &ContentView::refreshAppPicker);
@@ -402,7 +430,7 @@ void ContentView::refreshAppPicker()
         m_appPicker->clear();
         m_appPicker->addItem(L10n::text("toolbar.app.all"), ArchiveListModel::kAllApps);
         for (const QString& a : apps)
-            m_appPicker->addItem(a, a);
+            m_appPicker->addItem(ui::outsideText(a), a);
     }
     m_appPicker->setCurrentIndex(m_appPicker->findData(m_model->selectedApp()));
     m_updatingPickers = false;
@@ -440,16 +468,13 @@ void ContentView::refreshListState()
     }
 }
 
-void ContentView::refreshSelection()
-{
-    m_adapter->setSelectedIds(m_model->selectedIds());
-    m_list->viewport()->update();
-}
+void ContentView::refreshSelection() { m_adapter->setSelectedIds(m_model->selectedIds()); }
 
 void ContentView::onGroupModeChanged()
 {
     // The model expands every section itself when the list is shown.
     m_grouping->setMode(m_model->groupMode());
+    m_showTopOnRebuild = true;
     rebuildList();
 }
 
@@ -490,32 +515,16 @@ void ContentView::rebuildList()
             items.append(std::move(e));
         }
     }
-    const int scroll = m_pendingScroll.value_or(m_list->verticalScrollBar()->value());
+    // A list rebuilt in place (capture, pin, deletion, collapsed section) keeps the entry the
+    // user reads where it is.
+    const ArchiveListView::ReadingPosition keep =
+        m_showTopOnRebuild ? ArchiveListView::ReadingPosition {} : m_list->readingPosition();
+    m_showTopOnRebuild = false;
     m_adapter->setSelectionMode(m_model->selectionMode());
     m_adapter->setSelectedIds(m_model->selectedIds());
     m_adapter->setFocusedId(m_model->focusedNotifId());
     m_adapter->setEntries(std::move(items));
-    // Keep the reading position when the list is rebuilt in place (pin, delete, capture). A
-    // long list is laid out in batches, so the position may only be reachable a little later.
-    m_list->doItemsLayout();
-    restoreScroll(scroll, 0);
-}
-
-void ContentView::restoreScroll(int value, int attempt)
-{
-    QScrollBar* bar = m_list->verticalScrollBar();
-    if (bar->maximum() >= value || attempt >= 200) {
-        m_pendingScroll.reset();
-        bar->setValue(value);
-        return;
-    }
-    m_pendingScroll = value;
-    bar->setValue(bar->maximum());
-    const quint64 generation = ++m_scrollGeneration;
-    QTimer::singleShot(0, this, [this, value, attempt, generation] {
-        if (generation == m_scrollGeneration)
-            restoreScroll(value, attempt + 1);
-    });
+    m_list->relayout(keep);
 }
 
 int ContentView::rowOf(const QUuid& id) const
@@ -548,11 +557,12 @@ QMenu* ContentView::buildRowContextMenu(const CapturedNotification& n, QWidget* 
         n.pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"), false, [this, n] { m_actions->togglePin(n); });
     menu->addSeparator();
     add(L10n::text("contextMenu.copyNotification"), QStringLiteral("doc.on.doc"), false, [this, n] { m_actions->copyNotification(n); });
-    add(L10n::format("contextMenu.openInApp", n.appName), QStringLiteral("arrow.up.forward.app"), false, [this, n] { m_actions->openInApp(n); });
+    const QString appName = ui::outsideText(n.appName);
+    add(L10n::format("contextMenu.openInApp", appName), QStringLiteral("arrow.up.forward.app"), false, [this, n] { m_actions->openInApp(n); });
     menu->addSeparator();
     add(L10n::text("contextMenu.deleteThis"), QStringLiteral("trash"), true, [this, n] { m_actions->deleteNotification(n); });
     menu->addSeparator();
-    add(L10n::format("contextMenu.deleteAllFrom", n.appName), QStringLiteral("trash.fill"), true,
+    add(L10n::format("contextMenu.deleteAllFrom", appName), QStringLiteral("trash.fill"), true,
         [this, name = n.appName] { m_actions->deleteAllFrom(name); });
     const QString day = m_model->dayKey(n);
     add(L10n::format("contextMenu.deleteAllFromDate", m_model->dayTitle(day)), QStringLiteral("calendar.badge.minus"), true,

@@ -99,8 +99,9 @@ private:
     QWidget* buildEmptyState(const QString& symbol, const QString& textKey, const QString& name);
     void connectModel();
 
+    // The list's entries anew; the reader stays where they are unless the list is a new one
+    // (other search, filter, sort or grouping), which shows its top.
     void rebuildList();
-    void restoreScroll(int value, int attempt);
     void refreshAppPicker();
     void refreshCountLabel();
     void refreshHeaderMode();
@@ -144,8 +145,8 @@ private:
     QPointer<ExportOptionsSheet> m_exportSheet;
     QPointer<QMessageBox> m_confirm;
     bool m_updatingPickers = false;
-    quint64 m_scrollGeneration = 0;
-    std::optional<int> m_pendingScroll; // reading position waiting for the batched layout
+    // The next rebuild shows a new list: its top, not the old reading position.
+    bool m_showTopOnRebuild = false;
 };
 
 } // namespace bc

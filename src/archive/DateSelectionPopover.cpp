@@ -144,6 +144,8 @@ PopoverRow::PopoverRow(QString icon, QString label, std::optional<int> badge, st
     , m_action(std::move(action))
 {
     setAttribute(Qt::WA_Hover);
+    // A row keeps its height; a list longer than its frame scrolls instead of squeezing rows.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_label);

@@ -51,6 +51,7 @@ public:
     std::optional<int> badge() const { return m_badge; }
     void trigger();
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return { sizeHint().width() / 2, sizeHint().height() }; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -3,34 +3,23 @@
 // current one tinted with the accent colour.
 
 #include "archive/GroupMode.h"
-
-#include <QWidget>
+#include "ui/SegmentedControl.h"
 
 namespace bc {
 
-class GroupingControl : public QWidget {
+class GroupingControl : public ui::SegmentedControl {
     Q_OBJECT
 public:
     explicit GroupingControl(QWidget* parent = nullptr);
     GroupMode mode() const { return m_mode; }
     void setMode(GroupMode mode);
-    QRect segmentRect(GroupMode mode) const;
-    QSize sizeHint() const override;
+    QRect segmentRect(GroupMode mode) const { return ui::SegmentedControl::segmentRect(int(mode)); }
 
 signals:
     void modeClicked(bc::GroupMode mode);
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void leaveEvent(QEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
-    QList<QRect> segments() const;
     GroupMode m_mode = GroupMode::none;
-    int m_hover = -1;
 };
 
 } // namespace bc

@@ -6,6 +6,7 @@
 #include "archive/ViewStyle.h"
 #include "platform/L10n.h"
 #include "platform/Workspace.h"
+#include "ui/OutsideText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,8 +15,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,7 +77,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
 {
     setObjectName(QStringLiteral("notificationPreviewSheet"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(notif.appName);
+    setWindowTitle(ui::outsideText(notif.appName));
     setMinimumSize(px(420), px(200));
     setMaximumWidth(px(600));
     resize(px(480), px(280));
@@ -89,7 +93,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     header->addWidget(new IconBox(notif.appBundleId, notif.appName, px(44), this));
     auto* names = new QVBoxLayout;
     names->setSpacing(px(2));
-    auto* app = plainLabel(notif.appName, this);
+    auto* app = plainLabel(ui::outsideText(notif.appName), this);
     app->setObjectName(QStringLiteral("previewAppName"));
     app->setFont(ViewStyle::font(13, QFont::DemiBold));
     auto* when = plainLabel(DateFormats::dateTime(notif.timestamp), this);
@@ -114,45 +118,55 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     root->addLayout(header);
     root->addWidget(ViewStyle::divider(this));
 
-    // Content
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("previewScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* content = new QWidget(scroll);
-    auto* col = new QVBoxLayout(content);
-    col->setContentsMargins(px(20), px(20), px(20), px(20));
-    col->setSpacing(px(12));
-    auto makeText = [&](const QString& text, const QFont& font, bool secondary) {
-        auto* l = plainLabel(text, content);
-        l->setFont(font);
-        l->setWordWrap(true);
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        if (secondary) {
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, ViewStyle::secondary(p));
-            l->setPalette(p);
-        }
-        col->addWidget(l);
-        return l;
+    // Content: one text view, so a long body scrolls between the dividers and wraps anywhere
+    // (a long link has no space to break at). Its text is inserted as plain text.
+    m_content = new QTextEdit(this);
+    m_content->setObjectName(QStringLiteral("previewScroll"));
+    m_content->setReadOnly(true);
+    m_content->setAcceptRichText(false);
+    m_content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Command-C stays the copy button's, whatever was clicked last.
+    m_content->setFocusPolicy(Qt::NoFocus);
+    m_content->setFrameShape(QFrame::NoFrame);
+    m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_content->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QPalette clear = m_content->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_content->setPalette(clear);
+    QTextDocument* doc = m_content->document();
+    doc->setDocumentMargin(px(20));
+    QTextCursor cursor(doc);
+    bool first = true;
+    // One block per text; its line breaks stay inside the block.
+    const auto addBlock = [&](const QString& text, const QFont& font, const QColor& colour) {
+        QTextBlockFormat block;
+        block.setTopMargin(first ? 0 : px(12));
+        QTextCharFormat chars;
+        chars.setFont(font);
+        chars.setForeground(colour);
+        if (first)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
+        cursor.setCharFormat(chars);
+        cursor.insertText(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), chars);
+        first = false;
     };
+    const QColor primary = palette().color(QPalette::WindowText);
+    const QColor secondary = ViewStyle::secondary(palette());
     if (!notif.title.isEmpty()) {
-        m_title = makeText(notif.title, ViewStyle::font(15, QFont::DemiBold), false);
-        m_title->setObjectName(QStringLiteral("previewTitle"));
+        m_titleText = ui::outsideText(notif.title, ui::Lines::keep, kShownChars);
+        addBlock(m_titleText, ViewStyle::font(15, QFont::DemiBold), primary);
     }
     if (!notif.body.isEmpty()) {
-        m_body = makeText(notif.body, ViewStyle::font(13), true);
-        m_body->setObjectName(QStringLiteral("previewBody"));
+        m_bodyText = ui::outsideText(notif.body, ui::Lines::keep, kShownChars);
+        addBlock(m_bodyText, ViewStyle::font(13), secondary);
     }
     if (notif.title.isEmpty() && notif.body.isEmpty())
-        makeText(L10n::text("preview.empty"), ViewStyle::font(13), true)->setObjectName(QStringLiteral("previewEmpty"));
-    col->addStretch(1);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
+        addBlock(L10n::text("preview.empty"), ViewStyle::font(13), secondary);
+    m_content->moveCursor(QTextCursor::Start); // the sheet opens at the title
+    root->addWidget(m_content, 1);
     root->addWidget(ViewStyle::divider(this));
 
     // Footer
@@ -167,7 +181,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     m_copy->setShortcut(QKeySequence::Copy);
     connect(m_copy, &QPushButton::clicked, this, &NotificationPreviewSheet::copy);
     m_open = new QPushButton(ViewStyle::tintedIcon(QStringLiteral("arrow.up.forward.app"), palette().color(QPalette::ButtonText)),
-        L10n::format("preview.open", notif.appName), this);
+        L10n::format("preview.open", ui::outsideText(notif.appName)), this);
     m_open->setObjectName(QStringLiteral("previewOpen"));
     m_open->setAutoDefault(false);
     m_open->setEnabled(!notif.appBundleId.isEmpty());

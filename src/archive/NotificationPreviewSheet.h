@@ -1,14 +1,16 @@
 #pragma once
 // One archived notification in full, in a window-modal sheet over the archive window: icon, app
-// name and time, the whole title and body as selectable text, and close, copy and open.
+// name and time, the title and body as selectable text that scrolls between the two dividers
+// while header and footer stay, and close, copy and open. Texts are shown neutralised
+// (ui::outsideText); copy and open use them as stored.
 
 #include "store/CapturedNotification.h"
 
 #include <QDialog>
 #include <functional>
 
-class QLabel;
 class QPushButton;
+class QTextEdit;
 class QToolButton;
 
 namespace bc {
@@ -23,8 +25,12 @@ public:
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* openButton() const { return m_open; }
     QToolButton* closeButton() const { return m_close; }
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* bodyLabel() const { return m_body; }
+    // The scrolling text between the dividers, and what it shows of the title and the body.
+    QTextEdit* content() const { return m_content; }
+    QString titleText() const { return m_titleText; }
+    QString bodyText() const { return m_bodyText; }
+    // Characters of a title or body the sheet shows; the rest of a longer one is cut with "…".
+    static constexpr qsizetype kShownChars = 100000;
 
     // Title and body joined by a line feed, empty parts left out; empty when nothing to copy.
     static QString copyText(const CapturedNotification& n);
@@ -38,8 +44,9 @@ private:
     QPushButton* m_copy = nullptr;
     QPushButton* m_open = nullptr;
     QToolButton* m_close = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_body = nullptr;
+    QTextEdit* m_content = nullptr;
+    QString m_titleText;
+    QString m_bodyText;
 };
 
 } // namespace bc

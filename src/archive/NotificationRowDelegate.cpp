@@ -5,6 +5,7 @@
 #include "archive/ArchiveListAdapter.h"
 #include "archive/ViewStyle.h"
 #include "platform/L10n.h"
+#include "ui/OutsideText.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -24,41 +25,57 @@ constexpr qreal kPadH = 10;
 constexpr qreal kIcon = 36;
 constexpr qreal kSpacing = 10;
 constexpr qreal kCheck = 24;
+constexpr int kTitleLines = 2;
+constexpr int kBodyLines = 3;
+// No glyph the row fonts draw is narrower than this: lines of the width hold at most
+// width / kNarrowestGlyph characters, and no more of a text is laid out.
+constexpr qreal kNarrowestGlyph = 2;
+// App names are short; a name longer than this is cut before it is elided to the width.
+constexpr qsizetype kAppNameChars = 256;
 
-struct WrappedText {
-    QStringList lines;
-};
-
-// Lays the text out in at most maxLines lines of the width; the last line is elided when cut.
-QStringList wrap(const QString& raw, const QFont& font, qreal width, int maxLines)
+// The text as at most maxLines lines of the width; the last line is elided when the text goes
+// on. Only a prefix that can fill the lines is laid out: first one for glyphs half as wide as
+// the font's average, and only when such glyphs were narrower still, one for the narrowest.
+QStringList shownLines(const QString& raw, const QFont& font, qreal width, int maxLines)
 {
-    QString text = raw;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QStringList out;
-    if (text.isEmpty() || width <= 1)
+    if (raw.isEmpty() || width <= 1)
         return out;
-    QTextLayout layout(text, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    int consumed = 0;
-    while (out.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        QString part = text.mid(line.textStart(), line.textLength());
-        consumed = line.textStart() + line.textLength();
-        out << part;
-    }
-    layout.endLayout();
-    if (consumed < text.size() && !out.isEmpty()) {
-        const QFontMetricsF fm(font);
-        QString last = out.last();
-        last.remove(QChar::LineSeparator);
-        const QString rest = text.mid(consumed).replace(QChar::LineSeparator, QLatin1Char(' '));
-        out.last() = fm.elidedText(last.trimmed() + QLatin1Char(' ') + rest, Qt::ElideRight, width);
+    const QFontMetricsF fm(font);
+    const qsizetype perLineNarrowest = qsizetype(width / kNarrowestGlyph) + 8;
+    const qsizetype perLineTypical = std::min(perLineNarrowest, qsizetype(2 * width / std::max<qreal>(1, fm.averageCharWidth())) + 8);
+    for (const qsizetype perLine : { perLineTypical, perLineNarrowest }) {
+        QString text = ui::outsideText(raw, ui::Lines::keep, maxLines * perLine);
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        out.clear();
+        int consumed = 0;
+        while (out.size() < maxLines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            out << text.mid(line.textStart(), line.textLength());
+            consumed = line.textStart() + line.textLength();
+        }
+        layout.endLayout();
+        const bool prefixed = raw.size() > maxLines * perLine; // less than the whole text was taken
+        // What is left after the lines is only the closing isolate: the prefix fit in them.
+        const bool cut = consumed < text.size() - 1;
+        if (!cut && prefixed && perLine != perLineNarrowest)
+            continue; // narrow glyphs: lay out the longer prefix
+        if (cut && !out.isEmpty()) {
+            QString last = out.last();
+            last.remove(QChar::LineSeparator);
+            // Enough of what follows to tell that the line goes on.
+            const QString rest = text.mid(consumed, perLine).replace(QChar::LineSeparator, QLatin1Char(' '));
+            out.last() = fm.elidedText(last.trimmed() + QLatin1Char(' ') + rest, Qt::ElideRight, width);
+        }
+        break;
     }
     for (QString& l : out)
         l.remove(QChar::LineSeparator);
@@ -86,7 +103,25 @@ NotificationRowDelegate::NotificationRowDelegate(ArchiveListAdapter& adapter, QO
     , m_badgeFont(ViewStyle::monoDigitFont(10))
     , m_selectFont(ViewStyle::font(10))
     , m_loadOlderFont(ViewStyle::font(12))
+    , m_appLineHeight(QFontMetricsF(m_appFont).height())
+    , m_titleLineSpacing(QFontMetricsF(m_titleFont).lineSpacing())
+    , m_bodyLineSpacing(QFontMetricsF(m_bodyFont).lineSpacing())
+    , m_titleAverageChar(QFontMetricsF(m_titleFont).averageCharWidth())
+    , m_bodyAverageChar(QFontMetricsF(m_bodyFont).averageCharWidth())
 {
+}
+
+void NotificationRowDelegate::setLayoutWidth(int width) { m_layoutWidth = width; }
+
+void NotificationRowDelegate::remeasureAll() { ++m_generation; }
+
+void NotificationRowDelegate::keepHeightsOf(const QSet<QUuid>& ids)
+{
+    // Rows a search hides come back when it is cleared: their heights stay for a while.
+    if (m_heights.size() <= 2 * ids.size() + 2000)
+        return;
+    for (auto it = m_heights.begin(); it != m_heights.end();)
+        it = ids.contains(it.key()) ? std::next(it) : m_heights.erase(it);
 }
 
 qreal NotificationRowDelegate::textColumnWidth(int itemWidth) const
@@ -108,39 +143,91 @@ int NotificationRowDelegate::headerHeight() const
     return qCeil(P(8) + std::max<qreal>(P(18), fm.height() + P(4)) + P(4));
 }
 
-int NotificationRowDelegate::rowHeight(const ArchiveViewItem& e, int width) const
+RowText NotificationRowDelegate::rowText(const ArchiveViewItem& e, int itemWidth) const
 {
     const CapturedNotification& n = e.notif;
-    const QFontMetricsF app(m_appFont);
-    qreal h = app.height();
-    if (m_adapter.isMasked(n)) {
-        h += P(2) + P(2) + P(12) + P(4) + P(10);
-    } else {
-        const qreal tw = textColumnWidth(width);
-        if (!n.title.isEmpty())
-            h += P(2) + wrap(n.title, m_titleFont, tw, 2).size() * QFontMetricsF(m_titleFont).lineSpacing();
-        if (!n.body.isEmpty())
-            h += P(2) + wrap(n.body, m_bodyFont, tw, 3).size() * QFontMetricsF(m_bodyFont).lineSpacing();
-    }
-    h = std::max(h, P(kIcon));
+    const qreal tw = textColumnWidth(itemWidth);
+    return { ui::outsideText(n.appName, ui::Lines::single, kAppNameChars), shownLines(n.title, m_titleFont, tw, kTitleLines),
+        shownLines(n.body, m_bodyFont, tw, kBodyLines) };
+}
+
+QString NotificationRowDelegate::headerTitle(const ArchiveViewItem& header)
+{
+    // App sections are titled with the app's name; day sections with a date of ours.
+    return header.hasIcon ? ui::outsideText(header.title, ui::Lines::single, kAppNameChars) : header.title;
+}
+
+int NotificationRowDelegate::heightFor(const CapturedNotification& n, qsizetype titleLines, qsizetype bodyLines) const
+{
+    qreal content = 0;
+    if (titleLines > 0)
+        content += P(2) + titleLines * m_titleLineSpacing;
+    if (bodyLines > 0)
+        content += P(2) + bodyLines * m_bodyLineSpacing;
+    // A row that can be masked is as tall as its mask too, so revealing it moves nothing.
+    if (m_adapter.isHidden(n))
+        content = std::max(content, P(2) + P(2) + P(12) + P(4) + P(10));
+    const qreal h = std::max(m_appLineHeight + content, P(kIcon));
     return qCeil(h + 2 * P(kPadV) + 2 * P(kGap));
 }
 
-QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+quint64 NotificationRowDelegate::layoutKey() const
+{
+    return (quint64(quint32(m_layoutWidth)) << 32) | (quint64(m_generation) << 1) | (m_adapter.selectionMode() ? 1 : 0);
+}
+
+bool NotificationRowDelegate::hasExactHeight(const ArchiveViewItem& e) const
+{
+    if (e.kind != ArchiveViewItem::Kind::Row)
+        return true;
+    const auto kept = m_heights.constFind(e.notif.id);
+    return kept != m_heights.constEnd() && kept->key == layoutKey() && kept->titleSize == e.notif.title.size()
+        && kept->bodySize == e.notif.body.size();
+}
+
+void NotificationRowDelegate::measure(const ArchiveViewItem& e) const
+{
+    if (hasExactHeight(e))
+        return;
+    const CapturedNotification& n = e.notif;
+    const RowText text = rowText(e, m_layoutWidth);
+    m_heights.insert(n.id, { heightFor(n, text.title.size(), text.body.size()), n.title.size(), n.body.size(), layoutKey() });
+}
+
+int NotificationRowDelegate::rowHeight(const ArchiveViewItem& e) const
+{
+    const CapturedNotification& n = e.notif;
+    const auto kept = m_heights.constFind(n.id);
+    if (kept != m_heights.constEnd() && kept->titleSize == n.title.size() && kept->bodySize == n.body.size())
+        return kept->height; // exact, or exact for an earlier width: the best guess until measured
+    // Not measured yet: a guess from the lengths, without laying the text out.
+    const qreal tw = textColumnWidth(m_layoutWidth);
+    const auto guessLines = [tw](const QString& text, qreal averageChar, int maxLines) -> qsizetype {
+        if (text.isEmpty())
+            return 0;
+        const qreal perLine = std::max<qreal>(1, tw / std::max<qreal>(1, averageChar));
+        const qsizetype scan = std::min<qsizetype>(text.size(), qsizetype(perLine * maxLines) + maxLines);
+        const qsizetype breaks = QStringView(text).left(scan).count(QLatin1Char('\n'));
+        const qsizetype lines = std::max<qsizetype>(1 + breaks, qsizetype(std::ceil(scan / perLine)));
+        return std::min<qsizetype>(lines, maxLines);
+    };
+    return heightFor(n, guessLines(n.title, m_titleAverageChar, kTitleLines), guessLines(n.body, m_bodyAverageChar, kBodyLines));
+}
+
+QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const ArchiveViewItem& e = m_adapter.entry(index.row());
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
     switch (e.kind) {
     case ArchiveViewItem::Kind::Header:
-        return { width, headerHeight() };
+        return { m_layoutWidth, headerHeight() };
     case ArchiveViewItem::Kind::LoadOlder: {
         const QFontMetricsF fm(m_loadOlderFont);
-        return { width, qCeil(P(4) + P(8) + fm.height() + P(16) + P(8)) };
+        return { m_layoutWidth, qCeil(P(4) + P(8) + fm.height() + P(16) + P(8)) };
     }
     case ArchiveViewItem::Kind::Row:
         break;
     }
-    return { width, rowHeight(e, width) };
+    return { m_layoutWidth, rowHeight(e) };
 }
 
 void NotificationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -274,10 +361,11 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
     if (masked)
         ViewStyle::drawSymbol(p, QRectF(trX - eyeW - P(3), baseline - trFm.ascent(), eyeW, trFm.ascent() + P(1)),
             QStringLiteral("eye"), trailingColor);
+    const RowText text = rowText(e, rect.width());
     p.setFont(m_appFont);
     p.setPen(secondary);
     const qreal appW = tw - trailingWidth - eyeW - P(10);
-    p.drawText(QPointF(tx, baseline), appFm.elidedText(n.appName, Qt::ElideRight, std::max<qreal>(0, appW)));
+    p.drawText(QPointF(tx, baseline), appFm.elidedText(text.appName, Qt::ElideRight, std::max<qreal>(0, appW)));
     y += appFm.height();
 
     if (masked) {
@@ -287,26 +375,23 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
         fillRounded(p, QRectF(tx, y, std::min(P(220), tw), P(10)), P(3), ViewStyle::withAlpha(secondary, 0.13));
         return;
     }
-    if (!n.title.isEmpty()) {
+    // Until the list lays rows out at a new width, a row may hold fewer lines than the text
+    // wants at the width it is painted at.
+    p.setClipRect(card.adjusted(0, 0, 0, -P(kPadV) / 2), Qt::IntersectClip);
+    const auto drawLines = [&](const QStringList& lines, const QFont& font, const QColor& colour) {
+        if (lines.isEmpty())
+            return;
         y += P(2);
-        const QFontMetricsF fm(m_titleFont);
-        p.setFont(m_titleFont);
-        p.setPen(primary);
-        for (const QString& line : wrap(n.title, m_titleFont, tw, 2)) {
+        const QFontMetricsF fm(font);
+        p.setFont(font);
+        p.setPen(colour);
+        for (const QString& line : lines) {
             p.drawText(QPointF(tx, y + fm.ascent()), line);
             y += fm.lineSpacing();
         }
-    }
-    if (!n.body.isEmpty()) {
-        y += P(2);
-        const QFontMetricsF fm(m_bodyFont);
-        p.setFont(m_bodyFont);
-        p.setPen(secondary);
-        for (const QString& line : wrap(n.body, m_bodyFont, tw, 3)) {
-            p.drawText(QPointF(tx, y + fm.ascent()), line);
-            y += fm.lineSpacing();
-        }
-    }
+    };
+    drawLines(text.title, m_titleFont, primary);
+    drawLines(text.body, m_bodyFont, secondary);
 }
 
 QRectF NotificationRowDelegate::headerSelectButtonRect(const QRect& itemRect, const ArchiveViewItem& header) const
@@ -364,7 +449,7 @@ void NotificationRowDelegate::paintHeader(QPainter& p, const QRect& rect, const 
     p.setPen(pal.color(QPalette::WindowText));
     const qreal tw = badge.left() - P(6) - x;
     p.drawText(QRectF(x, cy - tfm.height() / 2.0, std::max<qreal>(0, tw), tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        tfm.elidedText(e.title, Qt::ElideRight, std::max<qreal>(0, tw)));
+        tfm.elidedText(headerTitle(e), Qt::ElideRight, std::max<qreal>(0, tw)));
 }
 
 QRectF NotificationRowDelegate::loadOlderButtonRect(const QRect& itemRect) const

@@ -5,6 +5,7 @@
 #include "archive/PlainButton.h"
 #include "archive/ViewStyle.h"
 #include "platform/L10n.h"
+#include "ui/OutsideText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,7 +134,7 @@ void SelectionBar::rebuildAppMenu()
 {
     m_appMenu->clear();
     for (const QString& app : m_model.availableApps()) {
-        QAction* a = m_appMenu->addAction(QString(app).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* a = m_appMenu->addAction(ui::outsideText(app).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(a, &QAction::triggered, this, [this, app] { m_model.selectAll(app); });
     }
 }
@@ -160,8 +161,10 @@ void SelectionBar::syncPopover()
             this);
         pop->setAttribute(Qt::WA_DeleteOnClose);
         m_popover = pop;
-        // Closing it by a click outside or Escape leaves the selection unchanged.
+        // Closing it by a click outside or Escape leaves the selection unchanged. The pointer is
+        // let go first: the popover is being destroyed and must not be closed again.
         connect(pop, &QObject::destroyed, this, [this] {
+            m_popover = nullptr;
             if (m_model.showDatePickerPopover())
                 m_model.setShowDatePickerPopover(false);
         });

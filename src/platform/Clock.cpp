@@ -15,6 +15,15 @@ Clock& Clock::system()
     return clock;
 }
 
+SystemClock::~SystemClock()
+{
+    // The shared clock is a static that may go before the objects owning its timers (a shared
+    // store with a countdown running at exit); their destruction must not reach the map.
+    for (auto& [id, timer] : m_timers)
+        if (timer)
+            QObject::disconnect(timer.data(), &QObject::destroyed, nullptr, nullptr);
+}
+
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
 qint64 SystemClock::monotonicMs() const

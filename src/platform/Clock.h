@@ -31,6 +31,9 @@ public:
 
 class SystemClock final : public Clock {
 public:
+    SystemClock() = default;
+    // Timers still pending stay with their context objects but no longer report to the clock.
+    ~SystemClock() override;
     QDateTime now() const override;
     qint64 monotonicMs() const override;
     quint64 singleShot(int ms, QObject* ctx, std::function<void()> fn) override;

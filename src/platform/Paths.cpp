@@ -45,6 +45,14 @@ QString usernotedDatabase()
     return inHome(QStringLiteral("Library/Group Containers/group.com.apple.usernoted/db2/db"));
 }
 
+bool isReadableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
+
+bool systemDatabaseReadable() { return isReadableFile(usernotedDatabase()); }
+
 QString legacyDatabaseFolder() { return inHome(QStringLiteral("Library/Application Support/NotificationCenter")); }
 
 } // namespace bc::paths

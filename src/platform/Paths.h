@@ -20,6 +20,11 @@ QString resolvedPath(const QString& path);
 
 // The system notification database of the usernoted service.
 QString usernotedDatabase();
+// The readability test of the settings and permission windows: an existing file this process
+// may read.
+bool isReadableFile(const QString& path);
+// Whether the system notification database can be read: the sign that Full Disk Access is given.
+bool systemDatabaseReadable();
 // The folder that may hold the legacy notification database (first ".db" file in it).
 QString legacyDatabaseFolder();
 

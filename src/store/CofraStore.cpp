@@ -46,6 +46,12 @@ constexpr const char* kSchema =
 constexpr const char* kPinnedIndex =
     "CREATE INDEX IF NOT EXISTS idx_pinned_timestamp ON notifications(pinned DESC, timestamp DESC);";
 
+// One app's rows by name (the archive window's app deletion and its header's count) and the
+// excluded-apps list's distinct pairs, read from this small index instead of the whole table.
+// Created on every opening, so older archives gain it too.
+constexpr const char* kAppNameIndex =
+    "CREATE INDEX IF NOT EXISTS idx_app_name ON notifications(app_name, bundle_id);";
+
 constexpr const char* kFetch =
     "SELECT id, system_note_id, bundle_id, app_name, title, body, timestamp, pinned\n"
     "FROM notifications\n"
@@ -59,6 +65,12 @@ constexpr const char* kDuplicate =
     "WHERE +bundle_id = ? AND title = ? AND body = ?\n"
     "AND timestamp > ?4 - 301 AND timestamp < ?4 + 301\n"
     "AND ABS(timestamp - ?4) < 300;";
+
+constexpr const char* kDistinctApps =
+    "SELECT DISTINCT bundle_id, app_name\n"
+    "FROM notifications\n"
+    "WHERE bundle_id IS NOT NULL AND bundle_id != ''\n"
+    "ORDER BY app_name COLLATE NOCASE ASC;";
 
 constexpr const char* kOneTimeCodeKeywords[] = {
     "otp", "2fa", "two-factor", "two factor", "verification code", "verify", "your code", "codice",
@@ -168,6 +180,7 @@ CofraStore& CofraStore::shared()
 
 const char* CofraStore::fetchStatement() { return kFetch; }
 const char* CofraStore::duplicateStatement() { return kDuplicate; }
+const char* CofraStore::distinctAppsStatement() { return kDistinctApps; }
 
 const char* CofraStore::oneTimeCodeStatement()
 {
@@ -302,6 +315,7 @@ std::optional<ArchiveOpenProblem> CofraStore::createSchema()
     if (!hasPinned)
         note(sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;"));
     note(sql::exec(m_db, kPinnedIndex));
+    note(sql::exec(m_db, kAppNameIndex));
     return result;
 }
 
@@ -519,11 +533,7 @@ QList<AppEntry> CofraStore::distinctApps()
 {
     QList<AppEntry> out;
     std::lock_guard lock(m_mutex);
-    Statement st(m_db,
-        "SELECT DISTINCT bundle_id, app_name\n"
-        "FROM notifications\n"
-        "WHERE bundle_id IS NOT NULL AND bundle_id != ''\n"
-        "ORDER BY app_name COLLATE NOCASE ASC;");
+    Statement st(m_db, kDistinctApps);
     while (st.step() == SQLITE_ROW)
         out.append({ st.text(0), st.text(1) });
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 // The archive: one SQLite database of every captured notification. Every operation locks the
-// store's mutex for all of its statements, so two operations never interleave.
+// store's mutex for all of its statements, so two operations never interleave; the mutex is
+// taken in the order it was asked for.
 //
 // An archive that cannot be opened for writing (a damaged file, a read-only file or folder, a
 // full disk) is only read for the whole run, where it can be: nothing is written to it, so a
@@ -9,11 +10,11 @@
 
 #include "store/CapturedNotification.h"
 #include "store/CofraStats.h"
+#include "store/FairMutex.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <mutex>
 #include <optional>
 
 struct sqlite3;
@@ -123,9 +124,11 @@ public:
     void saveLastSeenUsernotedRecId(qint64 recId);
     void saveLastSeenSystemNoteId(qint64 noteId);
 
-    // The statements that fetch() and insert()'s duplicate test run (query plans, benchmarks).
+    // The statements that fetch(), insert()'s duplicate test and distinctApps() run (query plans,
+    // benchmarks).
     static const char* fetchStatement();
     static const char* duplicateStatement();
+    static const char* distinctAppsStatement();
     // The one-time-code purge's statement.
     static const char* oneTimeCodeStatement();
 
@@ -143,7 +146,8 @@ private:
     Clock& m_clock;
     sqlite3* m_db = nullptr;
     std::optional<ArchiveOpenProblem> m_openProblem;
-    mutable std::mutex m_mutex;
+    // Fair, so a capture waits for at most one step of a running backup.
+    mutable FairMutex m_mutex;
 };
 
 } // namespace bc

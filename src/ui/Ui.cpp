@@ -149,7 +149,8 @@ void Label::setTint(Tint tint, qreal opacity)
 bool Label::event(QEvent* e)
 {
     const bool r = QLabel::event(e);
-    if (e->type() == QEvent::ApplicationPaletteChange)
+    // A window gets the application's change; a label inside one gets its parent's palette change.
+    if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange)
         applyTint();
     return r;
 }
@@ -284,7 +285,7 @@ Button::Button(const QString& text, Kind kind, Size size, QWidget* parent)
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setFont(size == Size::large ? systemFont(13, QFont::Medium) : systemFont(13));
+    setFont(size == Size::large ? systemFont(13, QFont::Medium) : systemFont(size == Size::small ? 11 : 13));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -303,8 +304,8 @@ QSize Button::sizeHint() const
         w += text().isEmpty() ? 14 : 14 + 6;
     if (m_kind == Kind::plain)
         return { w + 4, fm.height() + 6 };
-    const int h = m_size == Size::large ? 32 : 26;
-    const int pad = m_size == Size::large ? 18 : 12;
+    const int h = m_size == Size::large ? 32 : m_size == Size::small ? 20 : 26;
+    const int pad = m_size == Size::large ? 18 : m_size == Size::small ? 8 : 12;
     return { w + 2 * pad, h };
 }
 
@@ -347,7 +348,8 @@ void Button::paintEvent(QPaintEvent*)
         if (isDown())
             fill = dark ? color(Tint::white, 0.22) : QColor(0xe6, 0xe6, 0xe6);
         QPainterPath path;
-        path.addRoundedRect(r, 6, 6);
+        const qreal radius = m_size == Size::small ? 5 : 6;
+        path.addRoundedRect(r, radius, radius);
         p.fillPath(path, fill);
         p.setPen(QPen(color(Tint::primary, dark ? 0.18 : 0.16), 1));
         p.drawPath(path);

@@ -120,7 +120,7 @@ class Button : public QAbstractButton {
     Q_OBJECT
 public:
     enum class Kind { prominent, bordered, plain };
-    enum class Size { regular, large };
+    enum class Size { small, regular, large };
 
     Button(const QString& text, Kind kind, Size size = Size::regular, QWidget* parent = nullptr);
     void setKind(Kind k);

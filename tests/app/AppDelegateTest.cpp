@@ -31,27 +31,6 @@ using Field = AppDelegate::WindowField;
 
 namespace {
 
-void makeSystemDatabaseReadable()
-{
-    const QString path = paths::usernotedDatabase();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("SQLite format 3");
-}
-
-CapturedNotification note(qint64 noteId, const QString& title, const QString& body, qint64 secondsAgo)
-{
-    CapturedNotification n;
-    n.noteId = noteId;
-    n.appBundleId = QStringLiteral("com.example.app");
-    n.appName = QStringLiteral("Example");
-    n.title = title;
-    n.body = body;
-    n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
-    return n;
-}
-
 QList<DiagnosticEntry> systemEntries()
 {
     QList<DiagnosticEntry> out;
@@ -82,16 +61,21 @@ protected:
         return std::make_unique<AppDelegate>(std::move(o));
     }
 
-    // Three rows: a plain one 10 days old, a one-time code 5 hours old, and a fresh one.
-    void seedArchive()
-    {
-        CofraStore& store = CofraStore::shared();
-        ASSERT_TRUE(store.insertSystem(note(1, "Lunch", "See you at noon", 10 * 86400)));
-        ASSERT_TRUE(store.insertSystem(note(2, "Sign-in", "Your code is 481516", 5 * 3600)));
-        ASSERT_TRUE(store.insertSystem(note(3, "Hello", "Fresh news", 60)));
-    }
+    void seedArchive() { bctest::seedRetentionExamples(); }
 
     void accept() { PreferencesStore::shared().setHasAcceptedEULA(true); }
+    // From the first page of the first-run onboarding through the agreement, as the user does.
+    void acceptAgreementIn(OnboardingView* view)
+    {
+        view->mainButton()->click(); // welcome -> agreement
+        ASSERT_EQ(view->currentPage(), 1);
+        QScrollBar* bar = view->agreementScrollBar();
+        ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(view->agreementCheckbox()->isEnabled());
+        view->agreementCheckbox()->setChecked(true);
+        view->mainButton()->click(); // agree
+    }
 
     void settle() { QCoreApplication::processEvents(); }
 
@@ -143,29 +127,34 @@ TEST_F(AppDelegateTest, FreshProfileWaitsForTheAgreementAndEndsWhenTheOnboarding
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRunsTheFlow)
+// The first run ends with its last button, or with a close button that the window manager adds
+// although the window asks for none: after the agreement, both finish the launch.
+class FirstRunEndingTest : public AppDelegateTest, public testing::WithParamInterface<bool> {
+protected:
+    bool endsByClosing() const { return GetParam(); }
+};
+
+TEST_P(FirstRunEndingTest, AfterTheAgreementAppliesRetentionStartsCaptureAndRunsTheFlow)
 {
     seedArchive();
     PreferencesStore::shared().setRetentionDays(1);
-    makeSystemDatabaseReadable();
+    bctest::makeSystemDatabaseReadable();
     auto d = make();
     d->applicationDidFinishLaunching();
     clock.advance(400);
     auto* view = qobject_cast<OnboardingView*>(d->window(Field::onboarding));
     ASSERT_NE(view, nullptr);
 
-    view->mainButton()->click(); // welcome -> agreement
-    ASSERT_EQ(view->currentPage(), 1);
-    QScrollBar* bar = view->agreementScrollBar();
-    ASSERT_TRUE(bctest::waitUntil([&] { return bar->maximum() > 0; }));
-    bar->setValue(bar->maximum());
-    ASSERT_TRUE(view->agreementCheckbox()->isEnabled());
-    view->agreementCheckbox()->setChecked(true);
-    view->mainButton()->click(); // agree
+    acceptAgreementIn(view);
     EXPECT_TRUE(PreferencesStore::shared().hasAcceptedEULA());
     EXPECT_FALSE(d->listener().isStarted()) << "the launch continues only when the onboarding completes";
-    view->mainButton()->click(); // Accessibility -> privacy
-    view->mainButton()->click(); // start
+    if (endsByClosing()) {
+        view->close();
+        ASSERT_TRUE(bctest::waitUntil([&] { return d->listener().isStarted(); }, 2000)) << "capture never started";
+    } else {
+        view->mainButton()->click(); // Accessibility -> privacy
+        view->mainButton()->click(); // start
+    }
 
     EXPECT_EQ(d->window(Field::onboarding), nullptr);
     EXPECT_EQ(terminations, 0);
@@ -179,7 +168,17 @@ TEST_F(AppDelegateTest, CompletingTheFirstRunAppliesRetentionStartsCaptureAndRun
     clock.advance(600);
     EXPECT_NE(qobject_cast<LaunchAtLoginPromptView*>(d->window(Field::launchPrompt)), nullptr);
     EXPECT_EQ(d->window(Field::permission), nullptr);
+
+    // It ran once: the welcome guide opened and closed again starts nothing more.
+    d->showOnboarding(false, 0);
+    d->window(Field::onboarding)->close();
+    settle();
+    EXPECT_EQ(systemEntries().size(), 1);
+    EXPECT_EQ(terminations, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, FirstRunEndingTest, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "ClosedAfterTheAgreement" : "LastButton"; });
 
 TEST_F(AppDelegateTest, ReopeningTheOnboardingDuringTheFirstRunBringsItForward)
 {
@@ -330,7 +329,7 @@ TEST_F(AppDelegateTest, TheFlowOffersNothingTheUserAlreadyHasOrDeclined)
         PreferencesStore::shared().setLaunchLoginPromptSuppressed(c.suppressed);
         QFile::remove(paths::usernotedDatabase());
         if (c.readable)
-            makeSystemDatabaseReadable();
+            bctest::makeSystemDatabaseReadable();
         UserDefaults::standard().setBool(QStringLiteral("fdaSkipped"), c.skipped);
         auto d = make();
         d->runPermissionFlow();
@@ -385,7 +384,7 @@ TEST_F(AppDelegateTest, FullDiskAccessWindowNoticesTheGrantByItself)
     clock.advance(3000);
     EXPECT_NE(d->window(Field::permission), nullptr);
 
-    makeSystemDatabaseReadable();
+    bctest::makeSystemDatabaseReadable();
     clock.advance(1000);
     settle();
     EXPECT_EQ(d->window(Field::permission), nullptr);
@@ -422,7 +421,7 @@ TEST_F(AppDelegateTest, SkippingFullDiskAccessPersistsAndOffersThePromptAgain)
 TEST_F(AppDelegateTest, ArchiveWindowAndActivationFromAnotherCopy)
 {
     accept();
-    makeSystemDatabaseReadable();
+    bctest::makeSystemDatabaseReadable();
     agent.service->setStatus(LoginItemService::Status::enabled);
     auto d = make();
     d->applicationDidFinishLaunching();

@@ -4,9 +4,16 @@
 #include "app/LaunchAgentManager.h"
 #include "platform/Accessibility.h"
 #include "platform/LoginItemService.h"
+#include "platform/Paths.h"
 #include "platform/SystemSettings.h"
+#include "store/CofraStore.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -58,6 +65,36 @@ inline FakeAgent installFakeAgent()
     bc::LaunchAgentManager::setShared(std::make_unique<bc::LaunchAgentManager>(std::move(service),
         [lines](const QString& line) { lines->append(line); }));
     return out;
+}
+
+// A file at the system notification database's path: the program then counts it as readable.
+inline void makeSystemDatabaseReadable()
+{
+    const QString path = bc::paths::usernotedDatabase();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SQLite format 3");
+}
+
+// Three archived rows for the retention at launch: a plain one 10 days old ("Lunch"), a
+// one-time code 5 hours old ("Sign-in") and a fresh one ("Hello").
+inline void seedRetentionExamples()
+{
+    const auto note = [](qint64 noteId, const char* title, const char* body, qint64 secondsAgo) {
+        bc::CapturedNotification n;
+        n.noteId = noteId;
+        n.appBundleId = QStringLiteral("com.example.app");
+        n.appName = QStringLiteral("Example");
+        n.title = QString::fromUtf8(title);
+        n.body = QString::fromUtf8(body);
+        n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
+        return n;
+    };
+    bc::CofraStore& store = bc::CofraStore::shared();
+    ASSERT_TRUE(store.insertSystem(note(1, "Lunch", "See you at noon", 10 * 86400)));
+    ASSERT_TRUE(store.insertSystem(note(2, "Sign-in", "Your code is 481516", 5 * 3600)));
+    ASSERT_TRUE(store.insertSystem(note(3, "Hello", "Fresh news", 60)));
 }
 
 // The visible top-level window with that title, if any.

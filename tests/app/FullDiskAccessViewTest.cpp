@@ -15,14 +15,6 @@ using namespace bc;
 
 namespace {
 
-void makeReadable()
-{
-    const QString path = paths::usernotedDatabase();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-}
-
 class FullDiskAccessViewTest : public testing::Test {
 protected:
     std::unique_ptr<FullDiskAccessView> make()
@@ -36,7 +28,7 @@ protected:
 
 TEST_F(FullDiskAccessViewTest, ReadableAtAppearanceReportsOnceOnly)
 {
-    makeReadable();
+    bctest::makeSystemDatabaseReadable();
     auto v = make();
     EXPECT_EQ(v->fdaPath(), paths::usernotedDatabase());
     v->show();
@@ -53,7 +45,7 @@ TEST_F(FullDiskAccessViewTest, NoticesTheGrantWithinFifteenSecondsThenOnlyByTheB
         v->show();
         clock.advance(14000);
         EXPECT_EQ(v->pollCount(), 14);
-        makeReadable();
+        bctest::makeSystemDatabaseReadable();
         clock.advance(1000);
         EXPECT_EQ(enabled, 1);
         EXPECT_TRUE(v->didAutoClose());
@@ -64,7 +56,7 @@ TEST_F(FullDiskAccessViewTest, NoticesTheGrantWithinFifteenSecondsThenOnlyByTheB
         v->show();
         clock.advance(15000);
         EXPECT_EQ(v->pollCount(), FullDiskAccessView::maxPolls);
-        makeReadable();
+        bctest::makeSystemDatabaseReadable();
         clock.advance(10000);
         EXPECT_EQ(enabled, 1) << "the automatic checks have ended";
         v->checkButton()->click();

@@ -211,32 +211,23 @@ namespace {
 // The program itself: a second copy leaves at once with status 0 while the first keeps running.
 TEST(Program, SecondLaunchExitsAtOnceWithStatusZero)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../brindlecast");
-    if (!QFile::exists(program))
+    if (bctest::builtProgram().isEmpty())
         GTEST_SKIP() << "program not built next to the tests";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(program, {});
+    bctest::startProgram(first);
     ASSERT_TRUE(first.waitForStarted(5000));
     // The first copy listens once it runs.
     const QString socket = SingleInstance::defaultServerName();
     ASSERT_TRUE(bctest::waitUntil([&] { return QFile::exists(socket); }, 10000));
 
     QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(program, {});
+    bctest::startProgram(second);
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    first.terminate();
-    if (!first.waitForFinished(5000)) {
-        first.kill();
-        first.waitForFinished(5000);
-    }
+    bctest::endProcess(first);
 }
 
 } // namespace

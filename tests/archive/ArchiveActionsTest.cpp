@@ -69,6 +69,12 @@ protected:
     }
     // What the capture engine does after a capture: the newest 500 rows.
     void publish() { listener.setNotifications(store.fetch(500)); }
+    // The window's deletions work off the main thread; their page arrives a little later.
+    void finish()
+    {
+        ASSERT_TRUE(bctest::waitUntil([&] { return !actions.isBusy(); }));
+        QCoreApplication::processEvents();
+    }
     std::optional<CapturedNotification> onPage(const QString& title) const
     {
         for (const auto& n : model.page())
@@ -77,6 +83,8 @@ protected:
         return std::nullopt;
     }
 
+    // Days are local days: a zone far from UTC tells them apart from UTC days.
+    bctest::ScopedTimeZone zone { "Asia/Kolkata" };
     QTemporaryDir dir;
     bc::UserDefaults defaults;
     bc::FakeClock clock { kBase.addSecs(3600) };
@@ -129,6 +137,7 @@ TEST_F(ActionsTest, ACaptureMidSelectionKeepsSelectionFocusAndPreview)
     model.toggleSelection(*onPage("A1"));
     model.toggleSelection(*onPage("A3"));
     actions.deleteSelected();
+    finish();
     EXPECT_FALSE(model.selectionMode());
     EXPECT_TRUE(model.selectedIds().isEmpty());
     EXPECT_EQ(store.count(), 4);
@@ -167,6 +176,7 @@ TEST_F(ActionsTest, DeleteAnAppByExactNameAlsoOutsideThePage)
     model.setCollapsedGroups({ QStringLiteral("Mail"), QStringLiteral("Other") });
     model.setSelectedIds({ onPage("Mail0")->id, onPage("Other0")->id, QUuid::createUuid() });
     actions.deleteAllFrom(QStringLiteral("Mail"));
+    finish();
     EXPECT_EQ(store.count(), 502);
     EXPECT_EQ(store.countApp(QStringLiteral("Mail")), 0);
     EXPECT_EQ(store.countApp(QStringLiteral("mail")), 2);
@@ -190,12 +200,40 @@ TEST_F(ActionsTest, DeleteADayKeepsTheAppFilter)
     model.setCollapsedGroups({ day, QStringLiteral("x") });
     model.setSelectedIds({ onPage("today")->id, onPage("two days ago")->id });
     actions.deleteAllFromDate(day);
+    finish();
     EXPECT_EQ(store.count(), 1);
     EXPECT_EQ(model.selectedApp(), QStringLiteral("A"));
     EXPECT_EQ(model.collapsedGroups(), QSet<QString> { QStringLiteral("x") });
     EXPECT_EQ(model.selectedIds(), QSet<QUuid> { onPage("today")->id });
     actions.deleteAllFromDate(QStringLiteral("not a day"));
+    finish();
     EXPECT_EQ(store.count(), 1);
+}
+
+TEST_F(ActionsTest, DeleteADayTakesTheLocalDayNotTheUtcOne)
+{
+    const auto local = [](int day, int h, int m) { return QDateTime(QDate(2026, 3, day), QTime(h, m)); };
+    const struct {
+        const char* title;
+        QDateTime when;
+    } rows[] = {
+        { "before", local(6, 23, 59) }, { "first", local(7, 0, 1) }, { "last", local(7, 23, 30) }, { "after", local(8, 0, 30) },
+    };
+    for (const auto& r : rows) {
+        auto n = note(QStringLiteral("A"), QString::fromUtf8(r.title), QStringLiteral("b"), r.when);
+        n.noteId = ++nextNoteId;
+        ASSERT_TRUE(store.insertSystem(n));
+    }
+    publish();
+    ASSERT_EQ(model.dayKey(*onPage("last")), QStringLiteral("2026-03-07"));
+    ASSERT_EQ(model.dayKey(*onPage("after")), QStringLiteral("2026-03-08"));
+    actions.deleteAllFromDate(QStringLiteral("2026-03-07"));
+    finish();
+    EXPECT_TRUE(onPage("before"));
+    EXPECT_FALSE(onPage("first"));
+    EXPECT_FALSE(onPage("last"));
+    EXPECT_TRUE(onPage("after"));
+    EXPECT_EQ(store.count(), 2);
 }
 
 TEST_F(ActionsTest, DeleteAllResetsWhatItShould)
@@ -214,6 +252,7 @@ TEST_F(ActionsTest, DeleteAllResetsWhatItShould)
     model.handleSingleTap(*onPage("A1"));
     const auto focus = model.focusedNotifId();
     actions.deleteAll();
+    finish();
     EXPECT_TRUE(model.page().isEmpty());
     EXPECT_EQ(store.count(), 0);
     EXPECT_EQ(model.loadLimit(), 500);
@@ -328,4 +367,52 @@ TEST_F(ActionsTest, OpeningAnAppShowsTheBannerForTheOutcome)
     EXPECT_EQ(actions.openInApp(missing), bc::AppLauncher::OpenResult::notFound);
     ASSERT_TRUE(banner.banner());
     EXPECT_EQ(banner.banner()->style, bc::InlineBanner::Style::warning);
+}
+
+TEST_F(ActionsTest, DeletionsLeaveTheMainThreadAndPublishTheirPageWhenDone)
+{
+    model.setTimeZone(QTimeZone::systemTimeZone());
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        int remaining;
+    } cases[] = {
+        { "app", [&] { actions.deleteAllFrom(QStringLiteral("A")); }, 2 },
+        { "day", [&] { actions.deleteAllFromDate(model.dayKey(*onPage("A0"))); }, 0 },
+        { "selection", [&] { model.enterSelectionMode(); model.toggleSelection(*onPage("A1")); actions.deleteSelected(); }, 4 },
+        { "all", [&] { actions.deleteAll(); }, 0 },
+    };
+    for (const auto& c : cases) {
+        store.deleteAll();
+        addMany(QStringLiteral("A"), 3, 10);
+        addMany(QStringLiteral("B"), 2, 20);
+        publish();
+        ASSERT_EQ(model.loadedCount(), 5);
+        c.run();
+        // The call returns at once; the page is published on the main thread when the store is done.
+        EXPECT_TRUE(actions.isBusy()) << c.name;
+        EXPECT_EQ(model.loadedCount(), 5) << c.name;
+        finish();
+        EXPECT_FALSE(actions.isBusy()) << c.name;
+        EXPECT_EQ(store.count(), c.remaining) << c.name;
+        EXPECT_EQ(model.loadedCount(), c.remaining) << c.name;
+        EXPECT_EQ(model.cofraTotalCount(), c.remaining) << c.name;
+        EXPECT_FALSE(model.selectionMode()) << c.name;
+    }
+}
+
+TEST_F(ActionsTest, DeletionsRunInTheOrderTheyWereAsked)
+{
+    addMany(QStringLiteral("A"), 3, 10);
+    addMany(QStringLiteral("B"), 2, 20);
+    addMany(QStringLiteral("C"), 2, 30);
+    publish();
+    actions.deleteAllFrom(QStringLiteral("A"));
+    actions.deleteAllFrom(QStringLiteral("B"));
+    // A pin asked in between waits for the deletions before it, so its page is the newest.
+    actions.togglePin(*onPage("C0"));
+    finish();
+    EXPECT_EQ(store.count(), 2);
+    ASSERT_EQ(model.loadedCount(), 2);
+    EXPECT_TRUE(onPage("C0")->pinned);
 }

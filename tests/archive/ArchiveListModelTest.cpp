@@ -45,6 +45,8 @@ protected:
         });
     }
 
+    // Days are local days: a zone far from UTC tells them apart from UTC days.
+    bctest::ScopedTimeZone zone { "Asia/Kolkata" };
     bc::NotificationListener listener;
     ArchiveListModel model { listener };
 };
@@ -322,4 +324,15 @@ TEST_F(ListModelTest, EntriesFollowTheGroupModeAndCollapsedGroups)
     model.setSearchText(QStringLiteral("no such text"));
     model.setGroupMode(GroupMode::none);
     EXPECT_EQ(model.collapsedGroups().size(), 1);
+}
+
+TEST_F(ListModelTest, DaysAreLocalDaysOfTheProcessZone)
+{
+    // 23:59:59 and 00:00:00 in Kolkata are 18:29:59 and 18:30:00 of one UTC day.
+    const auto local = [](int day, int h, int m, int s) { return QDateTime(QDate(2026, 3, day), QTime(h, m, s)); };
+    setPage({ row(1, "A", "next", "", local(8, 0, 0, 0)), row(2, "A", "late", "", local(7, 23, 59, 59)) });
+    EXPECT_EQ(keys(model.groupedByDate()), (QStringList { "2026-03-08:1", "2026-03-07:1" }));
+    model.selectAllOnDay(QStringLiteral("2026-03-07"));
+    ASSERT_EQ(model.selectedIds().size(), 1);
+    EXPECT_TRUE(model.isSelected(model.page().at(1).id));
 }

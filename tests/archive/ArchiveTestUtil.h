@@ -2,6 +2,7 @@
 // Small builders for the archive window tests.
 
 #include "store/CapturedNotification.h"
+#include "support/TestUtil.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,3 @@ inline bc::CapturedNotification row(qint64 dbId, const QString& app, const QStri
 }
 
 } // namespace archivetest
-
-// Readable QStrings in assertion messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

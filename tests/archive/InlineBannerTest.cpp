@@ -1,5 +1,6 @@
 #include "ArchiveTestUtil.h"
 #include "archive/InlineBanner.h"
+#include "ui/OutsideText.h"
 #include "archive/InlineBannerStrip.h"
 #include "archive/InlineBannerView.h"
 #include "platform/Clock.h"
@@ -15,7 +16,7 @@ TEST(InlineBanner, Factories)
     const auto opened = InlineBanner::deepLinkOpened(QStringLiteral("Slack"));
     EXPECT_EQ(opened.icon, QStringLiteral("arrow.up.forward.app"));
     EXPECT_EQ(opened.style, InlineBanner::Style::info);
-    EXPECT_EQ(opened.title, bc::L10n::format(QStringLiteral("banner.deepLink.title"), QStringLiteral("Slack")));
+    EXPECT_EQ(opened.title, bc::L10n::format(QStringLiteral("banner.deepLink.title"), bc::ui::outsideText(QStringLiteral("Slack"))));
     EXPECT_TRUE(opened.title.contains(QStringLiteral("Slack")));
 
     const auto unknown = InlineBanner::notInstalled(archivetest::note("x", "", "", archivetest::kBase, false, "app_id_1234"));

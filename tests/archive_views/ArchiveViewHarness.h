@@ -18,9 +18,12 @@
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -35,6 +38,43 @@ inline void mouseClick(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::Left
     QApplication::sendEvent(w, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
+}
+
+// The pointer moving over the widget without a button held.
+inline void mouseMove(QWidget* w, QPoint pos)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+// One notch of the mouse wheel over the widget (negative notches scroll down).
+inline void wheel(QWidget* w, QPoint pos, int notches)
+{
+    QWheelEvent e(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+// Turns the wheel over a scroll area's viewport until its scroll bar reaches `value` or stops moving.
+inline void wheelUntil(QAbstractScrollArea* area, QPoint pos, const std::function<bool()>& done, int notches = -3)
+{
+    QScrollBar* bar = area->verticalScrollBar();
+    for (int i = 0; i < 2000 && !done(); ++i) {
+        const int before = bar->value();
+        wheel(area->viewport(), pos, notches);
+        QCoreApplication::processEvents();
+        if (bar->value() == before && !done())
+            break;
+    }
+}
+
+// Runs the event loop for a while, so that delayed layouts and timers get their turn.
+inline void idle(int ms = 250)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // Click, then the second click of a double click, as the platform delivers them.
@@ -121,6 +161,29 @@ protected:
         return -1;
     }
     bc::CapturedNotification rowNotif(int row) { return adapter()->entry(row).notif; }
+
+    // Loads `count` more rows than the fixture into the window's page and waits until the list has
+    // laid out every entry.
+    void loadGeneratedRows(int count)
+    {
+        bcfixture::fillStore(store(), bcfixture::generatedPage(count, now.addDays(-2), 60));
+        while (model().loadLimit() < int(rows.size()) + count)
+            view->actions().loadOlder();
+        waitUntilActionsDone();
+        waitForLayout();
+    }
+    void waitForLayout()
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            const int last = adapter()->rowCount() - 1;
+            return last < 0 || list()->entryRect(last).height() > 0;
+        }));
+        settle();
+    }
+    void waitUntilActionsDone() { ASSERT_TRUE(waitUntil([&] { return !view->actions().isBusy(); })); settle(); }
+    // The entry under a point of the list's viewport.
+    int entryUnder(QPoint p) { return list()->indexAt(p).row(); }
+    QPoint readingPoint() { return QPoint(list()->viewport()->width() / 2, list()->viewport()->height() / 2); }
 
     // Scrolls the entry into view and clicks its middle (or a point inside it).
     void clickRow(int row, bool doubleClick = false, QPoint offset = { -1, -1 })

@@ -9,7 +9,10 @@
 #include "archive/NotificationRowDelegate.h"
 #include "archive/PlainButton.h"
 #include "archive/SearchField.h"
+#include "archive/SelectionBar.h"
+#include "archive/ViewStyle.h"
 #include "export/ExportOptionsSheet.h"
+#include "ui/OutsideText.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -21,6 +24,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 
 using namespace bc;
@@ -81,7 +86,10 @@ TEST_F(ArchiveWindowTest, AppAndSortPickersFilterAndOrderTheList)
     for (int i = 0; i < apps->count(); ++i)
         entries << apps->itemText(i);
     EXPECT_EQ(entries.first(), L10n::text("toolbar.app.all"));
-    EXPECT_EQ(entries.mid(1), model().availableApps());
+    QStringList shown;
+    for (const QString& app : model().availableApps())
+        shown << ui::outsideText(app);
+    EXPECT_EQ(entries.mid(1), shown) << "app names as outside text";
 
     apps->setFocus();
     const int mail = apps->findData("Mail");
@@ -232,8 +240,8 @@ TEST_F(ArchiveWindowTest, RowContextMenuOffersItsItemsInOrderAndActs)
     const QString day = model().dayTitle(model().dayKey(n));
     EXPECT_EQ(actionTexts(menu.get()),
         QStringList({ L10n::text("contextMenu.unpinNotification"), "-", L10n::text("contextMenu.copyNotification"),
-            L10n::format("contextMenu.openInApp", QStringLiteral("Mail")), "-", L10n::text("contextMenu.deleteThis"), "-",
-            L10n::format("contextMenu.deleteAllFrom", QStringLiteral("Mail")),
+            L10n::format("contextMenu.openInApp", ui::outsideText("Mail")), "-", L10n::text("contextMenu.deleteThis"), "-",
+            L10n::format("contextMenu.deleteAllFrom", ui::outsideText("Mail")),
             L10n::format("contextMenu.deleteAllFromDate", day) }));
 
     actionNamed(menu.get(), L10n::text("contextMenu.copyNotification"))->trigger();
@@ -244,8 +252,8 @@ TEST_F(ArchiveWindowTest, RowContextMenuOffersItsItemsInOrderAndActs)
     EXPECT_FALSE(rowNotif(rowWithTitle(n.title)).pinned);
 
     std::unique_ptr<QMenu> again(view->buildRowContextMenu(rowNotif(rowWithTitle(n.title)), view.get()));
-    actionNamed(again.get(), L10n::format("contextMenu.deleteAllFrom", QStringLiteral("Mail")))->trigger();
-    settle();
+    actionNamed(again.get(), L10n::format("contextMenu.deleteAllFrom", ui::outsideText("Mail")))->trigger();
+    waitUntilActionsDone();
     EXPECT_EQ(store().countApp("Mail"), 0);
     for (const auto& e : adapter()->entries())
         EXPECT_NE(e.notif.appName, "Mail");
@@ -283,6 +291,7 @@ TEST_F(ArchiveWindowTest, HeaderMenuStatesWhatTheDeletionRemovesAndDeletesTheGro
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), L10n::format("contextMenu.deleteAllCount", qint64(5)));
     menu->actions().first()->trigger();
+    waitUntilActionsDone();
     EXPECT_EQ(store().countApp("Slack"), 0);
 
     model().setGroupMode(GroupMode::date);
@@ -304,7 +313,7 @@ TEST_F(ArchiveWindowTest, SingleClickFocusesDoubleClickOpensAndTheBannerTimesOut
     // Messages is not installed: the warning banner shows for 4 s.
     clickRow(row, true);
     ASSERT_TRUE(view->bannerView()->isVisible());
-    EXPECT_EQ(view->bannerView()->titleText(), L10n::format("banner.notInstalled.title", QStringLiteral("Messages")));
+    EXPECT_EQ(view->bannerView()->titleText(), L10n::format("banner.notInstalled.title", ui::outsideText("Messages")));
     clock.advance(3999);
     EXPECT_TRUE(view->bannerView()->isVisible());
     clock.advance(1);
@@ -321,9 +330,10 @@ TEST_F(ArchiveWindowTest, PreviewOpensWithSpaceAndCopiesOpensAndCloses)
     NotificationPreviewSheet* sheet = view->previewSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(sheet->titleLabel()->text(), n.title);
-    EXPECT_EQ(sheet->bodyLabel()->text(), n.body);
-    EXPECT_EQ(sheet->bodyLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(sheet->titleText(), ui::outsideText(n.title, ui::Lines::keep));
+    EXPECT_EQ(sheet->bodyText(), ui::outsideText(n.body, ui::Lines::keep));
+    EXPECT_FALSE(sheet->content()->acceptRichText());
+    EXPECT_TRUE(sheet->content()->toPlainText().contains(sheet->titleText()));
 
     // Space again closes it.
     key(sheet, Qt::Key_Space, Qt::NoModifier, " ");
@@ -402,7 +412,7 @@ TEST_F(ArchiveWindowTest, PreviewOfAnEmptyNotificationCopiesNothingAndStaysOpen)
     EXPECT_EQ(QApplication::clipboard()->text(), "before");
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_FALSE(sheet.openButton()->isEnabled()) << "no app to open without a bundle identifier";
-    EXPECT_NE(sheet.findChild<QLabel*>("previewEmpty"), nullptr);
+    EXPECT_EQ(sheet.content()->toPlainText(), L10n::text("preview.empty"));
 }
 
 TEST_F(ArchiveWindowTest, SpaceAndEscapeActOnlyWhileTheArchiveIsActive)
@@ -496,8 +506,9 @@ TEST_F(ArchiveWindowTest, OutsideTextIsNeverReadAsMarkup)
             EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
         }
     }
-    EXPECT_EQ(view->previewSheet()->titleLabel()->text(), evil.title);
-    EXPECT_EQ(view->appPicker()->itemText(1), evil.appName);
+    EXPECT_EQ(view->previewSheet()->titleText(), ui::outsideText(evil.title));
+    EXPECT_TRUE(view->previewSheet()->content()->toPlainText().startsWith(ui::outsideText(evil.title))) << "no markup read";
+    EXPECT_EQ(view->appPicker()->itemText(1), ui::outsideText(evil.appName));
     const QString tip = adapter()->data(adapter()->index(0), Qt::ToolTipRole).toString();
     EXPECT_TRUE(tip.contains("&lt;i&gt;App&lt;/i&gt;")) << tip.toStdString();
 }
@@ -515,3 +526,260 @@ TEST_F(ArchiveWindowTest, CopyShortcutCopiesTheFocusedRowOnly)
     emit shortcut->activated();
     EXPECT_EQ(QApplication::clipboard()->text(), n.title + "\n" + n.body);
 }
+
+namespace {
+
+// One paragraph of ordinary words, `words` long, ending in `last`.
+QString paragraph(int words, const QString& last)
+{
+    static const QStringList vocabulary { "the", "parcel", "arrives", "tomorrow", "between", "ten", "and", "two",
+        "please", "make", "sure", "someone", "is", "home", "to", "sign", "for", "it" };
+    QStringList out;
+    for (int i = 0; i < words; ++i)
+        out << vocabulary.at(i % vocabulary.size());
+    out << last;
+    return out.join(u' ');
+}
+
+} // namespace
+
+TEST_F(ArchiveWindowTest, PreviewOfALongParagraphScrollsBetweenTheDividersWithTheWheel)
+{
+    CapturedNotification n = rows.first();
+    n.title = QStringLiteral("Delivery notice");
+    n.body = paragraph(1500, QStringLiteral("FINAL-WORD."));
+    CapturedNotification url = rows.first();
+    url.title = QStringLiteral("A link");
+    url.body = QStringLiteral("https://example.org/") + QString(3000, u'x');
+    listener->setNotifications({ n, url });
+    settle();
+
+    for (const CapturedNotification& shown : { model().page().at(0), model().page().at(1) }) {
+        activate(view.get());
+        clickRow(view->rowOf(shown.id));
+        key(view.get(), Qt::Key_Space, Qt::NoModifier, " ");
+        NotificationPreviewSheet* sheet = view->previewSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheet->isVisible(); }));
+        idle(100);
+        QTextEdit* scroll = sheet->content();
+        ASSERT_EQ(scroll, sheet->findChild<QAbstractScrollArea*>(QStringLiteral("previewScroll")));
+        QScrollBar* bar = scroll->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0) << "a long body scrolls";
+        EXPECT_EQ(bar->value(), 0) << "the sheet opens at the title";
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(scroll->document()->size().width(), scroll->viewport()->width() + 1) << "the body wraps inside the sheet";
+        // The header and footer stay where they are while the wheel scrolls the body to its end.
+        const QPoint copyAt = sheet->copyButton()->mapTo(sheet, QPoint());
+        const QPoint inside = scroll->viewport()->rect().center();
+        mouseMove(scroll->viewport(), inside);
+        wheelUntil(scroll, inside, [&] { return bar->value() == bar->maximum(); });
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_GT(bar->value(), 0);
+        QTextCursor end(scroll->document());
+        end.movePosition(QTextCursor::End);
+        const QRect endAt = scroll->cursorRect(end);
+        EXPECT_TRUE(scroll->viewport()->rect().contains(endAt)) << "the end of the body can be read";
+        EXPECT_EQ(sheet->copyButton()->mapTo(sheet, QPoint()), copyAt);
+        sheet->closeButton()->click();
+        settle();
+    }
+}
+
+TEST_F(ArchiveWindowTest, ToolbarIsWholeAtTheWindowsMinimumWidth)
+{
+    // The window the program builds is 720 wide at least; a truncated count is the longest label.
+    bcfixture::fillStore(store(), bcfixture::generatedPage(600, now.addDays(-3), 60));
+    view->actions().refreshTotalCount();
+    settle();
+    ASSERT_TRUE(model().countIsTruncated());
+    view->setMinimumSize(720, 400);
+    view->resize(720, 400);
+    settle();
+    ASSERT_EQ(view->width(), 720);
+
+    GroupingControl* grouping = view->groupingControl();
+    EXPECT_GE(grouping->width(), grouping->sizeHint().width()) << "the grouping control was squeezed";
+    for (GroupMode m : allGroupModes()) {
+        const QRect segment = grouping->segmentRect(m);
+        EXPECT_TRUE(grouping->rect().contains(segment)) << rawValue(m).toStdString();
+        const int text = QFontMetrics(ViewStyle::font(11, QFont::DemiBold)).horizontalAdvance(L10n::text(titleKey(m)));
+        EXPECT_GE(segment.width(), text) << rawValue(m).toStdString();
+    }
+    QLabel* count = view->countLabel();
+    EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text())) << "the count label was cut";
+    EXPECT_LE(count->mapTo(view.get(), QPoint(count->width(), 0)).x(), view->trashButton()->mapTo(view.get(), QPoint()).x());
+    EXPECT_LE(view->trashButton()->mapTo(view.get(), QPoint(view->trashButton()->width(), 0)).x(), view->width());
+    // The pickers give way, but stay usable.
+    EXPECT_GE(view->appPicker()->width(), 60);
+    EXPECT_GE(view->sortPicker()->width(), 60);
+}
+
+TEST_F(ArchiveWindowTest, ALongNotificationIsLaidOutByItsPrefixAndStillFoundByItsEnd)
+{
+    CapturedNotification huge = rows.first();
+    huge.title = QStringLiteral("Server log");
+    huge.body = paragraph(900000, QStringLiteral("needle-at-the-very-end")); // about 5 MB
+    ASSERT_GT(huge.body.size(), 4'000'000);
+    QList<CapturedNotification> page = model().page();
+    page.prepend(huge);
+    listener->setNotifications(page);
+    settle();
+
+    const int row = rowWithTitle(QStringLiteral("Server log"));
+    ASSERT_GE(row, 0);
+    const int width = list()->viewport()->width();
+    const RowText text = list()->rowDelegate()->rowText(adapter()->entry(row), width);
+    ASSERT_EQ(text.body.size(), 3) << "three lines of the body show";
+    QString lastLine = text.body.last();
+    lastLine.remove(QChar(0x2069)); // the end of the isolated field
+    EXPECT_TRUE(lastLine.endsWith(QChar(0x2026))) << "the cut is marked: " << lastLine.toStdString();
+    qsizetype shown = 0;
+    for (const QString& line : text.body)
+        shown += line.size();
+    EXPECT_LT(shown, 4000);
+    EXPECT_EQ(list()->entryRect(row).height(), list()->entryRect(rowWithTitle(QStringLiteral("Quarterly report draft"))).height())
+        << "as tall as any row with a three-line body";
+    EXPECT_LT(adapter()->data(adapter()->index(row), Qt::AccessibleTextRole).toString().size(), 10000)
+        << "assistive technology reads what the row shows, not megabytes";
+
+    view->searchField()->lineEdit()->setFocus();
+    typeText(view->searchField()->lineEdit(), "needle-at-the");
+    EXPECT_EQ(listedTitles(), QStringList({ "Server log" })) << "search reads the whole body";
+}
+
+TEST_F(ArchiveWindowTest, OutsideTextIsShownWithItsDirectionControlsNeutralised)
+{
+    const QChar rlo(0x202E);
+    const QChar fsi(0x2068);
+    const QChar pdi(0x2069);
+    CapturedNotification spoof = rows.first();
+    spoof.appName = QStringLiteral("Bidi") + rlo + QStringLiteral("ppA");
+    spoof.appBundleId = QStringLiteral("com.example.bidi");
+    spoof.title = QStringLiteral("Invoice ") + rlo + QStringLiteral("fdp.exe");
+    spoof.body = QStringLiteral("Paid\u202Bin full\u0007 today");
+    listener->setNotifications({ spoof, rows.at(1) });
+    settle();
+    const auto clean = [&](const QString& shown, const QString& what) {
+        EXPECT_FALSE(shown.contains(rlo)) << what.toStdString();
+        EXPECT_FALSE(shown.contains(QChar(0x202B))) << what.toStdString();
+        EXPECT_FALSE(shown.contains(QChar(0x0007))) << what.toStdString();
+    };
+    const auto isolates = [&](const QString& shown, const QString& raw, const QString& what) {
+        clean(shown, what);
+        EXPECT_TRUE(shown.contains(ui::outsideText(raw))) << what.toStdString() << ": " << shown.toStdString();
+    };
+
+    // The row, its help text and what assistive technology reads.
+    const int row = rowWithTitle(spoof.title);
+    ASSERT_GE(row, 0);
+    const RowText text = list()->rowDelegate()->rowText(adapter()->entry(row), list()->viewport()->width());
+    isolates(text.appName, spoof.appName, "row app name");
+    isolates(text.title.join(QString()), spoof.title, "row title");
+    clean(text.body.join(QString()), "row body");
+    EXPECT_TRUE(text.body.join(QString()).contains(QChar(0x2407))) << "the bell shows as a control picture";
+    isolates(adapter()->data(adapter()->index(row), Qt::ToolTipRole).toString(), spoof.appName, "tooltip");
+    clean(adapter()->data(adapter()->index(row), Qt::AccessibleTextRole).toString(), "accessible text");
+
+    // Menus and pickers.
+    std::unique_ptr<QMenu> menu(view->buildRowContextMenu(adapter()->entry(row).notif, view.get()));
+    isolates(actionTexts(menu.get()).join(u'|'), spoof.appName, "row menu");
+    isolates(view->appPicker()->itemText(view->appPicker()->findData(spoof.appName)), spoof.appName, "app picker");
+    model().enterSelectionMode();
+    view->selectionBar()->appMenu()->popup(view->selectionBar()->byAppButton()->mapToGlobal(QPoint()));
+    QStringList appMenu;
+    for (QAction* a : view->selectionBar()->appMenu()->actions())
+        appMenu << a->text();
+    view->selectionBar()->appMenu()->close();
+    isolates(appMenu.join(u'|'), spoof.appName, "selection bar's app menu");
+    model().exitSelectionMode();
+
+    // The section header of the app.
+    model().setGroupMode(GroupMode::app);
+    settle();
+    const int header = headerRow(spoof.appName);
+    ASSERT_GE(header, 0);
+    isolates(NotificationRowDelegate::headerTitle(adapter()->entry(header)), spoof.appName, "section header");
+    model().setGroupMode(GroupMode::none);
+    settle();
+
+    // The banner of a missing app.
+    view->actions().openInApp(spoof);
+    isolates(view->bannerView()->titleText() + view->bannerView()->subtitleText(), spoof.appName, "banner");
+
+    // The preview sheet.
+    clickRow(rowWithTitle(spoof.title));
+    model().setShowPreview(true);
+    NotificationPreviewSheet* sheet = view->previewSheet();
+    ASSERT_NE(sheet, nullptr);
+    isolates(sheet->windowTitle(), spoof.appName, "preview title bar");
+    isolates(sheet->findChild<QLabel*>(QStringLiteral("previewAppName"))->text(), spoof.appName, "preview app name");
+    isolates(sheet->titleText(), spoof.title, "preview title");
+    clean(sheet->bodyText(), "preview body");
+    clean(sheet->content()->toPlainText(), "preview text");
+    isolates(sheet->openButton()->text(), spoof.appName, "preview open button");
+    EXPECT_EQ(sheet->titleText().front(), fsi);
+    EXPECT_EQ(sheet->titleText().back(), pdi);
+
+    // What is stored and copied stays as it came.
+    sheet->copyButton()->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), spoof.title + "\n" + spoof.body);
+}
+
+namespace {
+
+// The window in a given process time zone (set before the window is built).
+class LocalDayTest : public ArchiveWindowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    bctest::ScopedTimeZone zone { GetParam() };
+};
+
+} // namespace
+
+TEST_P(LocalDayTest, DaySectionsAndDayDeletionsFollowTheLocalDay)
+{
+    // 2026-03-29 is 23 hours long in Berlin; in Kolkata its local midnights are 18:30 UTC.
+    const auto local = [](int day, int h, int m) { return QDateTime(QDate(2026, 3, day), QTime(h, m, 30)); };
+    QList<CapturedNotification> edge;
+    for (const auto& [title, when] : std::initializer_list<std::pair<const char*, QDateTime>> {
+             { "before", local(28, 23, 59) }, { "first", local(29, 0, 0) }, { "last", local(29, 23, 59) }, { "after", local(30, 0, 0) } }) {
+        CapturedNotification n = rows.first();
+        n.title = QString::fromUtf8(title);
+        n.timestamp = when;
+        edge.append(n);
+    }
+    bcfixture::fillStore(store(), edge);
+    view->actions().reloadPage();
+    GroupingControl* grouping = view->groupingControl();
+    mouseMove(grouping, grouping->segmentRect(GroupMode::date).center());
+    mouseClick(grouping, grouping->segmentRect(GroupMode::date).center());
+    settle();
+    for (const auto& [key, count] : { std::pair { "2026-03-30", 1 }, { "2026-03-29", 2 }, { "2026-03-28", 1 } }) {
+        const int header = headerRow(QString::fromLatin1(key));
+        ASSERT_GE(header, 0) << key;
+        EXPECT_EQ(adapter()->entry(header).count, count) << key;
+    }
+
+    // The row menu's day entry deletes that local day, wherever UTC puts it.
+    const CapturedNotification last = rowNotif(rowWithTitle("last"));
+    std::unique_ptr<QMenu> menu(view->buildRowContextMenu(last, view.get()));
+    QAction* day = actionNamed(menu.get(), L10n::format("contextMenu.deleteAllFromDate", model().dayTitle("2026-03-29")));
+    ASSERT_NE(day, nullptr);
+    day->trigger();
+    waitUntilActionsDone();
+    EXPECT_EQ(rowWithTitle("first"), -1);
+    EXPECT_EQ(rowWithTitle("last"), -1);
+    EXPECT_GE(rowWithTitle("before"), 0);
+    EXPECT_GE(rowWithTitle("after"), 0);
+
+    // A day header's menu does the same for its day.
+    const int next = headerRow("2026-03-30");
+    ASSERT_GE(next, 0);
+    std::unique_ptr<QMenu> headerMenu(view->buildHeaderContextMenu(next, view.get()));
+    headerMenu->actions().first()->trigger();
+    waitUntilActionsDone();
+    EXPECT_EQ(rowWithTitle("after"), -1);
+    EXPECT_GE(rowWithTitle("before"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, LocalDayTest, ::testing::Values("Asia/Kolkata", "Europe/Berlin", "Pacific/Kiritimati"));

@@ -2,6 +2,7 @@
 
 #include "archive/DateRangePreset.h"
 #include "archive/DateSelectionPopover.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,42 @@ using namespace bc;
 
 TEST(DateRangePresets, RangesFollowTheLocalCalendar)
 {
-    const QDateTime now(QDate(2026, 3, 1), QTime(15, 30, 0));
-    const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
-    struct Case {
-        DateRangePreset preset;
-        QDateTime start, end;
-    } cases[] = {
-        { DateRangePreset::today, midnight, now },
-        { DateRangePreset::yesterday, QDateTime(QDate(2026, 2, 28), QTime(0, 0)), midnight.addSecs(-1) },
-        { DateRangePreset::last7days, QDateTime(QDate(2026, 2, 22), QTime(0, 0)), now },
-        { DateRangePreset::last30days, QDateTime(QDate(2026, 1, 30), QTime(0, 0)), now },
-        { DateRangePreset::thisMonth, midnight, now },
-        { DateRangePreset::lastMonth, QDateTime(QDate(2026, 2, 1), QTime(0, 0)), midnight.addSecs(-1) },
-        { DateRangePreset::thisYear, QDateTime(QDate(2026, 1, 1), QTime(0, 0)), now },
-    };
-    for (const Case& c : cases) {
-        const auto [start, end] = dateRange::range(c.preset, now);
-        EXPECT_EQ(start, c.start) << dateRange::rawValue(c.preset).toStdString();
-        EXPECT_EQ(end, c.end) << dateRange::rawValue(c.preset).toStdString();
+    // A zone far from UTC and one with daylight saving time: local midnights, not UTC ones.
+    for (const char* tz : { "Asia/Kolkata", "Europe/Berlin" }) {
+        SCOPED_TRACE(tz);
+        bctest::ScopedTimeZone zone(tz);
+        const QDateTime now(QDate(2026, 3, 1), QTime(15, 30, 0));
+        const QDateTime midnight(QDate(2026, 3, 1), QTime(0, 0));
+        struct Case {
+            DateRangePreset preset;
+            QDateTime start, end;
+        } cases[] = {
+            { DateRangePreset::today, midnight, now },
+            { DateRangePreset::yesterday, QDateTime(QDate(2026, 2, 28), QTime(0, 0)), midnight.addSecs(-1) },
+            { DateRangePreset::last7days, QDateTime(QDate(2026, 2, 22), QTime(0, 0)), now },
+            { DateRangePreset::last30days, QDateTime(QDate(2026, 1, 30), QTime(0, 0)), now },
+            { DateRangePreset::thisMonth, midnight, now },
+            { DateRangePreset::lastMonth, QDateTime(QDate(2026, 2, 1), QTime(0, 0)), midnight.addSecs(-1) },
+            { DateRangePreset::thisYear, QDateTime(QDate(2026, 1, 1), QTime(0, 0)), now },
+        };
+        for (const Case& c : cases) {
+            const auto [start, end] = dateRange::range(c.preset, now);
+            EXPECT_EQ(start, c.start) << dateRange::rawValue(c.preset).toStdString();
+            EXPECT_EQ(end, c.end) << dateRange::rawValue(c.preset).toStdString();
+        }
+        const auto [janStart, janEnd] = dateRange::range(DateRangePreset::lastMonth, QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
+        EXPECT_EQ(janStart.date(), QDate(2026, 12, 1));
+        EXPECT_EQ(janEnd, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+
+        // Calendar days across the change to summer time (2026-03-29 has 23 hours in Berlin).
+        const QDateTime after(QDate(2026, 3, 30), QTime(10, 0));
+        const auto [yStart, yEnd] = dateRange::range(DateRangePreset::yesterday, after);
+        EXPECT_EQ(yStart, QDateTime(QDate(2026, 3, 29), QTime(0, 0)));
+        EXPECT_EQ(yEnd, QDateTime(QDate(2026, 3, 29), QTime(23, 59, 59)));
+        const auto [wStart, wEnd] = dateRange::range(DateRangePreset::last7days, after);
+        EXPECT_EQ(wStart, QDateTime(QDate(2026, 3, 23), QTime(0, 0)));
+        EXPECT_EQ(wEnd, after);
     }
-    const auto [janStart, janEnd] = dateRange::range(DateRangePreset::lastMonth, QDateTime(QDate(2027, 1, 1), QTime(8, 0)));
-    EXPECT_EQ(janStart.date(), QDate(2026, 12, 1));
-    EXPECT_EQ(janEnd, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
 }
 
 TEST(DateRangePresets, DaysGroupByMonthAndSkipWhatIsNoDay)

@@ -7,11 +7,14 @@
 #include "archive/DateSelectionPopover.h"
 #include "archive/PlainButton.h"
 #include "archive/SelectionBar.h"
+#include "archive/ViewStyle.h"
+#include "ui/OutsideText.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 
 using namespace bc;
 using namespace bctest;
@@ -59,8 +62,11 @@ TEST_F(ArchiveWindowTest, SelectByAppByPresetAndByDayAddToTheSelection)
     QStringList names;
     for (QAction* a : bar->appMenu()->actions())
         names << a->text();
-    EXPECT_EQ(names, model().availableApps());
-    bar->appMenu()->actions().at(names.indexOf("Slack"))->trigger();
+    QStringList shown;
+    for (const QString& app : model().availableApps())
+        shown << ui::outsideText(app);
+    EXPECT_EQ(names, shown);
+    bar->appMenu()->actions().at(names.indexOf(ui::outsideText("Slack")))->trigger();
     bar->appMenu()->close();
     const auto slack = idsWhere(model().page(), [](const auto& n) { return n.appName == "Slack"; });
     EXPECT_EQ(model().selectedIds(), slack);
@@ -147,7 +153,7 @@ TEST_F(ArchiveWindowTest, DeleteSelectedConfirmsWithTheNumberItRemoves)
 
     bar->deleteSelectedButton()->click();
     confirmButton(view->confirmation(), "confirmDestructive")->click();
-    settle();
+    waitUntilActionsDone();
     EXPECT_EQ(store().count(), rows.size() - 3);
     EXPECT_FALSE(model().selectionMode());
     EXPECT_TRUE(model().selectedIds().isEmpty());
@@ -165,9 +171,84 @@ TEST_F(ArchiveWindowTest, DeleteAllConfirmsWithTheArchiveCountAndEmptiesIt)
         << "the title counts the archive, not the loaded page";
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     confirmButton(box, "confirmDestructive")->click();
-    settle();
+    waitUntilActionsDone();
     EXPECT_EQ(store().count(), 0);
     EXPECT_TRUE(model().page().isEmpty());
     EXPECT_FALSE(model().selectionMode());
     EXPECT_EQ(view->waitingState()->isVisible(), true);
+}
+
+TEST_F(ArchiveWindowTest, HeaderSelectAllWithPartOfTheGroupSelectedSelectsTheRest)
+{
+    model().setGroupMode(GroupMode::app);
+    view->trashButton()->click();
+    settle();
+    // One of the three Bank rows, clicked like a user would.
+    const int bank = headerRow("Bank");
+    ASSERT_EQ(adapter()->entry(bank).count, 3);
+    clickRow(bank + 1);
+    ASSERT_EQ(adapter()->selectedCountOf(adapter()->entry(bank)), 1);
+
+    const QRect rect = list()->entryRect(bank);
+    const QRectF button = list()->rowDelegate()->headerSelectButtonRect(rect, adapter()->entry(bank));
+    mouseMove(list()->viewport(), button.center().toPoint());
+    clickRow(bank, false, (button.center() - rect.topLeft()).toPoint());
+    EXPECT_EQ(adapter()->selectedCountOf(adapter()->entry(headerRow("Bank"))), 3) << "part selected: the header selects the rest";
+    clickRow(headerRow("Bank"), false, (button.center() - rect.topLeft()).toPoint());
+    EXPECT_EQ(adapter()->selectedCountOf(adapter()->entry(headerRow("Bank"))), 0) << "all selected: the header deselects";
+}
+
+TEST_F(ArchiveWindowTest, DatePopoverListsFortyFiveDaysAtTheirHeightInAScrollingList)
+{
+    // Rows on 45 different days.
+    QList<CapturedNotification> days;
+    for (int d = 0; d < 45; ++d) {
+        CapturedNotification n = rows.at(d % rows.size());
+        n.title = QStringLiteral("Day %1").arg(d);
+        n.timestamp = now.addDays(-d);
+        days.append(n);
+    }
+    bcfixture::fillStore(store(), days);
+    view->actions().reloadPage();
+    settle();
+    ASSERT_GE(model().availableDates().size(), 45);
+
+    view->trashButton()->click();
+    SelectionBar* bar = view->selectionBar();
+    mouseMove(bar->byDateButton(), bar->byDateButton()->rect().center());
+    mouseClick(bar->byDateButton(), bar->byDateButton()->rect().center());
+    DateSelectionPopover* pop = bar->popover();
+    ASSERT_NE(pop, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return pop->isVisible(); }));
+    settle();
+
+    const QList<PopoverRow*> dayRows = pop->dayRows();
+    ASSERT_EQ(dayRows.size(), model().availableDates().size());
+    auto* scroll = pop->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->height(), px(260) + 2) << "the day list is at most 260 points high";
+    EXPECT_GE(scroll->height(), px(200)) << "and uses that height when it has the days";
+    for (int i = 0; i < dayRows.size(); ++i) {
+        EXPECT_GE(dayRows.at(i)->height(), dayRows.at(i)->sizeHint().height()) << "day row " << i << " was squeezed";
+        if (i > 0) {
+            EXPECT_GE(dayRows.at(i)->y(), dayRows.at(i - 1)->y() + dayRows.at(i - 1)->height()) << "day rows overlap at " << i;
+        }
+    }
+    // The wheel brings the oldest day into view.
+    QScrollBar* sb = scroll->verticalScrollBar();
+    EXPECT_GT(sb->maximum(), 0);
+    const QPoint inside = scroll->viewport()->rect().center();
+    wheelUntil(scroll, inside, [&] { return sb->value() == sb->maximum(); });
+    PopoverRow* oldest = dayRows.last();
+    const QPoint oldestAt = oldest->mapTo(scroll->viewport(), QPoint(0, 0));
+    EXPECT_GE(oldestAt.y(), 0);
+    EXPECT_LE(oldestAt.y() + oldest->height(), scroll->viewport()->height());
+    EXPECT_EQ(oldest->label(), dateRange::shortDayLabel(model().availableDates().last()));
+
+    // Escape closes it and selects nothing.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(pop, &escape);
+    EXPECT_TRUE(waitUntil([&] { return bar->popover() == nullptr; }, 2000));
+    EXPECT_FALSE(model().showDatePickerPopover());
+    EXPECT_TRUE(model().selectedIds().isEmpty());
 }

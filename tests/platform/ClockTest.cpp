@@ -89,3 +89,16 @@ TEST(SystemClock, RunsOnEventLoopAndCancels)
     bctest::waitUntil([] { return false; }, 20);
     EXPECT_GE(clock.monotonicMs() - before, 20);
 }
+
+// A clock that goes before the owner of one of its pending timers (static objects at exit):
+// the timer's later destruction must not touch the clock.
+TEST(SystemClock, PendingTimerMayOutliveTheClock)
+{
+    auto owner = std::make_unique<QObject>();
+    auto clock = std::make_unique<bc::SystemClock>();
+    bool ran = false;
+    clock->singleShot(60000, owner.get(), [&] { ran = true; });
+    clock.reset();
+    owner.reset(); // destroys the timer
+    EXPECT_FALSE(ran);
+}

@@ -1,8 +1,14 @@
 #include "StoreTestUtil.h"
 
+#include "support/Sandbox.h"
+
 #include <QDir>
 #include <QProcess>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <sys/resource.h>
 #include <thread>
@@ -27,19 +33,6 @@ QStringList filesIn(const QString& folder)
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 class BackupTest : public StoreTest {
@@ -75,7 +68,7 @@ TEST_F(BackupTest, CopyHoldsRowsStillInTheWriteAheadLogAndIsPrivate)
     EXPECT_EQ(shell(plainCopy, "SELECT COUNT(*) FROM notifications;"), "400");
 
     const QString dest = out + "/cofra-backup-2026-03-07.db";
-    put(dest, "an older backup");
+    ASSERT_TRUE(bctest::writeFile(dest, "an older backup"));
     ::chmod(QFile::encodeName(dest).constData(), 0644);
     const mode_t oldMask = ::umask(0);
     const bc::BackupResult r = s.backup(dest);
@@ -88,7 +81,7 @@ TEST_F(BackupTest, CopyHoldsRowsStillInTheWriteAheadLogAndIsPrivate)
     EXPECT_EQ(shell(dest, "SELECT COUNT(*), MIN(system_note_id), MAX(system_note_id) FROM notifications;"), "500|1|500");
     EXPECT_EQ(shell(dest, "PRAGMA integrity_check;"), "ok");
     EXPECT_EQ(shell(dest, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name;"),
-        "idx_bundle\nidx_pinned_timestamp\nidx_timestamp\nsqlite_autoindex_notifications_1");
+        "idx_app_name\nidx_bundle\nidx_pinned_timestamp\nidx_timestamp\nsqlite_autoindex_notifications_1");
     // Only the backup is left in its folder: no temporary file, no journal.
     EXPECT_EQ(filesIn(out), QStringList { "cofra-backup-2026-03-07.db" });
     // The archive goes on working as before.
@@ -120,7 +113,7 @@ TEST_F(BackupTest, RefusesTheArchiveAndItsCompanionsUnderAnyName)
         out + "/dangling-to-journal.db",
         out + "/hard-link.db",
     };
-    const QByteArray before = contents(path);
+    const QByteArray before = bctest::fileBytes(path);
     const QStringList outBefore = filesIn(out);
     const QStringList archiveFolderBefore = filesIn(folder);
     for (const QString& dest : refused) {
@@ -128,7 +121,7 @@ TEST_F(BackupTest, RefusesTheArchiveAndItsCompanionsUnderAnyName)
         EXPECT_FALSE(r.ok) << dest.toStdString();
         EXPECT_TRUE(r.refusedLiveArchive) << dest.toStdString();
         EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_EQ(contents(path), before) << dest.toStdString();
+        EXPECT_EQ(bctest::fileBytes(path), before) << dest.toStdString();
         EXPECT_EQ(filesIn(out), outBefore) << dest.toStdString();
         EXPECT_EQ(filesIn(folder), archiveFolderBefore) << dest.toStdString();
         EXPECT_EQ(s.count(), 50);
@@ -147,7 +140,7 @@ TEST_F(BackupTest, LinkToAnotherFileIsWrittenAtItsTarget)
     fill(s, 20);
     ASSERT_TRUE(QDir().mkpath(out + "/elsewhere"));
     const QString target = out + "/elsewhere/kept.db";
-    put(target, "old");
+    ASSERT_TRUE(bctest::writeFile(target, "old"));
     ASSERT_TRUE(QFile::link(target, out + "/shortcut.db"));
 
     const bc::BackupResult r = s.backup(out + "/shortcut.db");
@@ -161,8 +154,8 @@ TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
     bc::CofraStore& s = open();
     fill(s, 2000, 400);
     const QString dest = out + "/backup.db";
-    put(dest, "previous backup");
-    put(out + "/a-file", "x");
+    ASSERT_TRUE(bctest::writeFile(dest, "previous backup"));
+    ASSERT_TRUE(bctest::writeFile(out + "/a-file", "x"));
     ASSERT_TRUE(QDir().mkpath(out + "/a-folder"));
 
     struct Case {
@@ -195,17 +188,8 @@ TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(full.ok);
     EXPECT_FALSE(full.error.isEmpty());
-    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
     EXPECT_EQ(filesIn(out), (QStringList { "a-file", "backup.db" }));
-
-    if (::geteuid() != 0) {
-        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 0500), 0);
-        const bc::BackupResult denied = s.backup(dest);
-        ::chmod(QFile::encodeName(out).constData(), 0700);
-        EXPECT_FALSE(denied.ok);
-        EXPECT_TRUE(denied.error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << denied.error.toStdString();
-        EXPECT_EQ(contents(dest), QByteArray("previous backup"));
-    }
 
     // The archive was not disturbed, and a later backup succeeds.
     EXPECT_EQ(s.count(), 2000);
@@ -213,18 +197,54 @@ TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
     EXPECT_EQ(shell(dest, "SELECT COUNT(*) FROM notifications;"), "2000");
 }
 
+TEST_F(BackupTest, UnwritableFolderIsReportedWithTheSystemsText)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    bc::CofraStore& s = open();
+    fill(s, 20);
+    const QString dest = out + "/backup.db";
+    ASSERT_TRUE(bctest::writeFile(dest, "previous backup"));
+    ASSERT_TRUE(QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bc::BackupResult r = s.backup(dest);
+    QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.refusedLiveArchive);
+    EXPECT_TRUE(r.error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << r.error.toStdString();
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
+    EXPECT_EQ(filesIn(out), QStringList { "backup.db" });
+}
+
+TEST_F(BackupTest, FullDiskLeavesTheOldBackupAndNothingElse)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ownMounts);
+    bc::CofraStore& s = open();
+    fill(s, 3000, 600); // about 2 MB: more than the disk takes
+    const QString disk = out + "/disk";
+    bctest::SmallDisk small(disk, 1 << 20);
+    ASSERT_TRUE(small.ok());
+    const QString dest = disk + "/backup.db";
+    ASSERT_TRUE(bctest::writeFile(dest, "previous backup"));
+    const bc::BackupResult r = s.backup(dest);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("full")) || r.error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << r.error.toStdString();
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
+    EXPECT_EQ(filesIn(disk), QStringList { "backup.db" });
+    EXPECT_EQ(s.count(), 3000);
+}
+
 TEST_F(BackupTest, VanishedOrUnopenedArchiveIsReported)
 {
     bc::CofraStore& s = open();
     fill(s, 10);
     const QString dest = out + "/backup.db";
-    put(dest, "previous backup");
+    ASSERT_TRUE(bctest::writeFile(dest, "previous backup"));
     ASSERT_TRUE(QFile::remove(path));
     const bc::BackupResult r = s.backup(dest);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.refusedLiveArchive);
     EXPECT_TRUE(r.error.contains(path)) << r.error.toStdString();
-    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
     EXPECT_EQ(filesIn(out), QStringList { "backup.db" });
 
     // A store whose database could not be opened (a folder stands where the file should be).
@@ -237,7 +257,7 @@ TEST_F(BackupTest, VanishedOrUnopenedArchiveIsReported)
     const bc::BackupResult closed = broken.backup(dest);
     EXPECT_FALSE(closed.ok);
     EXPECT_FALSE(closed.error.isEmpty());
-    EXPECT_EQ(contents(dest), QByteArray("previous backup"));
+    EXPECT_EQ(bctest::fileBytes(dest), QByteArray("previous backup"));
 }
 
 TEST_F(BackupTest, CopyTakenWhileCapturesAreWrittenIsOneConsistentState)
@@ -280,4 +300,36 @@ TEST_F(BackupTest, CopyTakenWhileCapturesAreWrittenIsOneConsistentState)
                           " FROM notifications WHERE bundle_id = 'com.live';"),
         QString("%1|100000|%2").arg(live).arg(99999 + live));
     EXPECT_EQ(shell(copy, "SELECT COUNT(*) FROM notifications WHERE system_note_id <= 6000;"), QString::number(before));
+}
+
+// The store's lock goes to the threads in the order they asked: a backup that releases it
+// between steps and asks again at once queues behind a capture that was already waiting.
+TEST(FairMutex, AThreadThatAsksAgainQueuesBehindTheWaitingOne)
+{
+    bc::FairMutex mutex;
+    std::vector<std::string> order;
+    std::mutex orderLock;
+    const auto note = [&](const char* what) {
+        std::lock_guard g(orderLock);
+        order.emplace_back(what);
+    };
+    mutex.lock();
+    std::thread waiter([&] {
+        mutex.lock();
+        note("waiter");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        note("waiter done");
+        mutex.unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the waiter is queued by now
+    for (int step = 0; step < 3; ++step) {
+        mutex.unlock();
+        mutex.lock();
+        note("stepper");
+    }
+    mutex.unlock();
+    waiter.join();
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order[0], "waiter");
+    EXPECT_EQ(order[1], "waiter done");
 }

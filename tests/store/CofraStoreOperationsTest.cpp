@@ -273,8 +273,8 @@ TEST_F(StoreTest, DistinctAppsPairsOrderedByNameIgnoringCase)
 }
 
 // The page fetch walks an index instead of sorting the archive; the duplicate test reads a time
-// range instead of every row.
-TEST_F(StoreTest, FetchAndDuplicateTestUseIndexes)
+// range instead of every row; the app list reads an index instead of the table.
+TEST_F(StoreTest, FetchDuplicateTestAndAppListUseIndexes)
 {
     open();
     Raw raw(path);
@@ -294,6 +294,8 @@ TEST_F(StoreTest, FetchAndDuplicateTestUseIndexes)
     EXPECT_TRUE(fetchPlan.contains("USING INDEX")) << fetchPlan.toStdString();
     const QString dupPlan = planText(bc::CofraStore::duplicateStatement());
     EXPECT_TRUE(dupPlan.contains("idx_timestamp (timestamp>? AND timestamp<?)")) << dupPlan.toStdString();
+    const QString appsPlan = planText(bc::CofraStore::distinctAppsStatement());
+    EXPECT_TRUE(appsPlan.contains("COVERING INDEX idx_app_name")) << appsPlan.toStdString();
 }
 
 // Operations from several threads never interleave their statements.

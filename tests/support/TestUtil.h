@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <clocale>
 #include <ctime>
@@ -27,6 +28,32 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// The program as built next to the test programs; empty when it is not there.
+inline QString builtProgram()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/../brindlecast");
+    return QFile::exists(path) ? path : QString();
+}
+
+// Starts the built program on the offscreen platform with the test's HOME and XDG folders.
+inline void startProgram(QProcess& process)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(builtProgram(), {});
+}
+
+// Asks a program started by a test to end, and ends it when it does not within 5 s.
+inline void endProcess(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 inline QString sourceDir() { return QStringLiteral(BRINDLE_SOURCE_DIR); }

@@ -1,0 +1,197 @@
+// The preferences window: its tabs, the resize on a tab change, the state it keeps between
+// openings, the database size and the Permissions tab.
+
+#include "PreferencesHarness.h"
+
+#include "capture/NotificationListener.h"
+#include "platform/Paths.h"
+#include "preferences/PermissionsTab.h"
+#include "preferences/StorageTab.h"
+#include "ui/Ui.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStackedWidget>
+
+using namespace bc;
+using namespace bctest;
+
+TEST(PrefTab, CasesRawValuesAndHeights)
+{
+    struct Case {
+        PrefTab tab;
+        const char* raw;
+        const char* symbol;
+        int content;
+    };
+    const Case cases[] = {
+        { PrefTab::general, "general", "gearshape", 480 },
+        { PrefTab::storage, "storage", "cylinder", 280 },
+        { PrefTab::privacy, "privacy", "lock.shield", 380 },
+        { PrefTab::permissions, "permissions", "hand.raised.fill", 260 },
+    };
+    ASSERT_EQ(allPrefTabs().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(allPrefTabs().at(i), c.tab);
+        EXPECT_EQ(rawValue(c.tab), QLatin1String(c.raw));
+        EXPECT_EQ(prefTabFromRaw(QLatin1String(c.raw)), c.tab);
+        EXPECT_EQ(icon(c.tab), QLatin1String(c.symbol));
+        EXPECT_EQ(contentHeight(c.tab), c.content);
+        EXPECT_EQ(windowHeight(c.tab), c.content + 53);
+    }
+    for (const char* other : { "General", "", "about", "general " })
+        EXPECT_FALSE(prefTabFromRaw(QLatin1String(other))) << other;
+    EXPECT_EQ(title(PrefTab::general), L10n::text("prefs.tab.general"));
+    EXPECT_EQ(title(PrefTab::permissions), QStringLiteral("Permissions"));
+}
+
+TEST_F(PreferencesTest, OpensOnGeneralAndResizesWithTheTopEdgeFixed)
+{
+    PreferencesView& view = open();
+    EXPECT_EQ(view.windowTitle(), L10n::text("prefs.window.title"));
+    EXPECT_EQ(view.size(), QSize(480, 500));
+    EXPECT_EQ(view.selectedTab(), PrefTab::general);
+    EXPECT_TRUE(view.tabItem(PrefTab::general)->isSelected());
+    EXPECT_TRUE(view.tabContent(PrefTab::general)->isVisible());
+    const int top = view.geometry().top();
+
+    selectTab(view, PrefTab::storage);
+    EXPECT_EQ(view.selectedTab(), PrefTab::storage);
+    EXPECT_TRUE(view.tabContent(PrefTab::storage)->isVisible());
+    EXPECT_FALSE(view.tabContent(PrefTab::general)->isVisible());
+    EXPECT_EQ(view.height(), 333);
+    EXPECT_EQ(view.width(), 480);
+    EXPECT_EQ(view.geometry().top(), top);
+    EXPECT_EQ(view.resizeAnimation()->duration(), 180);
+
+    // The selected tab again: no resize starts.
+    click(view.tabItem(PrefTab::storage));
+    EXPECT_NE(view.resizeAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(view.height(), 333);
+
+    selectTab(view, PrefTab::general);
+    EXPECT_EQ(view.height(), 533);
+    EXPECT_EQ(view.geometry().top(), top);
+    // The content area is the tab's own height under the bar and its divider.
+    EXPECT_EQ(view.tabContent(PrefTab::general)->height(), 480);
+
+    // Closed on Privacy and opened again: the same window, on Privacy, at Privacy's height.
+    selectTab(view, PrefTab::privacy);
+    view.close();
+    PreferencesView& again = open();
+    EXPECT_EQ(&again, &view);
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(again.selectedTab(), PrefTab::privacy);
+    EXPECT_EQ(again.height(), 433);
+}
+
+TEST_F(PreferencesTest, WithoutAWindowOfThatTitleTheContentSwitchesButNothingResizes)
+{
+    NotificationListener listener;
+    PreferencesView view(PreferencesStore::shared(), listener);
+    view.setWindowTitle("Somewhere else");
+    view.resize(480, 500);
+    view.show();
+    click(view.tabItem(PrefTab::permissions));
+    EXPECT_EQ(view.selectedTab(), PrefTab::permissions);
+    EXPECT_TRUE(view.tabContent(PrefTab::permissions)->isVisible());
+    settle(250);
+    EXPECT_EQ(view.height(), 500);
+}
+
+TEST_F(PreferencesTest, DatabaseSizeIsReadOffTheMainThreadAndShowsZeroForAMissingFile)
+{
+    NotificationListener listener;
+    const QString path = CofraStore::shared().dbPath();
+    // Rows make the file grow beyond its first pages.
+    CapturedNotification n;
+    n.appBundleId = "com.a";
+    n.appName = "A";
+    n.body = QString(3000, u'x');
+    n.timestamp = QDateTime::currentDateTime();
+    for (int i = 1; i <= 200; ++i) {
+        n.noteId = i;
+        CofraStore::shared().insertSystem(n);
+    }
+    CofraStore::shared().checkpoint();
+    {
+        PreferencesView view(PreferencesStore::shared(), listener);
+        EXPECT_EQ(view.cofraSize(), "...");
+        view.show();
+        // Not read during the show itself: the text arrives from the reading later.
+        EXPECT_EQ(view.cofraSize(), "...");
+        ASSERT_TRUE(waitUntil([&] { return view.cofraSize() != "..."; }));
+        EXPECT_EQ(view.cofraSize(), QLocale().formattedDataSize(QFileInfo(path).size(), 1, QLocale::DataSizeSIFormat));
+        EXPECT_EQ(view.storageTab()->findChild<ui::Label*>("databaseSize")->text(), view.cofraSize());
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    PreferencesView view(PreferencesStore::shared(), listener);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.cofraSize() != "..."; }));
+    EXPECT_EQ(view.cofraSize(), QLocale().formattedDataSize(0, 1, QLocale::DataSizeSIFormat));
+}
+
+TEST_F(PreferencesTest, PermissionsAreReadOnAppearanceOnSelectionAndByEachRecheckAlone)
+{
+    ax->trusted = false;
+    PreferencesView& view = open();
+    EXPECT_FALSE(view.axEnabled());
+    EXPECT_FALSE(view.fdaEnabled());
+    selectTab(view, PrefTab::permissions);
+    auto* tab = view.permissionsTab();
+    using P = PermissionsTab::Permission;
+    EXPECT_EQ(tab->badge(P::accessibility)->text(), "Not enabled");
+    EXPECT_EQ(tab->statusSymbol(P::accessibility)->symbol(), "xmark.circle.fill");
+
+    // Granted while the window is open: nothing changes until asked.
+    ax->trusted = true;
+    makeSystemDatabaseReadable();
+    settle(50);
+    EXPECT_FALSE(view.axEnabled());
+    click(tab->recheckButton(P::accessibility));
+    EXPECT_TRUE(view.axEnabled());
+    EXPECT_FALSE(view.fdaEnabled()) << "the Accessibility re-check reads only its own permission";
+    EXPECT_EQ(tab->badge(P::accessibility)->text(), "Enabled");
+    EXPECT_EQ(tab->statusSymbol(P::accessibility)->symbol(), "checkmark.circle.fill");
+    EXPECT_EQ(tab->badge(P::fullDiskAccess)->text(), "Not enabled");
+    click(tab->recheckButton(P::fullDiskAccess));
+    EXPECT_TRUE(view.fdaEnabled());
+    EXPECT_EQ(tab->badge(P::fullDiskAccess)->text(), "Enabled");
+
+    // Selecting the tab again reads both afresh.
+    ax->trusted = false;
+    QFile::remove(paths::usernotedDatabase());
+    selectTab(view, PrefTab::general);
+    EXPECT_TRUE(view.axEnabled());
+    selectTab(view, PrefTab::permissions);
+    EXPECT_FALSE(view.axEnabled());
+    EXPECT_FALSE(view.fdaEnabled());
+
+    // A folder where the database should be is not a readable database.
+    QDir().mkpath(paths::usernotedDatabase());
+    click(tab->recheckButton(P::fullDiskAccess));
+    EXPECT_FALSE(view.fdaEnabled());
+
+    click(tab->settingsButton(P::fullDiskAccess));
+    click(tab->settingsButton(P::accessibility));
+    EXPECT_EQ(settings->panes, (QList<SystemSettings::Pane> { SystemSettings::Pane::fullDiskAccess, SystemSettings::Pane::accessibility }));
+}
+
+TEST_F(PreferencesTest, PermissionTextsStayEnglishAndTheFooterNamesBothButtons)
+{
+    PreferencesView& view = open();
+    selectTab(view, PrefTab::permissions);
+    QStringList texts;
+    for (ui::Label* l : view.permissionsTab()->findChildren<ui::Label*>())
+        texts << l->text();
+    for (const char* literal : { "Accessibility", "Full Disk Access",
+             "Required to capture notifications from Notification Center in real time.",
+             "Enables recovery of past notifications from the system database.", "System Permissions" })
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(literal))) << literal;
+    const QString footer = PermissionsTab::footerText();
+    EXPECT_TRUE(texts.contains(footer));
+    EXPECT_LT(footer.indexOf(QString::fromUtf8("\u201COpen System Settings\u201D")), footer.indexOf(QString::fromUtf8("\u201CRe-check\u201D")));
+    EXPECT_EQ(view.permissionsTab()->recheckButton(PermissionsTab::Permission::accessibility)->text(), "Re-check");
+}

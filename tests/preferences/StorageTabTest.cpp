@@ -1,0 +1,281 @@
+// The Storage tab: the retention choice and its note, values another tool wrote, the database's
+// path line, and the backup from the confirmation to the file.
+
+#include "PreferencesHarness.h"
+
+#include "platform/Shared.h"
+#include "preferences/NoteLabel.h"
+#include "preferences/StorageTab.h"
+#include "ui/ElidedLabel.h"
+#include "ui/Ui.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+using namespace bc;
+using namespace bctest;
+
+namespace {
+
+CapturedNotification note(qint64 noteId, const QString& app, qint64 secondsAgo)
+{
+    CapturedNotification n;
+    n.noteId = noteId;
+    n.appBundleId = "com.example." + app.toLower();
+    n.appName = app;
+    n.title = QStringLiteral("Title %1").arg(noteId);
+    n.body = QStringLiteral("Body %1").arg(noteId);
+    n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
+    return n;
+}
+
+int rowsIn(const QString& path)
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM notifications", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return count;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+class StorageTabTest : public PreferencesTest {
+protected:
+    StorageTab* openStorage()
+    {
+        PreferencesView& v = open();
+        view = &v;
+        selectTab(v, PrefTab::storage);
+        return v.storageTab();
+    }
+    // Presses the backup button and answers the confirmation.
+    void startBackup(int answer)
+    {
+        click(view->storageTab()->backupButton());
+        ASSERT_EQ(alerts->pending(), 1);
+        const Alert& a = alerts->shown.last().alert;
+        EXPECT_EQ(a.style, Alert::Style::warning);
+        EXPECT_EQ(a.title, L10n::text("prefs.storage.backup.alert.title"));
+        EXPECT_EQ(a.message, L10n::text("prefs.storage.backup.alert.body"));
+        ASSERT_EQ(a.buttons.size(), 2);
+        EXPECT_EQ(a.buttons[0].text, L10n::text("action.continue"));
+        EXPECT_EQ(a.buttons[1].text, L10n::text("action.cancel"));
+        EXPECT_EQ(a.buttons[1].role, AlertButton::Role::cancel);
+        alerts->answer(answer);
+    }
+    bool waitForBackup() { return waitUntil([&] { return !view->isBackupRunning(); }, 30000); }
+
+    PreferencesView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(StorageTabTest, EveryChoiceIsStoredAsDaysAndTheNoteFollows)
+{
+    StorageTab* tab = openStorage();
+    QComboBox* picker = tab->retentionPicker();
+    EXPECT_EQ(picker->width(), 160);
+    QStringList items;
+    for (int i = 0; i < picker->count(); ++i)
+        items << (picker->itemData(i).isValid() ? picker->itemText(i) : QStringLiteral("--"));
+    EXPECT_EQ(items, (QStringList { "Forever", "--", "1 year", "6 months", "90 days", "60 days", "30 days", "--",
+                         "14 days", "7 days" }));
+
+    struct Case {
+        const char* key;
+        qint64 days;
+        const char* symbol;
+        ui::Tint tint;
+    };
+    const Case cases[] = {
+        { "prefs.storage.retention.7days", 7, "exclamationmark.triangle.fill", ui::Tint::orange },
+        { "prefs.storage.retention.14days", 14, "exclamationmark.triangle.fill", ui::Tint::orange },
+        { "prefs.storage.retention.30days", 30, "", ui::Tint::secondary },
+        { "prefs.storage.retention.1year", 365, "", ui::Tint::secondary },
+        { "prefs.storage.retention.forever", 0, "checkmark.circle.fill", ui::Tint::green },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        choose(picker, L10n::text(QString::fromLatin1(c.key)));
+        EXPECT_EQ(PreferencesStore::shared().retentionDays(), c.days);
+        // Read back as another start of the program would: an integer under the Part's key.
+        const QJsonObject file = QJsonDocument::fromJson(fileBytes(defaultsPath())).object();
+        ASSERT_TRUE(file.value("retentionDays").isDouble());
+        EXPECT_EQ(file.value("retentionDays").toInteger(), c.days);
+        EXPECT_EQ(PreferencesStore(UserDefaults::standard()).retentionDays(), c.days);
+        EXPECT_EQ(tab->retentionNoteLabel()->symbol().isEmpty() ? QString() : tab->retentionNoteLabel()->symbol(),
+            QString::fromLatin1(c.symbol));
+        EXPECT_EQ(tab->retentionNoteLabel()->tint(), c.tint);
+        const QString expected = c.days == 0 ? L10n::text("prefs.storage.retention.foreverNote")
+            : c.days > 14                    ? L10n::format("prefs.storage.retention.daysNote", c.days)
+                                             : L10n::text("prefs.storage.retention.shortWarning");
+        EXPECT_EQ(tab->retentionNoteLabel()->text(), expected);
+    }
+}
+
+TEST_F(StorageTabTest, ChoosingAShortPeriodDeletesNothingNow)
+{
+    CofraStore& store = CofraStore::shared();
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 30LL * 86400 * i)));
+    StorageTab* tab = openStorage();
+    choose(tab->retentionPicker(), L10n::text("prefs.storage.retention.7days"));
+    EXPECT_EQ(PreferencesStore::shared().retentionDays(), 7);
+    settle(100);
+    EXPECT_EQ(store.count(), 3);
+}
+
+TEST_F(StorageTabTest, ValuesWrittenByAnotherToolShowAsTheyAreAndAreNeverRewritten)
+{
+    struct Case {
+        QJsonValue stored;
+        qint64 shown;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        { QJsonValue(45), 45, "" },
+        { QJsonValue(-3), -3, "exclamationmark.triangle.fill" },
+        { QJsonValue(1e12), 1000000000000LL, "" },
+        { QJsonValue("30 days"), 30, "" },          // a text: its leading digits count
+        { QJsonValue(true), 1, "exclamationmark.triangle.fill" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonObject { { "v", c.stored } }).toJson(QJsonDocument::Compact).toStdString());
+        delegate.reset();
+        resetAllShared();
+        SetUp();
+        {
+            UserDefaults tool(defaultsPath());
+            tool.setValue("retentionDays", c.stored);
+            tool.setValue("appearanceMode", "purple");
+            tool.setValue("otpRetentionHours", 2);
+            tool.setValue("someOtherToolsKey", QJsonObject { { "nested", 1 } });
+        }
+        const QByteArray before = fileBytes(defaultsPath());
+        StorageTab* tab = openStorage();
+        EXPECT_EQ(tab->retentionPicker()->currentIndex(), tab->retentionPicker()->findData(c.shown));
+        EXPECT_EQ(tab->retentionNoteLabel()->symbol().isEmpty() ? QString() : tab->retentionNoteLabel()->symbol(),
+            QString::fromLatin1(c.symbol));
+        if (c.shown > 14) {
+            EXPECT_EQ(tab->retentionNoteLabel()->text(), L10n::format("prefs.storage.retention.daysNote", c.shown));
+        }
+        for (PrefTab t : allPrefTabs())
+            selectTab(*view, t);
+        EXPECT_EQ(fileBytes(defaultsPath()), before) << "showing the window wrote the settings";
+
+        // A choice writes its own key and keeps every other one as it was.
+        selectTab(*view, PrefTab::storage);
+        choose(tab->retentionPicker(), L10n::text("prefs.storage.retention.90days"));
+        QJsonObject after = QJsonDocument::fromJson(fileBytes(defaultsPath())).object();
+        QJsonObject expected = QJsonDocument::fromJson(before).object();
+        expected["retentionDays"] = 90;
+        EXPECT_EQ(after, expected);
+    }
+}
+
+TEST_F(StorageTabTest, PathLineIsOneLineShortenedInTheMiddle)
+{
+    StorageTab* tab = openStorage();
+    ui::ElidedLabel* path = tab->pathLabel();
+    EXPECT_EQ(path->text(), CofraStore::shared().dbPath());
+    EXPECT_EQ(path->height(), path->fontMetrics().height());
+    // The test's home folder is long enough to be cut at this width; a longer text surely is.
+    path->setText(QStringLiteral("/home/") + QString(300, u'n') + QStringLiteral("/.local/share/Brindlecast/cofra.db"));
+    EXPECT_TRUE(path->shownText().startsWith("/home/"));
+    EXPECT_TRUE(path->shownText().endsWith("cofra.db"));
+    EXPECT_TRUE(path->shownText().contains(QChar(0x2026)));
+    EXPECT_LE(path->fontMetrics().horizontalAdvance(path->shownText()), path->width());
+    EXPECT_EQ(path->toolTip(), path->text());
+}
+
+TEST(StorageTab, ProposedBackupName)
+{
+    EXPECT_EQ(PreferencesView::proposedBackupName(QDate(2026, 3, 7)), "cofra-backup-2026-03-07.db");
+}
+
+TEST_F(StorageTabTest, BackupAfterConfirmationWritesAPrivateCompleteCopy)
+{
+    CofraStore& store = CofraStore::shared();
+    for (int i = 1; i <= 50; ++i)
+        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+    const QString folder = QDir::homePath() + "/Backups";
+    QDir().mkpath(folder);
+    const QString dest = folder + "/" + PreferencesView::proposedBackupName();
+    openStorage();
+
+    // Cancelled at the confirmation: no panel.
+    startBackup(1);
+    EXPECT_TRUE(panel->requests.isEmpty());
+
+    // Cancelled in the panel: nothing is written.
+    startBackup(0);
+    ASSERT_EQ(panel->requests.size(), 1);
+    EXPECT_EQ(panel->requests[0].title, L10n::text("prefs.storage.backup.panel.title"));
+    EXPECT_EQ(panel->requests[0].proposedName, PreferencesView::proposedBackupName());
+    EXPECT_EQ(panel->requests[0].nameFilters, QStringList { L10n::text("prefs.storage.backup.panel.filter") });
+    EXPECT_FALSE(view->isBackupRunning());
+
+    panel->answers = { dest };
+    startBackup(0);
+    ASSERT_TRUE(waitForBackup());
+    EXPECT_EQ(rowsIn(dest), 50);
+    EXPECT_EQ(modeOf(dest), mode_t(0600));
+    EXPECT_EQ(alerts->shown.size(), 3) << "success shows nothing";
+    EXPECT_TRUE(view->storageTab()->backupButton()->isEnabled());
+
+    // Replacing an existing backup.
+    ASSERT_TRUE(store.insertSystem(note(51, "Mail", 1)));
+    panel->answers = { dest };
+    startBackup(0);
+    ASSERT_TRUE(waitForBackup());
+    EXPECT_EQ(rowsIn(dest), 51);
+}
+
+TEST_F(StorageTabTest, RefusedAndFailedBackupsShowTheAlertAndChangeNothing)
+{
+    CofraStore& store = CofraStore::shared();
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+    openStorage();
+
+    // The live archive itself, and its log.
+    for (const QString& dest : { store.dbPath(), store.dbPath() + "-wal" }) {
+        SCOPED_TRACE(dest.toStdString());
+        const int shown = alerts->shown.size();
+        panel->answers = { dest };
+        startBackup(0);
+        ASSERT_TRUE(waitForBackup());
+        ASSERT_EQ(alerts->shown.size(), shown + 2);
+        const Alert& error = alerts->shown.last().alert;
+        EXPECT_EQ(error.style, Alert::Style::warning);
+        EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
+        EXPECT_EQ(error.message, L10n::text("prefs.storage.backup.error.liveArchive"));
+        alerts->answer(0);
+        EXPECT_EQ(store.count(), 5);
+        EXPECT_EQ(rowsIn(store.dbPath()), 5);
+    }
+
+    // A folder that does not exist: the system's text in the alert.
+    panel->answers = { QDir::homePath() + "/no/such/folder/backup.db" };
+    startBackup(0);
+    ASSERT_TRUE(waitForBackup());
+    const Alert& error = alerts->shown.last().alert;
+    EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
+    EXPECT_TRUE(error.message.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << error.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/no"));
+}
