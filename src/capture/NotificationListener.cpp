@@ -143,9 +143,11 @@ void NotificationListener::start()
             ? std::optional<double>(time2001::cutoffBefore(time2001::fromDateTime(now), m_preferences.retentionDays(), kSecondsPerDay))
             : std::nullopt;
         applyRestoredCursors(restoreCursors(now), cutoff);
-        startCatchUp();
+        // The watchers look at the files before the catch-up reads them: a read of a database
+        // without a log can leave one beside it, which would be watched by chance.
         startUsernotedWatch();
         startLegacyWatch();
+        startCatchUp();
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "CaptureFixture.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -162,23 +163,34 @@ TEST_F(CursorsFollowCommitsTest, AProgramKilledDuringItsCatchUpLosesNothing)
         { QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name()) });
     ASSERT_TRUE(child.waitForStarted());
 
-    // Kill it as soon as its first records are in the archive.
+    // Kill it as soon as its first records are in the archive: take the archive's write lock at
+    // once, so that the process waits at its next transaction, and kill it there.
+    const QByteArray archive = QFile::encodeName(folder + "/cofra.db");
     int storedByChild = 0;
     ASSERT_TRUE(waitUntil([&] {
-        sqlite3* raw = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(folder + "/cofra.db").constData(), &raw, SQLITE_OPEN_READONLY, nullptr)
-            == SQLITE_OK) {
+        // Not before the process has opened the archive (its log appears then): a reader in the
+        // middle of a new archive's creation would keep it from being written at all.
+        if (!QFileInfo::exists(folder + "/cofra.db-wal"))
+            return child.state() == QProcess::NotRunning;
+        sqlite3* reader = nullptr;
+        if (sqlite3_open_v2(archive.constData(), &reader, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM notifications", -1, &st, nullptr) == SQLITE_OK
+            if (sqlite3_prepare_v2(reader, "SELECT COUNT(*) FROM notifications", -1, &st, nullptr) == SQLITE_OK
                 && sqlite3_step(st) == SQLITE_ROW)
                 storedByChild = sqlite3_column_int(st, 0);
             sqlite3_finalize(st);
         }
-        sqlite3_close_v2(raw);
+        sqlite3_close_v2(reader);
         return storedByChild > 0 || child.state() == QProcess::NotRunning;
     }, 60000));
+    sqlite3* lock = nullptr;
+    sqlite3_open_v2(archive.constData(), &lock, SQLITE_OPEN_READWRITE, nullptr);
+    const bool locked = sqlite3_exec(lock, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) == SQLITE_OK;
     child.kill();
     child.waitForFinished();
+    if (locked)
+        sqlite3_exec(lock, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(lock);
     ASSERT_GT(storedByChild, 0);
 
     // The next start, on the same files.

@@ -126,7 +126,7 @@ TEST_F(PollSchedulingTest, ARecordCommittedAfterItsWriteEventStillArrives)
     db->addRecord(3, 1, Blob::request("Burst", "x"), secondsAgo(1));
     for (int i = 0; i < 5; ++i) {
         fakeWatcher.fire(wal());
-        waitUntil([] { return false; }, 10);
+        QCoreApplication::processEvents();
     }
     ASSERT_TRUE(waitUntil([&] { return isArchived("Burst"); }, 3000));
     ASSERT_TRUE(waitIdle(*listener));
