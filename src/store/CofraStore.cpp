@@ -240,6 +240,10 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
     std::optional<ArchiveOpenProblem> problem;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // A reader that holds the file for a moment (a backup, a preview of a brand-new archive) is
+    // waited for; a writer that keeps it longer does not hold up the launch (see below).
+    if (db)
+        sqlite3_busy_timeout(db, kOpeningBusyTimeoutMs);
     if (rc != SQLITE_OK)
         problem = db ? problemOf(db) : ArchiveOpenProblem { rc, QString::fromUtf8(sqlite3_errstr(rc)) };
     // The engine opens a file it may not write for reading instead, without saying so.

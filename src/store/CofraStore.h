@@ -77,6 +77,8 @@ public:
     static constexpr int kBatchRows = 1000;
     // How long a statement waits for a lock another connection holds (a backup, a checkpoint).
     static constexpr int kBusyTimeoutMs = 3000;
+    // At the opening only a moment: a writer that holds the archive longer does not hold up the launch.
+    static constexpr int kOpeningBusyTimeoutMs = 250;
     // Pinned first, then newest first.
     QList<CapturedNotification> fetch(int limit);
     int count();
