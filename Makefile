@@ -41,7 +41,7 @@ fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_TESTS=OFF -DBRINDLE_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/fuzz/fuzz_*; do \
-	  if [ -x "$$f" ]; then echo "== $$f"; "$$f" -max_total_time=$${FUZZ_SECONDS:-60} -rss_limit_mb=4096 build-fuzz/corpus-$$(basename $$f) 2>&1 | tail -n 5; fi; done
+	  if [ -x "$$f" ]; then echo "== $$f"; "$$f" -max_total_time=$${FUZZ_SECONDS:-60} -max_len=1048576 -rss_limit_mb=4096 build-fuzz/corpus-$$(basename $$f) 2>&1 | tail -n 5; fi; done
 
 clean:
 	rm -rf build build-sanitize build-bench build-fuzz

@@ -1,9 +1,14 @@
-// The start-up catch-up over a system notification database of 100,000 records: it runs off the
-// main thread, and the main event loop keeps turning while it does (largest gap between the ticks
-// of a 1 ms timer, target at most 50 ms). And the way of one record from another connection's
-// write to the archive through the write-ahead log's file event (target: within a second).
+// The capture engine on real files, with real threads and the real file watcher:
+// - the start-up catch-up over 100,000 system records, beside the sqlite3 shell storing the same
+//   rows in one transaction (targets: at most 1.5 s, and at most 1.5 times the shell);
+// - the peak memory of a catch-up over 1,000,000 records (target: at most 150 MB);
+// - the main loop's longest gap while the catch-up runs and a write to the system database asks
+//   for a poll (target: at most 50 ms);
+// - a record written by another process, from its write to its row in the archive (target:
+//   within 0.5 s).
 
 #include "BenchMain.h"
+#include "MainLoopProbe.h"
 #include "capture/NotificationListener.h"
 #include "platform/Clock.h"
 #include "platform/FakeAccessibility.h"
@@ -13,34 +18,62 @@
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
+#include "store/Sqlite.h"
 #include "support/NotificationDbBuilder.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <map>
 
 namespace {
 
 constexpr int kRecords = 100000;
+constexpr int kManyRecords = 1000000;
 
-const QString& databasePath()
+// A system database of `records` ordinary records of about 1.5 KB, spread over the last 20 days
+// so that a first catch-up reads every one of them.
+const QString& databasePath(int records)
 {
     static QTemporaryDir dir;
-    // Spread over the last 20 days, so the first catch-up reads every record.
-    static const double newest = bc::Clock::system().now2001() - 60;
-    static const QString path = bctest::writeLargeUsernotedDb(dir.path() + QStringLiteral("/db2/db"), kRecords,
-        [](int i) { return newest - (kRecords - i) * 17.0; });
-    return path;
+    static std::map<int, QString> paths;
+    auto it = paths.find(records);
+    if (it == paths.end()) {
+        const double newest = bc::Clock::system().now2001() - 60;
+        const double step = 20 * 86400.0 / records;
+        const QString path = bctest::writeLargeUsernotedDb(dir.path() + QStringLiteral("/%1/db2/db").arg(records),
+            records, [newest, step, records](int i) { return newest - (records - i) * step; });
+        it = paths.emplace(records, path).first;
+    }
+    return it->second;
+}
+
+// A copy of a database that a benchmark may write to.
+QString copyOf(const QString& path, const QString& folder)
+{
+    static QTemporaryDir dir;
+    const QString copy = dir.path() + u'/' + folder + QStringLiteral("/db");
+    QDir().mkpath(dir.path() + u'/' + folder);
+    QFile::copy(path, copy);
+    return copy;
 }
 
 // An engine on an archive of its own in a temporary folder, with fake desktop services.
 struct Engine {
     Engine(const QString& usernotedDbPath, bc::Clock& clock, bc::FileWatcher* watcher)
-        : store(dir.path() + QStringLiteral("/cofra.db"), defaults, clock)
+        : defaults(dir.path() + QStringLiteral("/defaults.json")) // the cursors are written to a file, as in the program
+        , store(dir.path() + QStringLiteral("/cofra.db"), defaults, clock)
         , diagnostics(clock, [this]() -> bc::CofraStore& { return store; })
         , preferences(defaults)
     {
@@ -58,6 +91,14 @@ struct Engine {
         listener = std::make_unique<bc::NotificationListener>(s);
     }
 
+    bool logged(const QString& line) const
+    {
+        for (const auto& e : diagnostics.entries())
+            if (e.message == line)
+                return true;
+        return false;
+    }
+
     QTemporaryDir dir;
     bc::UserDefaults defaults;
     bc::CofraStore store;
@@ -68,99 +109,302 @@ struct Engine {
     std::unique_ptr<bc::NotificationListener> listener;
 };
 
-void BM_CatchUpKeepsTheMainLoopFree(benchmark::State& state)
+// Runs the main loop, idle between events as the program's is, until pred() holds (looked at
+// every 2 ms) or the time is up.
+bool spinUntil(const std::function<bool()>& pred, int timeoutMs)
 {
-    const QString& usernoted = databasePath();
-    double worstGap = 0;
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pred() || elapsed.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start(2);
+    loop.exec();
+    return pred();
+}
+
+// The sqlite3 shell, or empty (and the benchmark skipped) when it is not installed.
+QString sqliteShell(benchmark::State& state)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        state.SkipWithError("the sqlite3 shell is not installed (scripts/install-deps installs it)");
+    return shell;
+}
+
+bool waitIdle(bc::NotificationListener& listener, int timeoutMs = 600000)
+{
+    const bool idle = spinUntil([&] { return !listener.isBusy(); }, timeoutMs);
+    QCoreApplication::processEvents();
+    return idle;
+}
+
+QString sqlText(const QString& s) { return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
+// The archive's rows as the statements that insert them, in one transaction.
+QByteArray insertScript(const QString& archivePath)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(archivePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QByteArray script("BEGIN;\n");
+    {
+        bc::sql::Statement st(db,
+            "SELECT system_note_id, bundle_id, app_name, title, body, timestamp FROM notifications ORDER BY id");
+        while (st.step() == SQLITE_ROW) {
+            script += QStringLiteral(
+                "INSERT OR IGNORE INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp)"
+                " VALUES (%1, %2, %3, %4, %5, %6);\n")
+                          .arg(st.int64(0))
+                          .arg(sqlText(st.text(1)), sqlText(st.text(2)), sqlText(st.text(3)), sqlText(st.text(4)))
+                          .arg(st.real(5), 0, 'g', 17)
+                          .toUtf8();
+        }
+    }
+    sqlite3_close_v2(db);
+    return script + "COMMIT;\n";
+}
+
+// The kernel's count of this process's resident memory (VmRSS, VmHWM), in MB.
+double memoryMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
+{
+    const QString& usernoted = databasePath(kRecords);
+    bc::FakeFileWatcher watcher;
+    std::unique_ptr<Engine> last;
+    double worstMs = 0;
+    double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        bc::FakeFileWatcher watcher;
-        Engine engine(usernoted, bc::Clock::system(), &watcher);
+        last = std::make_unique<Engine>(usernoted, bc::Clock::system(), &watcher);
+        state.ResumeTiming();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        last->listener->startCatchUp();
+        waitIdle(*last->listener);
+        const double ms = elapsed.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        worstMs = std::max(worstMs, ms);
+        totalMs += ms;
+        if (last->store.count() != kRecords)
+            state.SkipWithError("the catch-up did not store every record");
+    }
+    const double meanMs = totalMs / static_cast<double>(state.iterations());
+
+    // The shell: the same rows, from the archive the catch-up wrote, into an empty archive of the
+    // same schema, in one transaction.
+    const QString shell = sqliteShell(state);
+    if (shell.isEmpty())
+        return;
+    QTemporaryDir dir;
+    const QString script = dir.path() + QStringLiteral("/insert.sql");
+    {
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(insertScript(last->store.dbPath()));
+    }
+    double shellMs = 0;
+    for (int run = 0; run < 3; ++run) {
+        const QString target = dir.path() + QStringLiteral("/shell%1.db").arg(run);
+        {
+            bc::UserDefaults defaults;
+            bc::CofraStore empty(target, defaults, bc::Clock::system());
+        }
+        QProcess process;
+        process.setStandardInputFile(script);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        process.start(shell, { target });
+        process.waitForFinished(600000);
+        const double ms = elapsed.nsecsElapsed() / 1e6;
+        shellMs = run == 0 ? ms : std::min(shellMs, ms);
+        bc::UserDefaults defaults;
+        bc::CofraStore filled(target, defaults, bc::Clock::system());
+        if (filled.count() != kRecords)
+            state.SkipWithError("the shell did not store every row");
+    }
+    const double ratio = meanMs / shellMs;
+    state.counters["catch_up_ms"] = meanMs;
+    state.counters["sqlite3_shell_ms"] = shellMs;
+    state.counters["ratio"] = ratio;
+    std::fprintf(stderr,
+        "catch-up of %d records: %.0f ms (worst %.0f ms) | sqlite3 shell, same rows in one transaction: %.0f ms | "
+        "ratio %.2f (targets: 1500 ms, 1.5)\n",
+        kRecords, meanMs, worstMs, shellMs, ratio);
+    if (meanMs > 1500 || ratio > 1.5)
+        state.SkipWithError("the catch-up misses its target");
+}
+BENCHMARK(BM_CatchUpBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CatchUpPeakMemory(benchmark::State& state)
+{
+    const QString& usernoted = databasePath(kManyRecords);
+    bc::FakeFileWatcher watcher;
+    double peakMb = 0;
+    double baselineMb = 0;
+    double afterMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = std::make_unique<Engine>(usernoted, bc::Clock::system(), &watcher);
+        // What building the database left behind goes back, and the peak starts from here.
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+            state.SkipWithError("cannot reset the peak resident memory");
+            break;
+        }
+        clear.close();
+        baselineMb = memoryMb("VmRSS:");
+        state.ResumeTiming();
+        engine->listener->startCatchUp();
+        waitIdle(*engine->listener);
+        state.PauseTiming();
+        peakMb = memoryMb("VmHWM:");
+        afterMb = memoryMb("VmRSS:");
+        if (engine->store.count() != kManyRecords)
+            state.SkipWithError("the catch-up did not store every record");
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_mb"] = peakMb;
+    state.counters["rss_before_mb"] = baselineMb;
+    state.counters["rss_after_mb"] = afterMb;
+    std::fprintf(stderr,
+        "catch-up of %d records: peak resident memory %.0f MB (%.0f MB before it, %.0f MB after it; target 150 MB)\n",
+        kManyRecords, peakMb, baselineMb, afterMb);
+    if (peakMb > 150)
+        state.SkipWithError("the catch-up's peak memory misses its target");
+}
+BENCHMARK(BM_CatchUpPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The program's start: catch-up, watchers and timer, with the real file watcher. While the
+// catch-up works through 100,000 records, the service writes a record: the write event asks for
+// a poll, which waits for the catch-up and then takes the record.
+void BM_MainLoopDuringCatchUpAndPoll(benchmark::State& state)
+{
+    const QString usernoted = copyOf(databasePath(kRecords), QStringLiteral("gap"));
+    double worstGap = 0;
+    qint64 recId = kRecords;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The service's connection: its log stays while it is open, so it can be watched.
+        bctest::UsernotedDbBuilder service(usernoted);
+        Engine engine(usernoted, bc::Clock::system(), nullptr); // nullptr: the engine's inotify watcher
         bc::NotificationListener& listener = *engine.listener;
-        bc::CofraStore& store = engine.store;
+        bcbench::MainLoopProbe probe;
         state.ResumeTiming();
 
-        QElapsedTimer sinceTick;
-        QElapsedTimer total;
-        total.start();
-        double gap = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const double g = sinceTick.nsecsElapsed() / 1e6;
-            if (g > 20)
-                std::fprintf(stderr, "gap %.1f ms at %lld ms\n", g, static_cast<long long>(total.elapsed()));
-            gap = std::max(gap, g);
-            sinceTick.restart();
+        probe.start();
+        listener.start();
+        bool wroteDuringCatchUp = false;
+        const QString title = QStringLiteral("Written during the catch-up %1").arg(++recId);
+        QTimer::singleShot(150, [&] {
+            wroteDuringCatchUp = listener.isCatchUpRunning();
+            service.addRecord(recId, 1, bctest::UsernotedBlob::request(title, QStringLiteral("x")),
+                bc::Clock::system().now2001() - 1);
         });
-        sinceTick.start();
-        ticker.start(1);
-        listener.startCatchUp();
-        // An idle main loop, as in the program: it wakes for the ticks and the catch-up's steps.
-        QEventLoop loop;
-        QTimer done;
-        QObject::connect(&done, &QTimer::timeout, [&] {
-            if (!listener.isCatchUpRunning())
-                QTimer::singleShot(50, &loop, &QEventLoop::quit); // its last main-thread steps
-        });
-        done.start(20);
-        loop.exec();
-        ticker.stop();
-        worstGap = std::max(worstGap, gap);
-        if (store.count() != kRecords)
-            state.SkipWithError("catch-up did not store every record");
-        if (listener.notifications().size() != bc::NotificationListener::kPageSize)
-            state.SkipWithError("catch-up did not publish the newest page");
+        spinUntil([&] { return listener.hasPollTimer() && !listener.isBusy()
+                          && engine.logged(QStringLiteral("Found 1 new record(s)")); },
+            600000);
+        probe.stop();
+        worstGap = std::max(worstGap, probe.longestGapMs());
+        if (engine.store.count() != recId)
+            state.SkipWithError("the catch-up and the poll did not store every record");
+        if (!wroteDuringCatchUp)
+            state.SkipWithError("the record was not written while the catch-up ran");
+        state.PauseTiming();
+        engine.listener.reset();
+        state.ResumeTiming();
     }
     state.counters["max_main_loop_gap_ms"] = worstGap;
-    std::fprintf(stderr, "largest gap between main-loop ticks: %.1f ms\n", worstGap);
+    std::fprintf(stderr, "longest gap of the main loop during the catch-up and the poll: %.1f ms (target 50 ms)\n",
+        worstGap);
     if (worstGap > 50)
         state.SkipWithError("the main loop was held for more than 50 ms");
 }
-BENCHMARK(BM_CatchUpKeepsTheMainLoopFree)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MainLoopDuringCatchUpAndPoll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One record written by another connection, from its commit to its row in the archive. The poll
-// timer runs on a clock that never moves, so only the file event can bring it.
-void BM_WrittenRecordReachesTheArchive(benchmark::State& state)
+// A record written by another process (the sqlite3 shell, keeping its connection open as the
+// service does), from the write to its row in the archive. The poll timer runs on a clock that
+// never moves: only the file event brings the record.
+void BM_RecordFromAnotherProcessReachesTheArchive(benchmark::State& state)
 {
+    const QString shell = sqliteShell(state);
+    if (shell.isEmpty())
+        return;
     QTemporaryDir dir;
-    bctest::UsernotedDbBuilder writer(dir.path() + QStringLiteral("/db2/db"));
-    writer.addApp(1, QStringLiteral("com.example.Notes"));
+    const QString path = dir.path() + QStringLiteral("/db2/db");
+    {
+        bctest::UsernotedDbBuilder schema(path);
+        schema.addApp(1, QStringLiteral("com.example.Notes"));
+    }
+    QProcess writer;
+    writer.start(shell, { path });
+    writer.write("PRAGMA journal_mode=WAL;\nINSERT OR REPLACE INTO app (app_id, identifier) VALUES (1, 'com.example.Notes');\n"
+                 "SELECT 'ready';\n");
+    QByteArray output;
+    if (!writer.waitForStarted() || !spinUntil([&] { return (output += writer.readAllStandardOutput()).contains("ready"); }, 5000)) {
+        state.SkipWithError("the sqlite3 shell did not start");
+        return;
+    }
     bc::FakeClock clock(QDateTime::currentDateTime());
-    Engine engine(writer.path(), clock, nullptr); // nullptr: the engine's own inotify watcher
-    bc::CofraStore& store = engine.store;
+    Engine engine(path, clock, nullptr);
     engine.listener->start();
-    QEventLoop settle;
-    QTimer::singleShot(300, &settle, &QEventLoop::quit);
-    settle.exec();
+    if (!spinUntil([&] { return engine.listener->hasUsernotedWatch() && !engine.listener->isBusy(); }, 5000)) {
+        state.SkipWithError("the engine did not start watching");
+        return;
+    }
 
     double worst = 0;
     qint64 recId = 1;
     for (auto _ : state) {
-        const int before = store.count();
+        const int before = engine.store.count();
+        const QByteArray blob = bctest::UsernotedBlob::request(QStringLiteral("From another process"), QStringLiteral("x"));
         QElapsedTimer elapsed;
         elapsed.start();
-        writer.addRecord(recId++, 1, bctest::UsernotedBlob::request(QStringLiteral("Written"), QStringLiteral("now")),
-            clock.now2001());
-        while (store.count() == before && elapsed.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        writer.write(QStringLiteral("INSERT INTO record (rec_id, app_id, data, delivered_date) VALUES (%1, 1, X'%2', %3);\n")
+                         .arg(recId++)
+                         .arg(QString::fromLatin1(blob.toHex()))
+                         .arg(clock.now2001() - 1, 0, 'f', 3)
+                         .toUtf8());
+        const bool arrived = spinUntil([&] { return engine.store.count() > before; }, 5000);
         const double ms = elapsed.nsecsElapsed() / 1e6;
         worst = std::max(worst, ms);
-        if (store.count() == before) {
+        if (!arrived) {
             state.SkipWithError("the record did not reach the archive within 5 s");
             break;
         }
         state.SetIterationTime(ms / 1000.0);
+        // Apart, as notifications come.
+        spinUntil([&] { return !engine.listener->isBusy(); }, 5000);
+        spinUntil([] { return false; }, 20);
     }
+    writer.closeWriteChannel();
+    writer.waitForFinished();
     state.counters["worst_ms"] = worst;
-    if (worst > 1000)
-        state.SkipWithError("a record took more than a second to reach the archive");
+    std::fprintf(stderr, "record written by another process, to the archive: worst %.0f ms (target 500 ms)\n", worst);
+    if (worst > 500)
+        state.SkipWithError("a record took more than 0.5 s to reach the archive");
 }
-BENCHMARK(BM_WrittenRecordReachesTheArchive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RecordFromAnotherProcessReachesTheArchive)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bcbench::runBenchmarks<QApplication>(argc, argv, [] { databasePath(); });
+    return bcbench::runBenchmarks<QApplication>(argc, argv, [] { databasePath(kRecords); });
 }

@@ -27,8 +27,8 @@ void BM_ReadAllAsNew(benchmark::State& state)
 {
     const QString& path = databasePath();
     for (auto _ : state) {
-        const auto r = bc::UsernotedReader::read(path, 0, {}, bc::KeyedArchive::Screening::Full,
-            [](const QString& id) { return bc::UsernotedReader::lastPiece(id); });
+        const auto r = bc::UsernotedReader::read(path, bc::UsernotedCursor {}, bc::UsernotedReader::kNever,
+            bc::KeyedArchive::Screening::Full, [](const QString& id) { return bc::UsernotedReader::lastPiece(id); });
         if (r.records.size() != kRecords)
             state.SkipWithError("wrong record count");
         benchmark::DoNotOptimize(r.records.data());
@@ -39,10 +39,13 @@ BENCHMARK(BM_ReadAllAsNew)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_PollNothingNew(benchmark::State& state)
 {
     const QString& path = databasePath();
-    const double newest = kFirst + kRecords * 0.75;
+    const bc::UsernotedCursor cursor { kFirst + kRecords * 0.75, { kRecords }, kRecords };
     for (auto _ : state) {
-        // The two-second overlap below the cursor comes back (two records), nothing else.
-        const auto r = bc::UsernotedReader::read(path, newest + 1.0, {}, bc::KeyedArchive::Screening::Full, nullptr);
+        // The rows of the two-second overlap below the cursor are read and left out, nothing else.
+        const auto r = bc::UsernotedReader::read(path, cursor, bc::UsernotedReader::kNever,
+            bc::KeyedArchive::Screening::Full, nullptr);
+        if (!r.records.isEmpty())
+            state.SkipWithError("records read again");
         benchmark::DoNotOptimize(r.records.size());
     }
 }

@@ -51,27 +51,44 @@ LegacyReader::AppNames LegacyReader::loadAppNames(const QString& path)
     return loadAppNames(db.handle());
 }
 
+bool LegacyReader::read(const QString& path, int since, const std::optional<AppNames>& appNames,
+    const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows)
+{
+    ReadOnlyDatabase db(path);
+    if (!db.isOpen())
+        return false;
+    const AppNames names = appNames ? *appNames : loadAppNames(db.handle());
+    sql::Statement st(db.handle(), "SELECT note_id, app_id, encoded_data FROM notifications WHERE note_id > ? ORDER BY note_id ASC");
+    if (!st.ok())
+        return true;
+    st.bindInt(1, since);
+    QList<CapturedNotification> page;
+    while (st.step() == SQLITE_ROW) {
+        const int noteId = st.int32(0);
+        const int appId = st.int32(1);
+        if (st.isNull(2))
+            continue;
+        if (auto n = decode(st.blob(2), noteId, appId, names, displayName, now))
+            page.append(std::move(*n));
+        if (page.size() == pageRows) {
+            if (!onPage(page))
+                return true;
+            page.clear();
+        }
+    }
+    if (!page.isEmpty())
+        onPage(page);
+    return true;
+}
+
 QList<CapturedNotification> LegacyReader::read(const QString& path, int since, const std::optional<AppNames>& appNames,
     const DisplayName& displayName, const QDateTime& now)
 {
     QList<CapturedNotification> out;
-    ReadOnlyDatabase db(path);
-    if (!db.isOpen())
-        return out;
-    const AppNames names = appNames ? *appNames : loadAppNames(db.handle());
-    sql::Statement st(db.handle(), "SELECT note_id, app_id, encoded_data FROM notifications WHERE note_id > ? ORDER BY note_id ASC");
-    if (!st.ok())
-        return out;
-    st.bindInt(1, since);
-    while (st.step() == SQLITE_ROW) {
-        const int noteId = st.int32(0);
-        const int appId = st.int32(1);
-        const QByteArray blob = st.blob(2);
-        if (st.isNull(2))
-            continue;
-        if (auto n = decode(blob, noteId, appId, names, displayName, now))
-            out.append(std::move(*n));
-    }
+    read(path, since, appNames, displayName, now, [&](QList<CapturedNotification>& page) {
+        out.append(std::move(page));
+        return true;
+    });
     return out;
 }
 

@@ -21,6 +21,10 @@ class LegacyReader {
 public:
     using AppNames = QHash<int, QString>;
     using DisplayName = std::function<QString(const QString& bundleId)>;
+    // Takes one page of notifications, in ascending note id; returning false ends the read there.
+    using PageHandler = std::function<bool(QList<CapturedNotification>& page)>;
+
+    static constexpr int kPageRows = 4096;
 
     // The path of the first entry ending in ".db" (case counts) in the folder's listing; the
     // folder's own path when there is none.
@@ -31,8 +35,11 @@ public:
     static AppNames loadAppNames(const QString& path);
     static AppNames loadAppNames(sqlite3* db);
 
-    // The decodable rows after the note-id cursor, ascending. With no app map given, the map is
-    // read on the same connection first.
+    // The decodable rows after the note-id cursor, ascending, a page at a time. With no app map
+    // given, the map is read on the same connection first. Returns whether the database opened.
+    static bool read(const QString& path, int since, const std::optional<AppNames>& appNames,
+        const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows = kPageRows);
+    // The same, every row at once.
     static QList<CapturedNotification> read(const QString& path, int since, const std::optional<AppNames>& appNames,
         const DisplayName& displayName, const QDateTime& now);
 

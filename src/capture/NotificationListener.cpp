@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
+#include <utility>
 
 namespace bc {
 
@@ -65,6 +66,18 @@ NotificationListener::NotificationListener(Services services, QObject* parent)
     // A write event only schedules a poll; the poll runs in a later step of the event loop.
     connect(m_fileWatcher, &FileWatcher::fileWritten, this, &NotificationListener::onFileWritten, Qt::QueuedConnection);
 
+    const auto singleShotTimer = [this](int ms, std::function<void()> fn) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(ms);
+        connect(timer, &QTimer::timeout, this, std::move(fn));
+        return timer;
+    };
+    m_usernotedSettle = singleShotTimer(kSettleMs, [this] { requestUsernotedPoll(true); });
+    m_usernotedRecheck = singleShotTimer(kRecheckMs, [this] { requestUsernotedPoll(false); });
+    m_legacySettle = singleShotTimer(kSettleMs, [this] { requestLegacyPoll(true); });
+    m_legacyRecheck = singleShotTimer(kRecheckMs, [this] { requestLegacyPoll(false); });
+
     m_usernotedDbPath = services.usernotedDbPath.isEmpty() ? paths::usernotedDatabase() : services.usernotedDbPath;
     const QString legacyFolder = services.legacyFolder.isEmpty() ? paths::legacyDatabaseFolder() : services.legacyFolder;
     m_legacyDbPath = LegacyReader::databasePath(legacyFolder);
@@ -73,8 +86,8 @@ NotificationListener::NotificationListener(Services services, QObject* parent)
 
 NotificationListener::~NotificationListener()
 {
-    // The catch-up posts its main-thread steps to this object; it must be done before we go.
-    m_catchUp.waitForFinished();
+    // A pass posts its main-thread steps to this object; it must be done before we go.
+    m_jobFuture.waitForFinished();
     if (m_pollTimer)
         m_clock.cancel(m_pollTimer);
 }
@@ -87,14 +100,20 @@ void NotificationListener::setNotifications(const QList<CapturedNotification>& l
     emit notificationsChanged();
 }
 
-bool NotificationListener::publishFetched(const QList<CapturedNotification>& list, quint64 ticket)
+NotificationListener::FetchedPage NotificationListener::fetchPage()
 {
-    // The catch-up's page reaches the main thread later than it was read; a capture or poll that
-    // published in between showed a newer state of the archive, which stays.
-    if (ticket < m_shownTicket)
+    const quint64 ticket = ++m_fetchTickets;
+    return FetchedPage { ticket, m_store.fetch(kPageSize) };
+}
+
+bool NotificationListener::publishFetched(const FetchedPage& page)
+{
+    // A pass's page reaches the main thread later than it was read; a capture that published in
+    // between showed a newer state of the archive, which stays.
+    if (page.ticket < m_shownTicket)
         return false;
-    m_shownTicket = ticket;
-    m_notifications = list;
+    m_shownTicket = page.ticket;
+    m_notifications = page.list;
     emit notificationsChanged();
     return true;
 }
@@ -124,9 +143,11 @@ void NotificationListener::start()
             ? std::optional<double>(time2001::cutoffBefore(time2001::fromDateTime(now), m_preferences.retentionDays(), kSecondsPerDay))
             : std::nullopt;
         applyRestoredCursors(restoreCursors(now), cutoff);
-        startCatchUp();
+        // The watchers look at the files before the catch-up reads them: a read of a database
+        // without a log can leave one beside it, which would be watched by chance.
         startUsernotedWatch();
         startLegacyWatch();
+        startCatchUp();
     });
 }
 
@@ -145,9 +166,15 @@ NotificationListener::RestoredCursors NotificationListener::restoreCursors(const
     RestoredCursors c;
     c.recId = m_store.lastSeenUsernotedRecId();
     const double stored = m_defaults.doubleValue(QStringLiteral("lastSeenUsernotedTimestamp"));
-    const double fallback = time2001::fromDateTime(now) - kCatchUpFallbackSeconds;
-    c.startTime = stored > 0 ? stored : fallback;
+    const double now2001 = time2001::fromDateTime(now);
+    c.startTime = stored > 0 ? stored : now2001 - kCatchUpFallbackSeconds;
     c.recIds = m_store.lastSeenUsernotedRecIds();
+    if (c.startTime > now2001) {
+        // Taken from a record dated in the future (or before the clock was set back): reading
+        // from there would pass over everything delivered until then.
+        c.startTime = now2001;
+        c.recIds.clear();
+    }
     c.noteId = m_store.lastSeenSystemNoteId();
     return c;
 }
@@ -173,6 +200,92 @@ void NotificationListener::applyRestoredCursors(const RestoredCursors& c, std::o
     m_lastSeenNoteId = std::max(m_lastSeenNoteId, c.noteId);
 }
 
+void NotificationListener::applyUsernotedCursor(const UsernotedCursor& cursor)
+{
+    if (cursor.timestamp > m_lastSeenTimestamp) {
+        m_lastSeenTimestamp = cursor.timestamp;
+        m_lastSeenRecIds = cursor.recIds;
+    } else if (cursor.timestamp == m_lastSeenTimestamp) {
+        m_lastSeenRecIds.unite(cursor.recIds);
+    }
+    if (cursor.recId > m_lastSeenRecId) {
+        m_lastSeenRecId = cursor.recId;
+        m_diagnostics.setLastSeenRecId(cursor.recId);
+    }
+}
+
+CapturePass::Context NotificationListener::passContext(double now, std::optional<double> cutoff)
+{
+    return CapturePass::Context { m_store, [this](const QString& bundleId) { return isExcluded(bundleId); }, now, cutoff };
+}
+
+void NotificationListener::logWriteFailure(DiagnosticEntry::Category category)
+{
+    m_diagnostics.log(QStringLiteral("Archive write failed — records not stored will be read again at the next poll"),
+        Level::warning, category);
+}
+
+// --- the passes, one at a time
+
+bool NotificationListener::isBusy() const
+{
+    return m_job != Job::None || m_catchUpDue || m_usernotedPollDue || m_legacyPollDue || m_usernotedSettle->isActive()
+        || m_usernotedRecheck->isActive() || m_legacySettle->isActive() || m_legacyRecheck->isActive();
+}
+
+void NotificationListener::requestUsernotedPoll(bool afterWrite)
+{
+    m_usernotedPollDue = true;
+    m_usernotedPollAfterWrite = m_usernotedPollAfterWrite || afterWrite;
+    runNextJob();
+}
+
+void NotificationListener::requestLegacyPoll(bool afterWrite)
+{
+    m_legacyPollDue = true;
+    m_legacyPollAfterWrite = m_legacyPollAfterWrite || afterWrite;
+    runNextJob();
+}
+
+void NotificationListener::runNextJob()
+{
+    if (m_job != Job::None)
+        return;
+    if (m_catchUpDue) {
+        m_catchUpDue = false;
+        // Everything the task needs of the engine is copied here, on the main thread.
+        runOnWorker(Job::CatchUp, [this, usernotedPath = m_usernotedDbPath, legacyPath = m_legacyDbPath,
+                                      retentionDays = m_preferences.retentionDays(), now = m_clock.now()] {
+            runCatchUp(usernotedPath, legacyPath, retentionDays, now);
+        });
+        return;
+    }
+    // Both layers due: the one that did not run last goes first.
+    const bool legacyFirst = m_legacyPollDue && (!m_usernotedPollDue || m_lastJob == Job::UsernotedPoll);
+    if (legacyFirst) {
+        m_legacyPollDue = false;
+        beginLegacyPoll(std::exchange(m_legacyPollAfterWrite, false));
+    } else if (m_usernotedPollDue) {
+        m_usernotedPollDue = false;
+        beginUsernotedPoll(std::exchange(m_usernotedPollAfterWrite, false));
+    }
+}
+
+void NotificationListener::runOnWorker(Job job, std::function<void()> work)
+{
+    m_job = job;
+    m_lastJob = job;
+    m_jobFuture = QtConcurrent::run(&BackgroundPool::pool(), [this, work = std::move(work)] {
+        BackgroundPool::lowerCurrentThreadPriority();
+        work();
+        // After the pass's own main-thread steps.
+        postToMain([this] {
+            m_job = Job::None;
+            runNextJob();
+        });
+    });
+}
+
 // --- usernoted database
 
 void NotificationListener::startUsernotedWatch()
@@ -183,7 +296,7 @@ void NotificationListener::startUsernotedWatch()
         m_diagnostics.log(QStringLiteral("File watcher active on WAL"), Level::success, Category::usernoted);
     }
     if (!m_pollTimer) {
-        m_lastPollDueMs = m_clock.now().toMSecsSinceEpoch();
+        m_lastPollDueMs = m_clock.monotonicMs();
         scheduleNextPoll();
     }
     m_diagnostics.setDbStatus(QStringLiteral("Polling every 30s"));
@@ -194,7 +307,8 @@ void NotificationListener::startUsernotedWatch()
 void NotificationListener::scheduleNextPoll()
 {
     // Fixed rate: every 30 s after the start, whatever a poll costs; missed ticks merge into one.
-    const qint64 nowMs = m_clock.now().toMSecsSinceEpoch();
+    // Counted on the monotonic clock, so setting the wall clock neither stalls nor hurries it.
+    const qint64 nowMs = m_clock.monotonicMs();
     m_lastPollDueMs = std::max(m_lastPollDueMs + kPollIntervalMs, nowMs);
     m_pollTimer = m_clock.singleShot(static_cast<int>(m_lastPollDueMs - nowMs), this, [this] {
         scheduleNextPoll();
@@ -205,9 +319,19 @@ void NotificationListener::scheduleNextPoll()
 void NotificationListener::onFileWritten(const QString& path)
 {
     if (m_usernotedWatch && path == m_usernotedDbPath + QStringLiteral("-wal"))
-        pollUsernoted();
+        settleThenPoll(m_usernotedSettle, m_usernotedBurst);
     else if (m_legacyWatch && path == m_legacyDbPath)
-        pollLegacy();
+        settleThenPoll(m_legacySettle, m_legacyBurst);
+}
+
+void NotificationListener::settleThenPoll(QTimer* settle, QElapsedTimer& burst)
+{
+    // Every event of a burst starts the wait again, so the poll follows the last one; a burst
+    // that goes on gets its poll all the same.
+    if (!settle->isActive())
+        burst.start();
+    if (burst.elapsed() < kLongestSettleMs - kSettleMs)
+        settle->start();
 }
 
 bool NotificationListener::isExcluded(const QString& bundleId) const
@@ -239,58 +363,60 @@ QString NotificationListener::formatTimestamp(double seconds)
     return text;
 }
 
-void NotificationListener::pollUsernoted()
+void NotificationListener::pollUsernoted() { requestUsernotedPoll(false); }
+
+void NotificationListener::beginUsernotedPoll(bool afterWrite)
 {
     m_diagnostics.setIsPolling(true);
     m_diagnostics.log(QStringLiteral("Polling usernoted DB (ts: ") + formatTimestamp(m_lastSeenTimestamp) + u')',
         Level::activity, Category::usernoted);
     m_diagnostics.startPollCountdown();
-    const QList<CapturedNotification> records = readUsernoted(m_lastSeenTimestamp);
-    if (records.isEmpty()) {
+    const UsernotedCursor from { m_lastSeenTimestamp, m_lastSeenRecIds, m_lastSeenRecId };
+    const double now = m_clock.now2001();
+    // The running apps as they are now; the worker names the records' apps from this list.
+    const QList<RunningApp> apps = m_workspace.runningApps();
+    runOnWorker(Job::UsernotedPoll, [this, from, now, apps, afterWrite] {
+        const CapturePass::UsernotedOutcome outcome = CapturePass::usernoted(passContext(now, std::nullopt),
+            m_usernotedDbPath, from, KeyedArchive::Screening::Full,
+            [&apps](const QString& id) { return displayName(apps, id); });
+        const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
+        postToMain([this, outcome, page, afterWrite] { finishUsernotedPoll(outcome, page, afterWrite); });
+    });
+}
+
+void NotificationListener::finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome, const FetchedPage& page,
+    bool afterWrite)
+{
+    applyUsernotedCursor(outcome.cursor);
+    if (outcome.found == 0) {
         m_diagnostics.log(QStringLiteral("Poll complete — no new records"), Level::info, Category::usernoted);
+        if (afterWrite)
+            m_usernotedRecheck->start();
         return;
     }
-    m_diagnostics.log(QStringLiteral("Found ") + QString::number(records.size()) + QStringLiteral(" new record(s)"),
+    m_diagnostics.log(QStringLiteral("Found ") + QString::number(outcome.found) + QStringLiteral(" new record(s)"),
         Level::success, Category::usernoted);
-    for (const CapturedNotification& n : records) {
-        if (isExcluded(n.appBundleId))
-            continue;
-        if (m_store.insertSystem(n)) {
-            m_diagnostics.setCapturedTotal(m_diagnostics.capturedTotal() + 1);
-            m_diagnostics.log(QStringLiteral("Captured notification from [") + n.appName + u']', Level::success,
-                Category::usernoted);
-        }
-    }
-    setNotifications(m_store.fetch(kPageSize));
+    reportPoll(outcome, QStringLiteral("Captured notification from ["), Category::usernoted, page);
+}
+
+void NotificationListener::reportPoll(const CapturePass::Outcome& outcome, const QString& capturedLine,
+    DiagnosticEntry::Category category, const FetchedPage& page)
+{
+    m_diagnostics.setCapturedTotal(m_diagnostics.capturedTotal() + outcome.added);
+    for (const QString& appName : outcome.recentlyAdded)
+        m_diagnostics.log(capturedLine + appName + u']', Level::success, category);
+    if (outcome.failed)
+        logWriteFailure(category);
+    publishFetched(page);
 }
 
 QList<CapturedNotification> NotificationListener::readUsernoted(double since)
 {
-    const UsernotedReader::Result r = UsernotedReader::read(m_usernotedDbPath, since, m_lastSeenRecIds,
-        KeyedArchive::Screening::Full, [this](const QString& id) { return displayName(id); });
-    if (!r.opened)
-        return {}; // a database that does not open leaves every cursor as it was
-
-    if (m_lastSeenTimestamp < r.maxTime) {
-        m_lastSeenTimestamp = r.maxTime;
-        m_lastSeenRecIds = r.idsAtMax;
-        m_store.saveUsernotedCursor(m_lastSeenRecIds, m_lastSeenTimestamp);
-    } else if (r.maxTime == m_lastSeenTimestamp && !r.idsAtMax.isEmpty()) {
-        m_lastSeenRecIds.unite(r.idsAtMax);
-        m_store.saveUsernotedCursor(m_lastSeenRecIds, m_lastSeenTimestamp);
-    }
-
-    if (!r.records.isEmpty()) {
-        qint64 highest = r.records.first().noteId;
-        for (const auto& n : r.records)
-            highest = std::max(highest, n.noteId);
-        if (m_lastSeenRecId < highest) {
-            m_lastSeenRecId = highest;
-            m_store.saveLastSeenUsernotedRecId(highest);
-            postToMain([this, highest] { m_diagnostics.setLastSeenRecId(highest); });
-        }
-    }
-    return r.records;
+    const UsernotedCursor from { since, m_lastSeenRecIds, m_lastSeenRecId };
+    const QList<RunningApp> apps = m_workspace.runningApps();
+    return UsernotedReader::read(m_usernotedDbPath, from, m_clock.now2001(), KeyedArchive::Screening::Full,
+        [&apps](const QString& id) { return displayName(apps, id); })
+        .records;
 }
 
 std::pair<QString, QString> NotificationListener::decodeUsernotedBlob(const QByteArray& blob)
@@ -310,7 +436,11 @@ QString NotificationListener::lookupAppIdentifier(qint64 appId, sqlite3* db)
 
 QString NotificationListener::displayName(const QString& bundleId) const
 {
-    const QList<RunningApp> apps = m_workspace.runningApps();
+    return displayName(m_workspace.runningApps(), bundleId);
+}
+
+QString NotificationListener::displayName(const QList<RunningApp>& apps, const QString& bundleId)
+{
     for (const RunningApp& app : apps) {
         if (app.bundleId != bundleId)
             continue;
@@ -335,25 +465,31 @@ void NotificationListener::startLegacyWatch()
     m_legacyWatch = m_fileWatcher->watch(m_legacyDbPath);
 }
 
-void NotificationListener::pollLegacy()
+void NotificationListener::pollLegacy() { requestLegacyPoll(false); }
+
+void NotificationListener::beginLegacyPoll(bool afterWrite)
 {
-    const QList<CapturedNotification> records = readLegacy(m_lastSeenNoteId);
-    if (records.isEmpty())
+    const int since = m_lastSeenNoteId;
+    const QDateTime now = m_clock.now();
+    const QList<RunningApp> apps = m_workspace.runningApps();
+    runOnWorker(Job::LegacyPoll, [this, since, now, apps, afterWrite] {
+        const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(time2001::fromDateTime(now), std::nullopt),
+            m_legacyDbPath, since, m_legacyAppNameCache, [&apps](const QString& id) { return displayName(apps, id); }, now);
+        const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
+        postToMain([this, outcome, page, afterWrite] { finishLegacyPoll(outcome, page, afterWrite); });
+    });
+}
+
+void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page,
+    bool afterWrite)
+{
+    m_lastSeenNoteId = std::max(m_lastSeenNoteId, outcome.noteId);
+    if (outcome.found == 0) {
+        if (afterWrite)
+            m_legacyRecheck->start();
         return;
-    qint64 highest = records.first().noteId;
-    for (const auto& n : records)
-        highest = std::max(highest, n.noteId);
-    m_lastSeenNoteId = static_cast<int>(highest);
-    m_store.saveLastSeenSystemNoteId(highest);
-    for (const CapturedNotification& n : records) {
-        if (isExcluded(n.appBundleId))
-            continue;
-        if (m_store.insertSystem(n)) {
-            m_diagnostics.setCapturedTotal(m_diagnostics.capturedTotal() + 1);
-            m_diagnostics.log(QStringLiteral("Notification from [") + n.appName + u']', Level::success, Category::legacy);
-        }
     }
-    setNotifications(m_store.fetch(kPageSize));
+    reportPoll(outcome, QStringLiteral("Notification from ["), Category::legacy, page);
 }
 
 QList<CapturedNotification> NotificationListener::readLegacy(int since)
@@ -386,9 +522,10 @@ std::optional<double> NotificationListener::resolveArchivedTime(PropertyList::No
 // --- start-up catch-up
 
 UsernotedReader::Result NotificationListener::readUsernotedCatchUp(const QString& path, const QSet<qint64>& seenAtStart,
-    double startTime)
+    double startTime, qint64 lastSeenRecId, double now)
 {
-    return UsernotedReader::read(path, startTime, seenAtStart, KeyedArchive::Screening::WithoutEndings, nullptr);
+    return UsernotedReader::read(path, UsernotedCursor { startTime, seenAtStart, lastSeenRecId }, now,
+        KeyedArchive::Screening::WithoutEndings, nullptr);
 }
 
 QList<CapturedNotification> NotificationListener::readLegacyCatchUp(const QString& path, int since, const QDateTime& now)
@@ -407,38 +544,35 @@ std::optional<CapturedNotification> NotificationListener::decodeRecordArchive(co
     return LegacyReader::decode(blob, noteId, appId, appNames, nullptr, now);
 }
 
-bool NotificationListener::isCatchUpRunning() const { return m_catchUp.isRunning(); }
+bool NotificationListener::isCatchUpRunning() const
+{
+    return m_catchUpDue || (m_job == Job::CatchUp && m_jobFuture.isRunning());
+}
 
 void NotificationListener::startCatchUp()
 {
-    if (m_catchUp.isRunning())
+    if (m_catchUpDue || m_job == Job::CatchUp)
         return;
-    // Everything the task needs of the engine is copied here, on the main thread.
-    const QString usernotedPath = m_usernotedDbPath;
-    const QString legacyPath = m_legacyDbPath;
-    const qint64 retentionDays = m_preferences.retentionDays();
-    const QDateTime now = m_clock.now();
-    m_catchUp = QtConcurrent::run(&BackgroundPool::pool(), [this, usernotedPath, legacyPath, retentionDays, now] {
-        BackgroundPool::lowerCurrentThreadPriority();
-        runCatchUp(usernotedPath, legacyPath, retentionDays, now);
-    });
+    m_catchUpDue = true;
+    runNextJob();
 }
 
 void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath, qint64 retentionDays, QDateTime now)
 {
     // Runs on a pool thread. It reads and writes only the archive (thread-safe) and the settings
     // (thread-safe); every change of the engine and the diagnostics is posted to the main thread,
-    // where the steps run in the order they were posted.
-    const quint64 loadedTicket = ++m_fetchTickets;
-    const QList<CapturedNotification> loaded = m_store.fetch(kPageSize);
-    postToMain([this, loaded, loadedTicket] {
+    // where the steps run in the order they were posted. No poll runs meanwhile: the engine's
+    // cursor fields are this task's until its last step.
+    const FetchedPage loaded = fetchPage();
+    postToMain([this, loaded] {
         // When a capture published a newer page meanwhile, that page is what the load would read
         // now, and the captures counted so far may or may not be in this older one.
-        const bool current = publishFetched(loaded, loadedTicket);
+        const bool current = publishFetched(loaded);
         m_diagnostics.setCapturedTotal(current
-                ? loaded.size()
+                ? loaded.list.size()
                 : std::max<qint64>(m_diagnostics.capturedTotal(), m_notifications.size()));
-        m_diagnostics.log(QStringLiteral("Cofra loaded — ") + QString::number(loaded.size()) + QStringLiteral(" notifications"),
+        m_diagnostics.log(QStringLiteral("Cofra loaded — ") + QString::number(loaded.list.size())
+                + QStringLiteral(" notifications"),
             Level::success, Category::cofra);
     });
 
@@ -453,70 +587,35 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
         m_diagnostics.log(QStringLiteral("Resuming from timestamp ") + formatTimestamp(restored.startTime), Level::info,
             Category::usernoted);
     });
+    const CapturePass::Context context = passContext(now2001, cutoff);
 
-    // The system database.
-    const UsernotedReader::Result system = readUsernotedCatchUp(usernotedPath, restored.recIds, restored.startTime);
-    if (!system.records.isEmpty()) {
-        double newest = system.deliveredDates.first();
-        qint64 highest = system.records.first().noteId;
-        for (qsizetype i = 0; i < system.records.size(); ++i) {
-            newest = std::max(newest, system.deliveredDates[i]);
-            highest = std::max(highest, system.records[i].noteId);
-        }
-        if (newest > restored.startTime) {
-            QSet<qint64> ids;
-            for (qsizetype i = 0; i < system.records.size(); ++i)
-                if (system.deliveredDates[i] == newest)
-                    ids.insert(system.records[i].noteId);
-            m_store.saveUsernotedCursor(ids, newest);
-            m_store.saveLastSeenUsernotedRecId(highest);
-            postToMain([this, ids, newest, highest] {
-                if (newest > m_lastSeenTimestamp) {
-                    m_lastSeenTimestamp = newest;
-                    m_lastSeenRecIds = ids;
-                } else if (newest == m_lastSeenTimestamp) {
-                    m_lastSeenRecIds.unite(ids);
-                }
-                m_lastSeenRecId = std::max(m_lastSeenRecId, highest);
-                m_diagnostics.setLastSeenRecId(m_lastSeenRecId);
-            });
-        }
-        for (qsizetype i = 0; i < system.records.size(); ++i) {
-            if (cutoff && system.deliveredDates[i] < *cutoff)
-                continue;
-            if (isExcluded(system.records[i].appBundleId))
-                continue;
-            m_store.insertSystem(system.records[i]);
-        }
-        const quint64 ticket = ++m_fetchTickets;
-        const QList<CapturedNotification> page = m_store.fetch(kPageSize);
-        postToMain([this, page, ticket] { publishFetched(page, ticket); });
-    }
+    // The system database: records older than the retention period move the cursors, unstored.
+    const CapturePass::UsernotedOutcome system = CapturePass::usernoted(context, usernotedPath,
+        UsernotedCursor { restored.startTime, restored.recIds, restored.recId }, KeyedArchive::Screening::WithoutEndings,
+        nullptr);
+    const FetchedPage systemPage = system.found > 0 ? fetchPage() : FetchedPage {};
+    postToMain([this, system, systemPage] {
+        applyUsernotedCursor(system.cursor);
+        if (system.failed)
+            logWriteFailure(Category::usernoted);
+        if (system.found > 0)
+            publishFetched(systemPage);
+    });
 
     // The legacy database.
     const int noteCursor = m_store.lastSeenSystemNoteId();
     postToMain([this, noteCursor] { m_lastSeenNoteId = std::max(m_lastSeenNoteId, noteCursor); });
-    const QList<CapturedNotification> legacy = readLegacyCatchUp(legacyPath, noteCursor, now);
-    if (legacy.isEmpty())
+    const CapturePass::LegacyOutcome legacy = CapturePass::legacy(context, legacyPath, noteCursor, std::nullopt, nullptr, now);
+    if (legacy.found == 0)
         return;
-    qint64 highestNote = legacy.first().noteId;
-    for (const auto& n : legacy)
-        highestNote = std::max(highestNote, n.noteId);
-    postToMain([this, highestNote] { m_lastSeenNoteId = std::max<int>(m_lastSeenNoteId, static_cast<int>(highestNote)); });
-    m_store.saveLastSeenSystemNoteId(highestNote);
-    bool kept = false;
-    for (const auto& n : legacy) {
-        if (cutoff && time2001::fromDateTime(n.timestamp) < *cutoff)
-            continue;
-        kept = true;
-        if (!isExcluded(n.appBundleId))
-            m_store.insertSystem(n);
-    }
-    if (!kept)
-        return;
-    const quint64 ticket = ++m_fetchTickets;
-    const QList<CapturedNotification> page = m_store.fetch(kPageSize);
-    postToMain([this, page, ticket] { publishFetched(page, ticket); });
+    const FetchedPage legacyPage = legacy.keptAny ? fetchPage() : FetchedPage {};
+    postToMain([this, legacy, legacyPage] {
+        m_lastSeenNoteId = std::max(m_lastSeenNoteId, legacy.noteId);
+        if (legacy.failed)
+            logWriteFailure(Category::legacy);
+        if (legacy.keptAny)
+            publishFetched(legacyPage);
+    });
 }
 
 } // namespace bc

@@ -4,14 +4,21 @@
 //
 // Layers: the Accessibility observer of the notification-centre process, the poller and
 // write-ahead-log watcher of the usernoted database, the importer of the legacy database, and a
-// start-up catch-up that runs once, off the main thread, over what both databases received while
-// the program was not running.
+// start-up catch-up that runs once over what both databases received while the program was not
+// running.
+//
+// The database layers read and store on a worker, one pass at a time: the catch-up first, then
+// polls as they were asked for (requests that come while a pass runs merge into one that
+// follows). Each pass moves the read cursors only past what the archive committed.
 
+#include "capture/CapturePass.h"
 #include "capture/KeyedArchive.h"
 #include "capture/LegacyReader.h"
 #include "capture/UsernotedReader.h"
 #include "store/CapturedNotification.h"
+#include "store/DiagnosticEntry.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -23,6 +30,7 @@
 #include <optional>
 
 struct sqlite3;
+class QTimer;
 
 namespace bc {
 
@@ -57,6 +65,13 @@ public:
 
     // Interval of the usernoted poll timer.
     static constexpr int kPollIntervalMs = 30000;
+    // A write event is no commit: the writer puts its pages in the log before readers can see
+    // them. A poll follows the last of a burst of events after this long, and one that found
+    // nothing looks once more after kRecheckMs.
+    static constexpr int kSettleMs = 100;
+    static constexpr int kRecheckMs = 300;
+    // Events that keep coming postpone their poll this long at most.
+    static constexpr int kLongestSettleMs = 400;
     // How many archived notifications the engine publishes.
     static constexpr int kPageSize = 500;
 
@@ -88,23 +103,29 @@ public:
 
     // --- start-up catch-up
     void startCatchUp();
-    // Whether the catch-up task is still at work (its last main-thread steps may still be queued
-    // after it ends).
+    // Whether the catch-up waits to run or its worker is at work (its last main-thread steps may
+    // still be queued after that).
     bool isCatchUpRunning() const;
+    // Whether a catch-up or poll is at work or waits to run, or a write event waits to settle.
+    bool isBusy() const;
 
     // --- usernoted database
     void startUsernotedWatch();
+    // Asks for a poll: it runs on a worker, after the pass at work (if any) ends.
     void pollUsernoted();
-    // Records delivered since the time cursor; advances the in-memory and stored cursors.
+    // The records delivered since `since` that the cursors have not passed. The caller waits for
+    // the read, which stores and moves nothing.
     QList<CapturedNotification> readUsernoted(double since);
     static std::pair<QString, QString> decodeUsernotedBlob(const QByteArray& blob);
     static QString longestArchivedString(const QByteArray& bytes);
     static QString lookupAppIdentifier(qint64 appId, sqlite3* db);
     // The localized name of a running app with that identifier, else the identifier's last piece.
     QString displayName(const QString& bundleId) const;
+    static QString displayName(const QList<RunningApp>& runningApps, const QString& bundleId);
 
     // --- legacy database
     void startLegacyWatch();
+    // Asks for a legacy poll, like pollUsernoted().
     void pollLegacy();
     void loadLegacyAppNames();
     QList<CapturedNotification> readLegacy(int since);
@@ -114,7 +135,8 @@ public:
     static std::optional<double> resolveArchivedTime(PropertyList::Node reference, PropertyList::Node objects);
 
     // --- the catch-up's readers: no engine field, no stored cursor, no running-app names
-    static UsernotedReader::Result readUsernotedCatchUp(const QString& path, const QSet<qint64>& seenAtStart, double startTime);
+    static UsernotedReader::Result readUsernotedCatchUp(const QString& path, const QSet<qint64>& seenAtStart,
+        double startTime, qint64 lastSeenRecId = 0, double now = UsernotedReader::kNever);
     static QList<CapturedNotification> readLegacyCatchUp(const QString& path, int since, const QDateTime& now);
     static std::pair<QString, QString> decodeRecordPlist(const QByteArray& blob);
     static std::optional<CapturedNotification> decodeRecordArchive(const QByteArray& blob, int noteId, int appId,
@@ -146,15 +168,43 @@ private:
         QSet<qint64> recIds;
         int noteId = 0;
     };
+    enum class Job { None, CatchUp, UsernotedPoll, LegacyPoll };
+    // The newest archived notifications as a pass read them on its worker, numbered in the order
+    // pages were read.
+    struct FetchedPage {
+        quint64 ticket = 0;
+        QList<CapturedNotification> list;
+    };
 
     void scheduleNextPoll();
     void onFileWritten(const QString& path);
+    void settleThenPoll(QTimer* settle, QElapsedTimer& burst);
     bool isExcluded(const QString& bundleId) const;
     RestoredCursors restoreCursors(const QDateTime& now) const;
     void applyRestoredCursors(const RestoredCursors& cursors, std::optional<double> cutoff);
+    // Moves the in-memory usernoted cursors forward to what a pass committed.
+    void applyUsernotedCursor(const UsernotedCursor& cursor);
+    CapturePass::Context passContext(double now, std::optional<double> cutoff);
+    void logWriteFailure(DiagnosticEntry::Category category);
+
+    // The passes, one at a time.
+    void requestUsernotedPoll(bool afterWrite);
+    void requestLegacyPoll(bool afterWrite);
+    void runNextJob();
+    void runOnWorker(Job job, std::function<void()> work);
+    void beginUsernotedPoll(bool afterWrite);
+    void finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome, const FetchedPage& page, bool afterWrite);
+    void beginLegacyPoll(bool afterWrite);
+    void finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page, bool afterWrite);
+    // Counts and logs what a poll that found records stored (each capture's line is capturedLine,
+    // the app's name and "]"), reports a failed write, and publishes the page.
+    void reportPoll(const CapturePass::Outcome& outcome, const QString& capturedLine, DiagnosticEntry::Category category,
+        const FetchedPage& page);
     void runCatchUp(QString usernotedPath, QString legacyPath, qint64 retentionDays, QDateTime now);
-    // Shows a page the catch-up fetched, unless a page fetched later is already shown.
-    bool publishFetched(const QList<CapturedNotification>& list, quint64 ticket);
+    // Reads the page to publish (on a pass's worker).
+    FetchedPage fetchPage();
+    // Shows a page a pass fetched on its worker, unless a page fetched later is already shown.
+    bool publishFetched(const FetchedPage& page);
     // Runs fn on this object's thread, in order with the other steps posted.
     void postToMain(std::function<void()> fn);
 
@@ -184,7 +234,21 @@ private:
     LegacyReader::AppNames m_legacyAppNameCache;
     bool m_isStarted = false;
     bool m_hasAXObserver = false;
-    QFuture<void> m_catchUp;
+
+    Job m_job = Job::None; // the pass at work, until its last main-thread step has run
+    Job m_lastJob = Job::None;
+    QFuture<void> m_jobFuture;
+    bool m_catchUpDue = false;
+    bool m_usernotedPollDue = false;
+    bool m_usernotedPollAfterWrite = false;
+    bool m_legacyPollDue = false;
+    bool m_legacyPollAfterWrite = false;
+    QTimer* m_usernotedSettle = nullptr;
+    QTimer* m_usernotedRecheck = nullptr;
+    QTimer* m_legacySettle = nullptr;
+    QTimer* m_legacyRecheck = nullptr;
+    QElapsedTimer m_usernotedBurst; // since the first event the settle timer waits for
+    QElapsedTimer m_legacyBurst;
 };
 
 } // namespace bc

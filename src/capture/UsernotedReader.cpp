@@ -7,11 +7,14 @@
 #include "store/Sqlite.h"
 
 #include <QHash>
-#include <QThread>
+#include <QTimeZone>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
-#include <QTimeZone>
 #include <sqlite3.h>
 
 namespace bc {
@@ -22,7 +25,7 @@ using Node = PropertyList::Node;
 
 constexpr const char* kSelectRecords =
     "SELECT rec_id, app_id, data, delivered_date FROM record WHERE delivered_date > ? ORDER BY delivered_date ASC";
-constexpr std::size_t kChunkSize = 2048;
+// Fewer rows than this are decoded on the calling thread alone.
 constexpr std::size_t kParallelThreshold = 64;
 constexpr const char* kSelectApp = "SELECT identifier FROM app WHERE app_id = ? LIMIT 1";
 
@@ -50,6 +53,58 @@ public:
 private:
     sql::Statement m_statement;
     QHash<qint64, QString> m_cache;
+};
+
+// Pages between the thread that reads them and the one that takes them: at most `capacity` wait.
+template <typename T>
+class HandOff {
+public:
+    explicit HandOff(std::size_t capacity) : m_capacity(capacity) {}
+
+    // Waits while the queue is full; false once the taker has stopped.
+    bool push(T item)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopped || m_items.size() < m_capacity; });
+        if (m_stopped)
+            return false;
+        m_items.push_back(std::move(item));
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits for the next item; nullopt once the reader has closed and nothing is left.
+    std::optional<T> pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_closed || !m_items.empty(); });
+        if (m_items.empty())
+            return std::nullopt;
+        T item = std::move(m_items.front());
+        m_items.pop_front();
+        m_changed.notify_all();
+        return item;
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_changed.notify_all();
+    }
+    void stop()
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+        m_items.clear();
+        m_changed.notify_all();
+    }
+
+private:
+    const std::size_t m_capacity;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<T> m_items;
+    bool m_closed = false;
+    bool m_stopped = false;
 };
 
 } // namespace
@@ -98,84 +153,110 @@ std::pair<QString, QString> UsernotedReader::decodeBlob(const QByteArray& blob, 
     return { topTitle.isEmpty() ? topSubtitle : topTitle, candidate.isEmpty() ? topSubtitle : candidate };
 }
 
-UsernotedReader::Result UsernotedReader::read(const QString& path, double since, const QSet<qint64>& seenAtSince,
+bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now,
+    KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage, int pageRows)
+{
+    ReadOnlyDatabase db(path);
+    if (!db.isOpen())
+        return false;
+    sql::Statement st(db.handle(), kSelectRecords);
+    if (!st.ok())
+        return true;
+    const UsernotedCursor cursor = from.notAfter(now);
+    const double since = cursor.timestamp;
+    st.bind(1, since > 0 ? since - 2.0 : 0.0);
+
+    // Storing a page costs about as much as reading and decoding one: the rows are read, and
+    // their blobs decoded (on several threads), on a thread of their own that hands the pages
+    // over in order while the caller takes the ones before. The connection is used there alone.
+    HandOff<QList<Row>> pages(2);
+    std::thread reader([&] {
+        BackgroundPool::lowerCurrentThreadPriority();
+        AppLookup apps(db.handle());
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        // One name per app and read: the running apps do not change in the middle of a read.
+        QHash<QString, QString> names;
+        struct Pending {
+            qint64 recId;
+            qint64 appId;
+            double delivered;
+            QByteArray blob;
+            std::pair<QString, QString> texts;
+        };
+        std::vector<Pending> pending;
+        pending.reserve(static_cast<std::size_t>(pageRows));
+        const auto decode = [screening](Pending& row) {
+            BackgroundPool::lowerCurrentThreadPriority();
+            if (!row.blob.isEmpty())
+                row.texts = decodeBlob(row.blob, screening);
+            row.blob = QByteArray();
+        };
+        // Decodes the rows read and hands them over as one page; false when the caller stopped.
+        const auto handOver = [&] {
+            if (pending.size() >= kParallelThreshold)
+                QtConcurrent::blockingMap(&BackgroundPool::pool(), pending, decode);
+            else
+                std::for_each(pending.begin(), pending.end(), decode);
+            QList<Row> page;
+            page.reserve(static_cast<qsizetype>(pending.size()));
+            for (Pending& row : pending) {
+                Row out { row.recId, row.delivered, std::nullopt };
+                auto& [title, body] = row.texts;
+                if (!title.isEmpty() || !body.isEmpty()) {
+                    CapturedNotification n;
+                    n.noteId = row.recId;
+                    n.appBundleId = apps.identifier(row.appId);
+                    auto name = names.constFind(n.appBundleId);
+                    if (name == names.constEnd())
+                        name = names.insert(n.appBundleId, displayName ? displayName(n.appBundleId) : lastPiece(n.appBundleId));
+                    n.appName = *name;
+                    n.title = std::move(title);
+                    n.body = std::move(body);
+                    n.timestamp = time2001::toDateTime(row.delivered, zone);
+                    out.record = std::move(n);
+                }
+                page.append(std::move(out));
+            }
+            pending.clear();
+            return pages.push(std::move(page));
+        };
+        while (st.step() == SQLITE_ROW) {
+            const qint64 recId = st.int64(0);
+            const qint64 appId = st.int64(1);
+            const double delivered = st.real(3);
+            if (delivered == since && cursor.recIds.contains(recId))
+                continue;
+            // Read before: in the overlap below the cursor, or dated after now and taken already.
+            if ((delivered < since || delivered > now) && recId <= cursor.recId)
+                continue;
+            pending.push_back(Pending { recId, appId, delivered, st.blob(2), {} });
+            if (pending.size() == static_cast<std::size_t>(pageRows) && !handOver())
+                break;
+        }
+        if (!pending.empty())
+            handOver();
+        pages.close();
+    });
+    while (std::optional<QList<Row>> page = pages.pop()) {
+        if (!onPage(*page)) {
+            pages.stop();
+            break;
+        }
+    }
+    reader.join();
+    return true;
+}
+
+UsernotedReader::Result UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now,
     KeyedArchive::Screening screening, const DisplayName& displayName)
 {
     Result result;
-    result.maxTime = since;
-    ReadOnlyDatabase db(path);
-    if (!db.isOpen())
-        return result;
-    result.opened = true;
-    sql::Statement st(db.handle(), kSelectRecords);
-    if (!st.ok())
-        return result;
-    st.bind(1, since > 0 ? since - 2.0 : 0.0);
-    AppLookup apps(db.handle());
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    // One name per app and read: the running apps do not change in the middle of a read.
-    QHash<QString, QString> names;
-
-    // Rows are taken in chunks whose blobs are decoded on the worker threads, so a read of many
-    // new records (the first read, or a catch-up) is not bound to one core. Everything else,
-    // the connection included, stays on the calling thread, in the rows' order.
-    struct Row {
-        qint64 recId;
-        qint64 appId;
-        double delivered;
-        QByteArray blob;
-        std::pair<QString, QString> texts;
-    };
-    std::vector<Row> chunk;
-    chunk.reserve(kChunkSize);
-    const auto flush = [&] {
-        const auto decode = [screening, caller = QThread::currentThread()](Row& row) {
-            if (QThread::currentThread() != caller)
-                BackgroundPool::lowerCurrentThreadPriority();
-            if (!row.blob.isEmpty())
-                row.texts = decodeBlob(row.blob, screening);
-        };
-        if (chunk.size() >= kParallelThreshold)
-            QtConcurrent::blockingMap(&BackgroundPool::pool(), chunk, decode);
-        else
-            std::for_each(chunk.begin(), chunk.end(), decode);
-        for (Row& row : chunk) {
-            auto& [title, body] = row.texts;
-            if (title.isEmpty() && body.isEmpty())
-                continue;
-            CapturedNotification n;
-            n.noteId = row.recId;
-            n.appBundleId = apps.identifier(row.appId);
-            auto name = names.constFind(n.appBundleId);
-            if (name == names.constEnd())
-                name = names.insert(n.appBundleId, displayName ? displayName(n.appBundleId) : lastPiece(n.appBundleId));
-            n.appName = *name;
-            n.title = std::move(title);
-            n.body = std::move(body);
-            n.timestamp = time2001::toDateTime(row.delivered, zone);
-            result.records.append(std::move(n));
-            result.deliveredDates.append(row.delivered);
-        }
-        chunk.clear();
-    };
-
-    while (st.step() == SQLITE_ROW) {
-        const qint64 recId = st.int64(0);
-        const qint64 appId = st.int64(1);
-        const double delivered = st.real(3);
-        if (delivered == since && seenAtSince.contains(recId))
-            continue;
-        if (delivered > result.maxTime) {
-            result.maxTime = delivered;
-            result.idsAtMax = { recId };
-        } else if (delivered == result.maxTime) {
-            result.idsAtMax.insert(recId);
-        }
-        chunk.push_back(Row { recId, appId, delivered, st.blob(2), {} });
-        if (chunk.size() == kChunkSize)
-            flush();
-    }
-    flush();
+    result.opened = read(path, from, now, screening, displayName, [&](QList<Row>& page) {
+        for (Row& row : page)
+            if (row.record)
+                result.records.append(std::move(*row.record));
+        return true;
+    });
     return result;
 }
 

@@ -1,15 +1,18 @@
 #pragma once
-// Reads the usernoted service's notification database: the records delivered since a time
-// cursor, decoded into notifications. One read opens its own read-only connection and closes it
-// before it returns; the caller keeps the cursors.
+// Reads the usernoted service's notification database: the records delivered since a cursor,
+// decoded into notifications, a page at a time. One read opens its own read-only connection and
+// closes it before it returns; the caller keeps the cursor and moves it past what it stored.
 
 #include "capture/KeyedArchive.h"
+#include "capture/UsernotedCursor.h"
 #include "store/CapturedNotification.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <utility>
 
 struct sqlite3;
@@ -18,23 +21,36 @@ namespace bc {
 
 class UsernotedReader {
 public:
+    // One row read; a row whose blob gives neither title nor body has no record.
+    struct Row {
+        qint64 recId = 0;
+        double delivered = 0; // seconds since 2001, exactly as stored
+        std::optional<CapturedNotification> record;
+    };
+    // Takes one page of rows, oldest delivery first; returning false ends the read there.
+    using PageHandler = std::function<bool(QList<Row>& page)>;
+    using DisplayName = std::function<QString(const QString& bundleId)>;
     struct Result {
         QList<CapturedNotification> records; // oldest delivery first
-        QList<double> deliveredDates;        // the exact delivery time of each record
-        // Newest delivery time of every row read at or after the cursor (rows without text
-        // included), and the record ids at exactly that time; `since` and empty when none.
-        double maxTime = 0;
-        QSet<qint64> idsAtMax;
-        bool opened = false; // whether the database opened at all
+        bool opened = false;                 // whether the database opened at all
     };
-    using DisplayName = std::function<QString(const QString& bundleId)>;
 
-    // Reads the records delivered after since - 2 s (after 0 when since is not above 0). Rows at
-    // exactly `since` whose ids are in `seenAtSince` are skipped. Rows whose blob gives neither
-    // title nor body yield no record but still count for maxTime. A missing or unreadable
-    // database gives an empty result with maxTime == since.
-    static Result read(const QString& path, double since, const QSet<qint64>& seenAtSince,
-        KeyedArchive::Screening screening, const DisplayName& displayName);
+    // Rows per page: what is decoded together (on several threads) and handed over at once.
+    static constexpr int kPageRows = 4096;
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+
+    // Reads the rows delivered after the cursor's time minus 2 s (after 0 when that time is not
+    // above 0), oldest first, leaving out rows processed before: those at exactly the cursor's
+    // time whose ids are in its set, and those below that time (the overlap read again for
+    // records committed late) or dated after `now` whose ids are not above its record id. A
+    // cursor time beyond `now` counts as `now`. Returns whether the database opened; a missing or
+    // unreadable database hands over nothing. The rows are read, and displayName called, on a
+    // thread of the reader's own; onPage runs on the calling thread.
+    static bool read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
+        const DisplayName& displayName, const PageHandler& onPage, int pageRows = kPageRows);
+    // The same, every record at once.
+    static Result read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
+        const DisplayName& displayName);
 
     // Title and body of a record blob (either may be empty).
     static std::pair<QString, QString> decodeBlob(const QByteArray& blob,

@@ -2,6 +2,7 @@
 
 #include "platform/Time2001.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace bc {
@@ -24,6 +25,16 @@ SystemClock::~SystemClock()
 }
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
+qint64 SystemClock::monotonicMs() const
+{
+    static QElapsedTimer sinceStart = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return sinceStart.elapsed();
+}
 
 quint64 SystemClock::singleShot(int ms, QObject* ctx, std::function<void()> fn)
 {
@@ -59,7 +70,7 @@ FakeClock::FakeClock(QDateTime start) : m_now(std::move(start)) {}
 quint64 FakeClock::singleShot(int ms, QObject* ctx, std::function<void()> fn)
 {
     const quint64 seq = m_seq++;
-    const qint64 due = m_now.toMSecsSinceEpoch() + std::max(0, ms);
+    const qint64 due = m_monotonicMs + std::max(0, ms);
     m_queue.emplace(std::make_pair(due, seq), Item { due, seq, ctx, ctx != nullptr, std::move(fn) });
     return seq;
 }
@@ -75,16 +86,21 @@ void FakeClock::cancel(quint64 handle)
 
 void FakeClock::advance(qint64 ms)
 {
-    const qint64 target = m_now.toMSecsSinceEpoch() + ms;
+    const qint64 target = m_monotonicMs + ms;
+    // The wall clock moves with the monotonic one (work that runs may set it meanwhile).
+    const auto moveTo = [this](qint64 monotonic) {
+        m_now = m_now.addMSecs(monotonic - m_monotonicMs);
+        m_monotonicMs = monotonic;
+    };
     while (!m_queue.empty() && m_queue.begin()->first.first <= target) {
         Item item = std::move(m_queue.begin()->second);
         m_queue.erase(m_queue.begin());
-        m_now = QDateTime::fromMSecsSinceEpoch(item.due, m_now.timeZone());
+        moveTo(item.due);
         if (item.hadCtx && !item.ctx)
             continue;
         item.fn();
     }
-    m_now = QDateTime::fromMSecsSinceEpoch(target, m_now.timeZone());
+    moveTo(target);
 }
 
 } // namespace bc

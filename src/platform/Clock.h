@@ -13,11 +13,15 @@ namespace bc {
 class Clock {
 public:
     virtual ~Clock() = default;
+    // Wall time: what the user sees as a date. It can jump when the clock is set.
     virtual QDateTime now() const = 0;
     // Seconds since 2001 of now().
     double now2001() const;
-    // Runs fn on the thread of ctx after ms milliseconds, unless ctx is gone by then.
-    // Returns a handle that cancel() takes.
+    // Milliseconds on a clock that only moves forward, at a steady rate, whatever the wall clock
+    // does: the measure for intervals and for when repeating work is due.
+    virtual qint64 monotonicMs() const = 0;
+    // Runs fn on the thread of ctx after ms milliseconds (of monotonic time), unless ctx is gone
+    // by then. Returns a handle that cancel() takes.
     virtual quint64 singleShot(int ms, QObject* ctx, std::function<void()> fn) = 0;
     virtual void cancel(quint64 handle) = 0;
 
@@ -31,6 +35,7 @@ public:
     // Timers still pending stay with their context objects but no longer report to the clock.
     ~SystemClock() override;
     QDateTime now() const override;
+    qint64 monotonicMs() const override;
     quint64 singleShot(int ms, QObject* ctx, std::function<void()> fn) override;
     void cancel(quint64 handle) override;
 
@@ -44,10 +49,14 @@ class FakeClock final : public Clock {
 public:
     explicit FakeClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000));
     QDateTime now() const override { return m_now; }
+    qint64 monotonicMs() const override { return m_monotonicMs; }
     quint64 singleShot(int ms, QObject* ctx, std::function<void()> fn) override;
     void cancel(quint64 handle) override;
 
+    // Sets the wall clock, as the user or a time service would; pending work stays due after the
+    // same amount of monotonic time.
     void set(const QDateTime& t) { m_now = t; }
+    // Lets time pass: both clocks move by ms, and the work that falls due runs.
     void advance(qint64 ms);
     int pending() const { return static_cast<int>(m_queue.size()); }
 
@@ -60,6 +69,7 @@ private:
         std::function<void()> fn;
     };
     QDateTime m_now;
+    qint64 m_monotonicMs = 0;
     quint64 m_seq = 1;
     std::map<std::pair<qint64, quint64>, Item> m_queue;
 };

@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PropertyListLimits.h"
+
 #include <cstdlib>
 #include <limits>
 #include <plist/plist.h>
@@ -157,7 +159,7 @@ void* PropertyList::release()
 
 std::optional<PropertyList> PropertyList::parse(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || static_cast<quint64>(bytes.size()) > std::numeric_limits<uint32_t>::max())
+    if (bytes.isEmpty() || bytes.size() > kMaxBytes || !PropertyListLimits::withinLimits(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);

@@ -56,7 +56,16 @@ public:
     PropertyList(PropertyList&& other) noexcept;
     PropertyList& operator=(PropertyList&& other) noexcept;
 
-    // Reads a binary or XML property list; nullopt when the bytes are neither.
+    // Limits on what parse() accepts. Property lists come from outside (other apps' notification
+    // records): the library's reader recurses once per level of nesting and reads an object
+    // anew for every reference to it, so input larger, deeper or standing for more objects than
+    // this is refused before the library sees it.
+    static constexpr qsizetype kMaxBytes = 4 * 1024 * 1024;
+    static constexpr int kMaxDepth = 256;          // arrays and dictionaries inside each other
+    static constexpr qint64 kMaxObjects = 1 << 22; // objects of the tree the reader would build
+
+    // Reads a binary or XML property list; nullopt when the bytes are neither, or exceed the
+    // limits above.
     static std::optional<PropertyList> parse(const QByteArray& bytes);
 
     static PropertyList dictionary();

@@ -153,6 +153,14 @@ void UserDefaults::setValue(const QString& key, const QJsonValue& value)
     saveLocked();
 }
 
+void UserDefaults::setValues(const QJsonObject& values)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        m_values.insert(it.key(), it.value());
+    saveLocked();
+}
+
 void UserDefaults::remove(const QString& key)
 {
     QMutexLocker lock(&m_mutex);

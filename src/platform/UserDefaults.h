@@ -37,6 +37,8 @@ public:
     bool contains(const QString& key) const;
     QJsonValue value(const QString& key) const;
     void setValue(const QString& key, const QJsonValue& value);
+    // Sets several keys in one write.
+    void setValues(const QJsonObject& values);
     void remove(const QString& key);
 
     qint64 integer(const QString& key) const;

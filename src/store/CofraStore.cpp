@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -76,7 +78,7 @@ constexpr const char* kOneTimeCodeKeywords[] = {
     "code de verification", "passcode", "authenticate", "one-time", "einmalig",
 };
 
-std::string oneTimeCodeStatement()
+std::string buildOneTimeCodeStatement()
 {
     std::string s = "DELETE FROM notifications\nWHERE timestamp < ?\nAND (";
     s += "title GLOB '*[0-9][0-9][0-9][0-9]*' OR body GLOB '*[0-9][0-9][0-9][0-9]*'";
@@ -180,12 +182,26 @@ const char* CofraStore::fetchStatement() { return kFetch; }
 const char* CofraStore::duplicateStatement() { return kDuplicate; }
 const char* CofraStore::distinctAppsStatement() { return kDistinctApps; }
 
+const char* CofraStore::oneTimeCodeStatement()
+{
+    static const std::string statement = buildOneTimeCodeStatement();
+    return statement.c_str();
+}
+
 void CofraStore::open()
 {
     restrictFileModes();
     m_openProblem = openForWriting();
-    if (!m_openProblem)
+    // Once open, another connection (a backup, a checkpoint, a second copy of the program) may
+    // hold a lock for a moment: statements wait for it rather than fail.
+    const auto waitForLocks = [this] {
+        if (m_db)
+            sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    };
+    if (!m_openProblem) {
+        waitForLocks();
         return;
+    }
     // Read only from here on: the rows stay visible where the file can be read, and nothing done
     // in this run can change the file.
     sqlite3* db = nullptr;
@@ -195,6 +211,7 @@ void CofraStore::open()
         m_db = db;
     else
         sqlite3_close_v2(db);
+    waitForLocks();
 }
 
 void CofraStore::restrictFileModes()
@@ -223,6 +240,10 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
     std::optional<ArchiveOpenProblem> problem;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // A reader that holds the file for a moment (a backup, a preview of a brand-new archive) is
+    // waited for; a writer that keeps it longer does not hold up the launch (see below).
+    if (db)
+        sqlite3_busy_timeout(db, kOpeningBusyTimeoutMs);
     if (rc != SQLITE_OK)
         problem = db ? problemOf(db) : ArchiveOpenProblem { rc, QString::fromUtf8(sqlite3_errstr(rc)) };
     // The engine opens a file it may not write for reading instead, without saying so.
@@ -335,22 +356,71 @@ bool CofraStore::insert(const CapturedNotification& n)
     return ins.step() == SQLITE_DONE;
 }
 
-bool CofraStore::insertSystem(const CapturedNotification& n)
+namespace {
+
+constexpr const char* kInsertSystem =
+    "INSERT OR IGNORE INTO notifications\n"
+    "    (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
+    "VALUES (?, ?, ?, ?, ?, ?);";
+
+// Steps the system insert once for n; whether a row was added, nullopt when the step failed.
+std::optional<bool> stepSystemInsert(sqlite3* db, Statement& ins, const CapturedNotification& n)
 {
-    std::lock_guard lock(m_mutex);
-    Statement ins(m_db,
-        "INSERT OR IGNORE INTO notifications\n"
-        "    (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
-        "VALUES (?, ?, ?, ?, ?, ?);");
-    if (!ins.ok())
-        return false;
     ins.bindInt(1, static_cast<int>(n.noteId));
     ins.bind(2, n.appBundleId);
     ins.bind(3, n.appName);
     ins.bind(4, n.title);
     ins.bind(5, n.body);
     ins.bind(6, time2001::fromDateTime(n.timestamp));
-    return ins.step() == SQLITE_DONE && sqlite3_changes(m_db) > 0;
+    const int rc = ins.step();
+    sqlite3_reset(ins.get());
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return sqlite3_changes(db) > 0;
+}
+
+} // namespace
+
+bool CofraStore::insertSystem(const CapturedNotification& n)
+{
+    std::lock_guard lock(m_mutex);
+    Statement ins(m_db, kInsertSystem);
+    if (!ins.ok())
+        return false;
+    return stepSystemInsert(m_db, ins, n).value_or(false);
+}
+
+std::optional<QList<bool>> CofraStore::insertSystemBatch(const QList<CapturedNotification>& records)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        return std::nullopt;
+    if (records.isEmpty())
+        return QList<bool>();
+    // IMMEDIATE takes the write lock now, waiting out another writer within the busy timeout.
+    if (sql::exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+        return std::nullopt;
+    const auto rollback = [this] {
+        if (!sqlite3_get_autocommit(m_db))
+            sql::exec(m_db, "ROLLBACK;");
+        return std::nullopt;
+    };
+    QList<bool> added;
+    added.reserve(records.size());
+    {
+        Statement ins(m_db, kInsertSystem);
+        if (!ins.ok())
+            return rollback();
+        for (const CapturedNotification& n : records) {
+            const std::optional<bool> rowAdded = stepSystemInsert(m_db, ins, n);
+            if (!rowAdded)
+                return rollback();
+            added.append(*rowAdded);
+        }
+    }
+    if (sql::exec(m_db, "COMMIT;") != SQLITE_OK)
+        return rollback();
+    return added;
 }
 
 QList<CapturedNotification> CofraStore::fetch(int limit)
@@ -477,9 +547,8 @@ int CofraStore::deleteOneTimeCodes(long long olderThanHours)
 {
     if (olderThanHours < 1)
         return 0;
-    static const std::string statement = oneTimeCodeStatement();
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, statement.c_str());
+    Statement st(m_db, oneTimeCodeStatement());
     if (!st.ok())
         return 0;
     st.bind(1, time2001::cutoffBefore(m_clock.now2001(), olderThanHours, 3600.0));
@@ -665,6 +734,23 @@ QSet<qint64> CofraStore::lastSeenUsernotedRecIds() const
     if (!ids)
         return {};
     return QSet<qint64>(ids->begin(), ids->end());
+}
+
+void CofraStore::saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now)
+{
+    QJsonObject values;
+    const double stored = m_defaults.doubleValue(QStringLiteral("lastSeenUsernotedTimestamp"));
+    if (stored <= timestamp || stored > now) {
+        QJsonArray ids;
+        for (qint64 id : recIds)
+            ids.append(QJsonValue(id));
+        values.insert(QStringLiteral("lastSeenUsernotedRecIds"), ids);
+        values.insert(QStringLiteral("lastSeenUsernotedTimestamp"), timestamp);
+    }
+    if (recId > m_defaults.integer(QStringLiteral("lastSeenUsernotedRecId")))
+        values.insert(QStringLiteral("lastSeenUsernotedRecId"), QJsonValue(recId));
+    if (!values.isEmpty())
+        m_defaults.setValues(values);
 }
 
 void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp)

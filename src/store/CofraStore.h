@@ -67,6 +67,18 @@ public:
     bool insert(const CapturedNotification& n);
     // Insert of a database record under its note id; false when that id is already archived.
     bool insertSystem(const CapturedNotification& n);
+    // The same for many records, in one transaction with one prepared statement: for each record
+    // whether a row was added. nullopt when the transaction failed (the archive is locked beyond
+    // the busy timeout, the disk is full, the file is damaged or did not open); then none of
+    // the records is stored.
+    std::optional<QList<bool>> insertSystemBatch(const QList<CapturedNotification>& records);
+    // How many records a caller hands to one insertSystemBatch(): large enough that the commit
+    // costs little, small enough that other operations never wait long for the store.
+    static constexpr int kBatchRows = 1000;
+    // How long a statement waits for a lock another connection holds (a backup, a checkpoint).
+    static constexpr int kBusyTimeoutMs = 3000;
+    // At the opening only a moment: a writer that holds the archive longer does not hold up the launch.
+    static constexpr int kOpeningBusyTimeoutMs = 250;
     // Pinned first, then newest first.
     QList<CapturedNotification> fetch(int limit);
     int count();
@@ -107,6 +119,10 @@ public:
     int lastSeenSystemNoteId();
     QSet<qint64> lastSeenUsernotedRecIds() const;
     void saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp);
+    // The time cursor with its ids and the record-id cursor in one write, by the same rules,
+    // except that a stored time beyond `now` (seconds since 2001) gives way to an earlier one: it
+    // was taken from a record dated in the future, or before the clock was set back.
+    void saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now);
     void saveLastSeenUsernotedRecId(qint64 recId);
     void saveLastSeenSystemNoteId(qint64 noteId);
 
@@ -115,6 +131,8 @@ public:
     static const char* fetchStatement();
     static const char* duplicateStatement();
     static const char* distinctAppsStatement();
+    // The one-time-code purge's statement.
+    static const char* oneTimeCodeStatement();
 
 private:
     void open();

@@ -18,8 +18,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 
 namespace bctest {
 
@@ -31,6 +33,35 @@ inline bc::RunningApp runningApp(const QString& bundleId, const QString& name, q
     app.pid = pid;
     return app;
 }
+
+// Makes the archive refuse inserts of one note id, as a full disk or a damaged page would, until
+// it is cleared or goes out of scope.
+class ArchiveFault {
+public:
+    ArchiveFault(const QString& archivePath, qint64 noteId) : m_path(archivePath)
+    {
+        exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS test_fault BEFORE INSERT ON notifications"
+                            " WHEN NEW.system_note_id = %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END;")
+                 .arg(noteId));
+    }
+    ~ArchiveFault() { clear(); }
+    ArchiveFault(const ArchiveFault&) = delete;
+    ArchiveFault& operator=(const ArchiveFault&) = delete;
+
+    void clear() { exec(QStringLiteral("DROP TRIGGER IF EXISTS test_fault;")); }
+
+private:
+    void exec(const QString& sql)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(m_path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+    }
+
+    QString m_path;
+};
 
 class CaptureTest : public testing::Test {
 protected:
@@ -70,6 +101,46 @@ protected:
 
     // Seconds since 2001 of the fake clock's now, minus some seconds.
     double secondsAgo(double seconds) const { return clock.now2001() - seconds; }
+
+    // Waits until the engine has no catch-up or poll at work or waiting, and its last
+    // main-thread steps have run.
+    static bool waitIdle(bc::NotificationListener& listener, int timeoutMs = 10000)
+    {
+        const bool idle = waitUntil([&] { return !listener.isBusy(); }, timeoutMs);
+        QCoreApplication::processEvents();
+        return idle;
+    }
+
+    void runCatchUp(bc::NotificationListener& listener)
+    {
+        listener.startCatchUp();
+        ASSERT_TRUE(waitIdle(listener));
+    }
+
+    void poll(bc::NotificationListener& listener)
+    {
+        listener.pollUsernoted();
+        ASSERT_TRUE(waitIdle(listener));
+    }
+
+    // A row of a database layer, stored straight into the archive under a note id.
+    void archiveNote(qint64 noteId, const QString& bundleId, const QString& title)
+    {
+        bc::CapturedNotification n;
+        n.noteId = noteId;
+        n.appBundleId = bundleId;
+        n.title = title;
+        n.timestamp = clock.now();
+        ASSERT_TRUE(store->insertSystem(n));
+    }
+
+    bool isArchived(const QString& title)
+    {
+        for (const auto& n : store->fetch(100000))
+            if (n.title == title)
+                return true;
+        return false;
+    }
 
     QStringList logMessages() const
     {

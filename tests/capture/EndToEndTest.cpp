@@ -4,6 +4,8 @@
 #include "CaptureFixture.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace bctest;
 using Blob = bctest::UsernotedBlob;
@@ -39,19 +41,11 @@ protected:
         auto listener = makeListener(&watcher);
         listener->start();
         EXPECT_TRUE(waitUntil([&] { return listener->hasPollTimer(); }));
-        EXPECT_TRUE(waitUntil([&] { return !listener->isCatchUpRunning(); }));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitIdle(*listener));
         return listener;
     }
 
-    bool archived(const QString& title)
-    {
-        for (const auto& n : store->fetch(1000))
-            if (n.title == title)
-                return true;
-        return false;
-    }
+    bool archived(const QString& title) { return isArchived(title); }
 };
 
 TEST_F(EndToEndTest, StartCatchesUpLogsAndPublishesTheNewest500)
@@ -91,19 +85,20 @@ TEST_F(EndToEndTest, ARecordWrittenLaterArrivesWithoutTheTimer)
     ASSERT_TRUE(listener->hasUsernotedWatch());
     // The poll timer runs on the test's clock and never fires here: only the file event can
     // bring the record.
-    db->addRecord(10, 1, Blob::request("Just now", "Hello"), clock.now2001());
+    db->addRecord(10, 1, Blob::request("Just now", "Hello"), secondsAgo(20));
     ASSERT_TRUE(waitUntil([&] { return archived("Just now"); }, 5000));
+    ASSERT_TRUE(waitIdle(*listener));
     EXPECT_EQ(titles(listener->notifications()).value(0), "Just now");
     EXPECT_TRUE(logMessages().contains("Captured notification from [Notes]"));
     EXPECT_EQ(diagnostics.capturedTotal(), 1);
 
     // Excluded apps stay out; removing the app from the list lets its next record in.
     preferences.setExcludedBundleIds({ "com.example.Chat" });
-    db->addRecord(11, 2, Blob::request("Kept out", "x"), clock.now2001() + 1);
+    db->addRecord(11, 2, Blob::request("Kept out", "x"), secondsAgo(10));
     ASSERT_TRUE(waitUntil([&] { return listener->lastSeenRecIds().contains(11); }, 5000));
     EXPECT_FALSE(archived("Kept out"));
     preferences.setExcludedBundleIds({});
-    db->addRecord(12, 2, Blob::request("Let in", "x"), clock.now2001() + 10);
+    db->addRecord(12, 2, Blob::request("Let in", "x"), secondsAgo(5));
     ASSERT_TRUE(waitUntil([&] { return archived("Let in"); }, 5000));
 }
 
@@ -118,6 +113,7 @@ TEST_F(EndToEndTest, WithoutLogFileTheTimerAloneBringsRecords)
     waitUntil([] { return false; }, 200);
     EXPECT_FALSE(archived("By timer"));
     clock.advance(NotificationListener::kPollIntervalMs);
+    ASSERT_TRUE(waitIdle(*listener));
     EXPECT_TRUE(archived("By timer"));
 }
 
@@ -137,7 +133,7 @@ TEST_F(EndToEndTest, RestartStoresNothingTwice)
     auto listener = startListener();
     EXPECT_EQ(store->count(), 4);
     EXPECT_TRUE(archived("Four"));
-    listener->pollUsernoted();
+    poll(*listener);
     EXPECT_EQ(store->count(), 4);
     // The start-up count is the page the catch-up read (3 rows, when the catch-up itself stores
     // "Four" afterwards) or, when the first poll stored "Four" and published first, that newer page.
@@ -157,8 +153,38 @@ TEST_F(EndToEndTest, AWriteToTheLegacyDatabaseImportsIt)
 
     legacy.addNotification(2, 1, LegacyBlob::notification(QStringLiteral("Legacy live"), QStringLiteral("Body"), secondsAgo(1)));
     ASSERT_TRUE(waitUntil([&] { return archived("Legacy live"); }, 5000));
+    ASSERT_TRUE(waitIdle(*listener));
     EXPECT_TRUE(logMessages().contains("Notification from [Mail]"));
     EXPECT_EQ(listener->lastSeenNoteId(), 2);
     EXPECT_EQ(defaults.integer("lastSeenSystemNoteId"), 2);
     EXPECT_EQ(titles(listener->notifications()).value(0), "Legacy live");
+}
+
+// As on a running system: the service keeps its connection open (so its log stays), and records
+// are written by another process. Each arrives through the write event alone (the test's clock
+// never moves, so the poll timer never fires).
+TEST_F(EndToEndTest, RecordsWrittenByAnotherProcessArriveWithoutTheTimer)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed (scripts/install-deps installs it)";
+    auto listener = startListener();
+    ASSERT_TRUE(listener->hasUsernotedWatch());
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(shell, { db->path() });
+    ASSERT_TRUE(writer.waitForStarted());
+    for (int i = 1; i <= 3; ++i) {
+        const QString title = QStringLiteral("From another process %1").arg(i);
+        const QByteArray blob = Blob::request(title, QStringLiteral("x"));
+        writer.write(QStringLiteral("INSERT INTO record (rec_id, app_id, data, delivered_date) VALUES (%1, 1, X'%2', %3);\n")
+                         .arg(100 + i)
+                         .arg(QString::fromLatin1(blob.toHex()))
+                         .arg(secondsAgo(10 - i), 0, 'f', 3)
+                         .toUtf8());
+        EXPECT_TRUE(waitUntil([&] { return archived(title); }, 5000)) << i;
+    }
+    writer.closeWriteChannel();
+    EXPECT_TRUE(writer.waitForFinished());
+    EXPECT_TRUE(QFileInfo::exists(db->path() + "-wal"));
 }

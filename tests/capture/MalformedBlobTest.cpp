@@ -5,6 +5,7 @@
 
 using namespace bctest;
 using bc::PropertyList;
+using bctest::RawBinaryPlist;
 
 namespace {
 
@@ -120,4 +121,45 @@ TEST_F(CaptureTest, MalformedRowsAreSkippedButStillCountForTheTimeCursor)
     const auto notes = listener->readLegacy(0);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0].noteId, id);
+}
+
+// A blob of 100,000 nested arrays once overflowed the stack of the catch-up at every start: the
+// cursor never got past it. It is refused like any other unusable blob, at start-up and in a
+// poll, in both databases, also where it hides inside a record's archived request.
+TEST_F(CaptureTest, ADeeplyNestedBlobAmongGoodOnesIsSkipped)
+{
+    const QByteArray deep = RawBinaryPlist::nestedArrays(100000);
+    PropertyList wrapped = PropertyList::dictionary();
+    wrapped.insert("req", PropertyList::data(deep));
+    UsernotedDbBuilder system(usernotedPathInHome());
+    system.addApp(1, QStringLiteral("com.example.Notes"));
+    system.addRecord(1, 1, UsernotedBlob::request("Before", "x"), secondsAgo(40));
+    system.addRecord(2, 1, deep, secondsAgo(30));
+    system.addRecord(3, 1, wrapped.toBinary(), secondsAgo(25));
+    system.addRecord(4, 1, UsernotedBlob::request("Between", "x"), secondsAgo(20));
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/n.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(101, 1, LegacyBlob::notification(QStringLiteral("Legacy before"), std::nullopt, secondsAgo(40)));
+    legacy.addNotification(102, 1, deep);
+    legacy.addNotification(103, 1, LegacyBlob::notification(QStringLiteral("Legacy after"), std::nullopt, secondsAgo(30)));
+
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    for (const char* title : { "Before", "Between", "Legacy before", "Legacy after" })
+        EXPECT_TRUE(isArchived(title)) << title;
+    EXPECT_EQ(store->count(), 4);
+    EXPECT_EQ(listener->lastSeenTimestamp(), secondsAgo(20));
+    EXPECT_EQ(listener->lastSeenNoteId(), 103);
+
+    system.addRecord(5, 1, deep, secondsAgo(10));
+    system.addRecord(6, 1, UsernotedBlob::request("After", "x"), secondsAgo(5));
+    legacy.addNotification(104, 1, deep);
+    legacy.addNotification(105, 1, LegacyBlob::notification(QStringLiteral("Legacy live"), std::nullopt, secondsAgo(5)));
+    poll(*listener);
+    listener->pollLegacy();
+    ASSERT_TRUE(waitIdle(*listener));
+    EXPECT_TRUE(isArchived("After"));
+    EXPECT_TRUE(isArchived("Legacy live"));
+    EXPECT_EQ(listener->lastSeenTimestamp(), secondsAgo(5));
+    EXPECT_EQ(listener->lastSeenNoteId(), 105);
 }

@@ -1,8 +1,36 @@
 #include "platform/PropertyList.h"
+#include "support/NotificationDbBuilder.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using bc::PropertyList;
+using bctest::RawBinaryPlist;
+
+namespace {
+
+QByteArray nestedXmlArrays(int depth)
+{
+    QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">");
+    for (int i = 0; i < depth; ++i)
+        xml += i % 2 ? "<array>" : "<array >";
+    xml += "<array/><string>a &lt;dict&gt; in text</string>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</array>";
+    return xml + "</plist>";
+}
+
+int depthOf(PropertyList::Node node)
+{
+    int depth = 0;
+    while (node.isArray()) {
+        ++depth;
+        node = node.at(0);
+    }
+    return depth;
+}
+
+} // namespace
 
 TEST(PropertyList, RoundTripsEveryTypeThroughBinaryAndXml)
 {
@@ -57,4 +85,95 @@ TEST(PropertyList, CopiesAreIndependent)
     PropertyList c = std::move(b);
     EXPECT_TRUE(b.isNull()); // NOLINT: moved-from is empty by contract
     EXPECT_EQ(c.root().value("k").string(), QStringLiteral("two"));
+}
+
+// Outside input may nest far deeper than any real list: the library's reader recurses once per
+// level (a binary list of 100,000 nested arrays overflows the stack) and takes time with the
+// square of the depth. Such a list is refused before the library sees it, as malformed.
+TEST(PropertyList, RefusesListsNestedTooDeep)
+{
+    const int limit = PropertyList::kMaxDepth;
+    const auto atLimit = PropertyList::parse(RawBinaryPlist::nestedArrays(limit));
+    ASSERT_TRUE(atLimit);
+    EXPECT_EQ(depthOf(atLimit->root()), limit);
+    EXPECT_FALSE(PropertyList::parse(RawBinaryPlist::nestedArrays(limit + 1)));
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray deepest = RawBinaryPlist::nestedArrays(100000);
+    EXPECT_GT(deepest.size(), 800000);
+    EXPECT_FALSE(PropertyList::parse(deepest));
+
+    // Dictionaries count as levels too, and the nesting may go through any element.
+    RawBinaryPlist mixed;
+    const qint64 key = mixed.addString("k");
+    for (int i = 0; i <= limit; ++i) {
+        const qint64 next = i < limit ? 2 + i : key; // level i is object 1 + i
+        if (i % 2)
+            mixed.addDictionary({ { key, next } });
+        else
+            mixed.addArray({ key, key, next });
+    }
+    EXPECT_FALSE(PropertyList::parse(mixed.bytes(1)));
+
+    // The XML reader is given the same limit.
+    const auto xml = PropertyList::parse(nestedXmlArrays(limit - 1));
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(depthOf(xml->root()), limit);
+    EXPECT_FALSE(PropertyList::parse(nestedXmlArrays(limit)));
+    EXPECT_FALSE(PropertyList::parse(nestedXmlArrays(100000)));
+}
+
+// One object referenced from several places is read once for every reference: a few hundred
+// bytes can stand for billions of objects.
+TEST(PropertyList, RefusesListsThatStandForTooManyObjects)
+{
+    const auto shared = PropertyList::parse(RawBinaryPlist::sharedArrays(12));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->root().at(1).at(0).size(), 2);
+    const QByteArray bomb = RawBinaryPlist::sharedArrays(64);
+    EXPECT_LT(bomb.size(), 1000);
+    EXPECT_FALSE(PropertyList::parse(bomb));
+
+    // A list that holds itself is refused as well.
+    RawBinaryPlist cycle;
+    cycle.addArray({ 1 });
+    cycle.addArray({ 0 });
+    EXPECT_FALSE(PropertyList::parse(cycle.bytes(0)));
+}
+
+TEST(PropertyList, RefusesListsAboveTheSizeLimit)
+{
+    const auto withData = [](qsizetype bytes) {
+        PropertyList dict = PropertyList::dictionary();
+        dict.insert("body", PropertyList::string(QString(bytes, u'x')));
+        return dict;
+    };
+    const QByteArray large = withData(PropertyList::kMaxBytes - 100).toBinary();
+    ASSERT_LE(large.size(), PropertyList::kMaxBytes);
+    const auto parsed = PropertyList::parse(large);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->root().value("body").string().size(), PropertyList::kMaxBytes - 100);
+    EXPECT_FALSE(PropertyList::parse(withData(PropertyList::kMaxBytes).toBinary()));
+    EXPECT_FALSE(PropertyList::parse(withData(PropertyList::kMaxBytes).toXml()));
+}
+
+// The structure check reads what the library's writer writes, whatever sizes its offsets and
+// references take, and big counts.
+TEST(PropertyList, ReadsListsOfEveryShapeWithinTheLimits)
+{
+    PropertyList many = PropertyList::array();
+    for (int i = 0; i < 70000; ++i)
+        many.append(PropertyList::integer(i));
+    PropertyList inner = PropertyList::array();
+    inner.append(PropertyList::string(QStringLiteral("deep inside")));
+    PropertyList entry = PropertyList::dictionary();
+    entry.insert("list", std::move(inner));
+    many.append(std::move(entry));
+    const QByteArray bytes = many.toBinary();
+    ASSERT_EQ(bytes.at(bytes.size() - 25), 3); // three-byte references
+    const auto parsed = PropertyList::parse(bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->root().size(), 70001);
+    EXPECT_EQ(parsed->root().at(69999).integer(), 69999);
+    EXPECT_EQ(parsed->root().at(70000).value("list").at(0).string(), "deep inside");
 }

@@ -46,9 +46,8 @@ protected:
 
 } // namespace
 
-// Both cases need the capture cursors to move only past committed records; they are enabled
-// with that change.
-TEST_F(UnwritableArchiveTest, DISABLED_RecordsDeliveredWhileTheDiskWasFullArriveOnceThereIsRoom)
+// Both cases rely on the capture cursors moving only past committed records.
+TEST_F(UnwritableArchiveTest, RecordsDeliveredWhileTheDiskWasFullArriveOnceThereIsRoom)
 {
     BCTEST_IN_SANDBOX(Sandbox::ownMounts);
     // The archive's folder on a small disk of its own; the system's database elsewhere.
@@ -91,7 +90,7 @@ TEST_F(UnwritableArchiveTest, DISABLED_RecordsDeliveredWhileTheDiskWasFullArrive
     EXPECT_EQ(store->count(), 7);
 }
 
-TEST_F(UnwritableArchiveTest, DISABLED_RecordsOfARunWithAReadOnlyArchiveArriveOnceItIsWritable)
+TEST_F(UnwritableArchiveTest, RecordsOfARunWithAReadOnlyArchiveArriveOnceItIsWritable)
 {
     BCTEST_IN_SANDBOX(Sandbox::ordinaryUser);
     db = std::make_unique<UsernotedDbBuilder>(usernotedPathInHome());

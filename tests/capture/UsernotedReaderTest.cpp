@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(UsernotedReaderTest, FirstReadTakesEveryRecordAndMovesTheCursors)
+TEST_F(UsernotedReaderTest, FirstReadTakesEveryRecordAndThePollMovesTheCursors)
 {
     db.addRecord(10, 1, Blob::request("Meeting", "At ten"), 100.0);
     db.addRecord(11, 7, Blob::request("Who", "Unknown app"), 101.0);
@@ -60,16 +60,19 @@ TEST_F(UsernotedReaderTest, FirstReadTakesEveryRecordAndMovesTheCursors)
     EXPECT_EQ(records[1].appName, "app_id_7");
     EXPECT_EQ(records[2].appBundleId, "");
     EXPECT_EQ(records[3].appBundleId, "app_id_3");
+    // A read alone moves no cursor: only what is stored does.
+    EXPECT_EQ(listener->lastSeenTimestamp(), 0);
+    EXPECT_FALSE(defaults.contains("lastSeenUsernotedTimestamp"));
 
+    poll(*listener);
+    EXPECT_EQ(store->count(), 4);
     EXPECT_EQ(listener->lastSeenTimestamp(), 102.5);
     EXPECT_EQ(listener->lastSeenRecIds(), (QSet<qint64> { 13 }));
     EXPECT_EQ(listener->lastSeenRecId(), 13);
     EXPECT_EQ(defaults.doubleValue("lastSeenUsernotedTimestamp"), 102.5);
     EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), 13);
     EXPECT_EQ(store->lastSeenUsernotedRecIds(), (QSet<qint64> { 13 }));
-    // The diagnostics learn the id in a later step of the event loop.
-    EXPECT_EQ(diagnostics.lastSeenRecId(), 0);
-    EXPECT_TRUE(waitUntil([&] { return diagnostics.lastSeenRecId() == 13; }));
+    EXPECT_EQ(diagnostics.lastSeenRecId(), 13);
 }
 
 TEST_F(UsernotedReaderTest, RunningAppGivesTheDisplayName)
@@ -95,20 +98,21 @@ TEST_F(UsernotedReaderTest, OverlapEqualTimesAndTheIdSet)
     db.addRecord(3, 1, Blob::request("at since", "x"), 100.0);
     db.addRecord(4, 1, Blob::request("at since, new", "x"), 100.0);
     auto listener = makeListener();
-    // Cursor at 100 with record 3 already processed there.
+    // Cursor at 100 with record 3 already processed there; 3 is the highest id processed.
     store->saveUsernotedCursor({ 3 }, 100.0);
     defaults.setInteger("lastSeenUsernotedRecId", 3);
-    listener->startCatchUp();
-    ASSERT_TRUE(waitUntil([&] { return listener->lastSeenTimestamp() == 100.0 && !listener->isCatchUpRunning(); }));
-    QCoreApplication::processEvents();
-    // The catch-up read 2 and 4 but found nothing newer than its start: the set stays as stored.
-    ASSERT_EQ(listener->lastSeenRecIds(), (QSet<qint64> { 3 }));
+    runCatchUp(*listener);
+    // The catch-up took record 4 at the cursor's instant (2 lies in the two seconds below the
+    // cursor and was processed, 3 is in the set): 4 joins the set.
+    EXPECT_EQ(store->count(), 1);
+    EXPECT_EQ(listener->lastSeenTimestamp(), 100.0);
+    ASSERT_EQ(listener->lastSeenRecIds(), (QSet<qint64> { 3, 4 }));
+    EXPECT_EQ(store->lastSeenUsernotedRecIds(), (QSet<qint64> { 3, 4 }));
 
-    // A new record at the same instant: the overlap below comes back, the processed id does not,
-    // and the ids read at the cursor's instant join its set.
+    // A new record at the same instant: the processed ids do not come back.
     db.addRecord(5, 1, Blob::request("same instant", "x"), 100.0);
-    const auto records = listener->readUsernoted(100.0);
-    EXPECT_EQ(noteIds(records), (QList<qint64> { 2, 4, 5 }));
+    EXPECT_EQ(noteIds(listener->readUsernoted(100.0)), (QList<qint64> { 5 }));
+    poll(*listener);
     EXPECT_EQ(listener->lastSeenTimestamp(), 100.0);
     EXPECT_EQ(listener->lastSeenRecIds(), (QSet<qint64> { 3, 4, 5 }));
     EXPECT_EQ(store->lastSeenUsernotedRecIds(), (QSet<qint64> { 3, 4, 5 }));
@@ -117,16 +121,24 @@ TEST_F(UsernotedReaderTest, OverlapEqualTimesAndTheIdSet)
     db.addRecord(6, 1, Blob::request("a", "x"), 120.5);
     db.addRecord(7, 1, Blob::request("b", "x"), 120.5);
     db.addRecord(8, 1, Blob::request("c", "x"), 121.0);
-    EXPECT_EQ(noteIds(listener->readUsernoted(100.0)), (QList<qint64> { 2, 6, 7, 8 }));
+    EXPECT_EQ(noteIds(listener->readUsernoted(100.0)), (QList<qint64> { 6, 7, 8 }));
+    poll(*listener);
     EXPECT_EQ(listener->lastSeenTimestamp(), 121.0);
     EXPECT_EQ(listener->lastSeenRecIds(), (QSet<qint64> { 8 }));
     EXPECT_EQ(defaults.doubleValue("lastSeenUsernotedTimestamp"), 121.0);
     EXPECT_EQ(store->lastSeenUsernotedRecIds(), (QSet<qint64> { 8 }));
     EXPECT_EQ(listener->lastSeenRecId(), 8);
 
-    // Nothing new: only the two-second overlap (119..121) comes back, minus the processed id 8.
-    EXPECT_EQ(noteIds(listener->readUsernoted(121.0)), (QList<qint64> { 6, 7 }));
+    // Nothing new: the two seconds below the cursor hold only records already processed.
+    EXPECT_TRUE(listener->readUsernoted(121.0).isEmpty());
+    // A record committed late inside those two seconds has a higher id: it is taken.
+    db.addRecord(9, 1, Blob::request("late", "x"), 120.0);
+    EXPECT_EQ(noteIds(listener->readUsernoted(121.0)), (QList<qint64> { 9 }));
+    poll(*listener);
+    EXPECT_EQ(listener->lastSeenTimestamp(), 121.0);
     EXPECT_EQ(listener->lastSeenRecIds(), (QSet<qint64> { 8 }));
+    EXPECT_EQ(listener->lastSeenRecId(), 9);
+    EXPECT_EQ(store->count(), 6);
 }
 
 TEST_F(UsernotedReaderTest, RecordWithoutTextStillMovesTheTimeCursor)
@@ -137,6 +149,7 @@ TEST_F(UsernotedReaderTest, RecordWithoutTextStillMovesTheTimeCursor)
     db.addRecord(4, 1, QByteArray("garbage"), 230.0);
     auto listener = makeListener();
     EXPECT_EQ(noteIds(listener->readUsernoted(0)), (QList<qint64> { 1 }));
+    poll(*listener);
     EXPECT_EQ(listener->lastSeenTimestamp(), 230.0);
     EXPECT_EQ(listener->lastSeenRecIds(), (QSet<qint64> { 4 }));
     // The id cursor counts returned records only.
@@ -149,17 +162,40 @@ TEST_F(UsernotedReaderTest, IdsBelowTheRecordCursorLeaveItAlone)
     defaults.setInteger("lastSeenUsernotedRecId", 500);
     store->saveUsernotedCursor({}, 10.0);
     auto listener = makeListener();
-    listener->startCatchUp();
-    ASSERT_TRUE(waitUntil([&] { return listener->lastSeenRecId() == 500 && !listener->isCatchUpRunning(); }));
-    QCoreApplication::processEvents();
-    diagnostics.setLastSeenRecId(-1); // a marker: the read must not touch it
+    runCatchUp(*listener);
+    ASSERT_EQ(listener->lastSeenRecId(), 500);
+    diagnostics.setLastSeenRecId(-1); // a marker: the poll must not touch it
     db.addRecord(40, 1, Blob::request("late", "arrival"), 50.0);
     EXPECT_EQ(noteIds(listener->readUsernoted(10.0)), (QList<qint64> { 40 }));
+    poll(*listener);
+    EXPECT_TRUE(logMessages().contains("Found 1 new record(s)"));
     EXPECT_EQ(listener->lastSeenRecId(), 500);
     EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), 500);
-    QCoreApplication::processEvents();
     EXPECT_EQ(diagnostics.lastSeenRecId(), -1);
     EXPECT_EQ(listener->lastSeenTimestamp(), 50.0);
+}
+
+// Blobs are decoded in parallel, a page at a time: every record of every page arrives, in order,
+// and the poll stores them all.
+TEST_F(UsernotedReaderTest, AReadOfSeveralPagesTakesEveryRecordInOrder)
+{
+    const int count = 2 * bc::UsernotedReader::kPageRows + 77;
+    db.begin();
+    for (int i = 1; i <= count; ++i)
+        db.addRecord(i, 1, Blob::request(QStringLiteral("Title %1").arg(i), "Body"), 1000.0 + (i / 3) * 0.5);
+    db.commit();
+    auto listener = makeListener();
+    const auto records = listener->readUsernoted(0);
+    ASSERT_EQ(records.size(), count);
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(records[i].noteId, i + 1);
+        ASSERT_EQ(records[i].title, QStringLiteral("Title %1").arg(i + 1));
+    }
+    EXPECT_EQ(bc::NotificationListener::readUsernotedCatchUp(db.path(), {}, 0).records.size(), count);
+    poll(*listener);
+    EXPECT_EQ(store->count(), count);
+    EXPECT_EQ(listener->lastSeenRecId(), count);
+    EXPECT_EQ(listener->lastSeenTimestamp(), 1000.0 + (count / 3) * 0.5);
 }
 
 TEST_F(UsernotedReaderTest, ReadingLeavesTheWriteAheadLogUntouched)

@@ -78,9 +78,8 @@ TEST_F(SafeModeReportTest, NoCapturedTitleOrBodyReachesTheSafeReport)
 
     auto listener = makeListener();
     listener->start();
-    ASSERT_TRUE(waitUntil([&] { return listener->hasPollTimer() && !listener->isCatchUpRunning(); }));
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return listener->hasPollTimer(); }));
+    ASSERT_TRUE(waitIdle(*listener));
     ASSERT_TRUE(waitUntil([&] { return store->count() >= 3; })) << store->count();
 
     // Arriving while it runs: the poll, the legacy import and one more Accessibility capture.
@@ -98,7 +97,8 @@ TEST_F(SafeModeReportTest, NoCapturedTitleOrBodyReachesTheSafeReport)
     n.body = b6;
     n.timestamp = clock.now();
     listener->captureAX(n);
-    QCoreApplication::processEvents();
+    // The polls read and store on a worker.
+    ASSERT_TRUE(waitIdle(*listener));
     ASSERT_EQ(store->count(), 6);
 
     // Each path that logs a capture did log one.

@@ -34,6 +34,28 @@ TEST(FakeClock, RunsDueWorkInTimeOrderAtItsDueTime)
     EXPECT_EQ(ran, (std::vector<std::pair<int, qint64>> { { 5, 500 }, { 4, 1000 } }));
 }
 
+TEST(FakeClock, SettingTheWallClockLeavesPendingWorkDueOnTime)
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000);
+    FakeClock clock(start);
+    QObject ctx;
+    int runs = 0;
+    clock.singleShot(30000, &ctx, [&] { ++runs; });
+    clock.advance(10000);
+    clock.set(start.addSecs(-3600)); // set back an hour
+    EXPECT_EQ(clock.monotonicMs(), 10000);
+    clock.advance(20000);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(clock.now(), start.addSecs(-3600 + 20));
+    EXPECT_EQ(clock.monotonicMs(), 30000);
+    clock.set(start.addSecs(7200)); // and forward two hours: nothing falls due by that alone
+    clock.singleShot(1000, &ctx, [&] { ++runs; });
+    clock.set(start.addSecs(10800));
+    EXPECT_EQ(clock.pending(), 1);
+    clock.advance(1000);
+    EXPECT_EQ(runs, 2);
+}
+
 TEST(FakeClock, CancelAndVanishedContextSkipWork)
 {
     FakeClock clock;
@@ -63,6 +85,9 @@ TEST(SystemClock, RunsOnEventLoopAndCancels)
     QCoreApplication::processEvents();
     EXPECT_FALSE(cancelledRan);
     EXPECT_LE(std::abs(clock.now().msecsTo(QDateTime::currentDateTime())), 1000);
+    const qint64 before = clock.monotonicMs();
+    bctest::waitUntil([] { return false; }, 20);
+    EXPECT_GE(clock.monotonicMs() - before, 20);
 }
 
 // A clock that goes before the owner of one of its pending timers (static objects at exit):

@@ -54,6 +54,55 @@ TEST_F(StoreTest, OneTimeCodePurge)
         EXPECT_EQ(left.contains(i), !cases[i - 1].deleted) << cases[i - 1].title << " / " << cases[i - 1].body;
 }
 
+// Every keyword, in the title and in the body, in lower case and with its ASCII letters in upper
+// case. Each text holds no other keyword and no run of four digits.
+TEST_F(StoreTest, OneTimeCodeKeywords)
+{
+    const char* keywords[] = { "otp", "2fa", "two-factor", "two factor", "verification code", "verify",
+        "your code", "codice", "codice monouso", "bestätigungscode", "einmalpasswort", "code de vérification",
+        "code de verification", "passcode", "authenticate", "one-time", "einmalig" };
+    // Texts close to a keyword that are none.
+    const char* nearMisses[] = { "2 fa", "two-fa", "verificationcode", "verifi", "yourcode", "codic",
+        "bestatigungscode", "einmal passwort", "pass code", "authentic", "one time", "onetime", "o t p" };
+    bc::CofraStore& s = open();
+    qint64 id = 1;
+    QHash<qint64, QString> expectedGone;
+    for (const char* k : keywords) {
+        const QString word = QString::fromUtf8(k);
+        QString upper = word;
+        for (QChar& c : upper)
+            if (c.unicode() < 128)
+                c = c.toUpper();
+        for (const QString& text : { word, upper }) {
+            expectedGone.insert(id, text + " (title)");
+            ASSERT_TRUE(s.insertSystem(note("com.a", "Re: " + text + " inside", "", ago(7200), id++)));
+            expectedGone.insert(id, text + " (body)");
+            ASSERT_TRUE(s.insertSystem(note("com.a", "Hello", "Here is " + text + ".", ago(7200), id++)));
+        }
+    }
+    QHash<qint64, QString> expectedKept;
+    for (const char* miss : nearMisses) {
+        expectedKept.insert(id, QString::fromUtf8(miss));
+        ASSERT_TRUE(s.insertSystem(note("com.a", QString::fromUtf8(miss), QString::fromUtf8(miss), ago(7200), id++)));
+    }
+    EXPECT_EQ(s.deleteOneTimeCodes(1), expectedGone.size());
+    QSet<qint64> left;
+    for (const auto& n : s.fetch(1000))
+        left.insert(n.noteId);
+    for (auto it = expectedGone.cbegin(); it != expectedGone.cend(); ++it)
+        EXPECT_FALSE(left.contains(it.key())) << it.value().toStdString();
+    for (auto it = expectedKept.cbegin(); it != expectedKept.cend(); ++it)
+        EXPECT_TRUE(left.contains(it.key())) << it.value().toStdString();
+    // "codice monouso" also holds "codice": the statement must name it all the same.
+    const QString statement = QString::fromUtf8(bc::CofraStore::oneTimeCodeStatement());
+    for (const char* k : keywords) {
+        const QString word = QString::fromUtf8(k);
+        EXPECT_TRUE(statement.contains("LOWER(title) LIKE '%" + word + "%'")) << k;
+        EXPECT_TRUE(statement.contains("LOWER(body)  LIKE '%" + word + "%'")) << k;
+    }
+    EXPECT_EQ(statement.count(" LIKE "), 2 * static_cast<int>(std::size(keywords)));
+}
+
 TEST_F(StoreTest, OneTimeCodePurgeWithHugeAgesDeletesNothingRecent)
 {
     bc::CofraStore& s = open();

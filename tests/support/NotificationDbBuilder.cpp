@@ -64,6 +64,92 @@ QByteArray KeyedArchiveBuilder::toBinary() const
     return archive.toBinary();
 }
 
+namespace {
+
+void appendBigEndian(QByteArray& out, quint64 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// A marker with its count: in the low nibble, or 0xF and a 4-byte integer object after it.
+QByteArray markerWithCount(quint8 type, qsizetype count)
+{
+    QByteArray out;
+    if (count < 15) {
+        out.append(static_cast<char>(type | count));
+    } else {
+        out.append(static_cast<char>(type | 0x0f));
+        out.append('\x12');
+        appendBigEndian(out, static_cast<quint64>(count), 4);
+    }
+    return out;
+}
+
+} // namespace
+
+qint64 RawBinaryPlist::addArray(const QList<qint64>& elements)
+{
+    QByteArray object = markerWithCount(0xa0, elements.size());
+    for (qint64 e : elements)
+        appendBigEndian(object, static_cast<quint64>(e), 4);
+    m_objects.push_back(object);
+    return static_cast<qint64>(m_objects.size()) - 1;
+}
+
+qint64 RawBinaryPlist::addDictionary(const QList<std::pair<qint64, qint64>>& keysAndValues)
+{
+    QByteArray object = markerWithCount(0xd0, keysAndValues.size());
+    for (const auto& kv : keysAndValues)
+        appendBigEndian(object, static_cast<quint64>(kv.first), 4);
+    for (const auto& kv : keysAndValues)
+        appendBigEndian(object, static_cast<quint64>(kv.second), 4);
+    m_objects.push_back(object);
+    return static_cast<qint64>(m_objects.size()) - 1;
+}
+
+qint64 RawBinaryPlist::addString(const QByteArray& ascii)
+{
+    m_objects.push_back(markerWithCount(0x50, ascii.size()) + ascii);
+    return static_cast<qint64>(m_objects.size()) - 1;
+}
+
+QByteArray RawBinaryPlist::bytes(qint64 top) const
+{
+    QByteArray out("bplist00");
+    std::vector<quint64> offsets;
+    for (const QByteArray& object : m_objects) {
+        offsets.push_back(static_cast<quint64>(out.size()));
+        out.append(object);
+    }
+    const quint64 table = static_cast<quint64>(out.size());
+    for (quint64 offset : offsets)
+        appendBigEndian(out, offset, 4);
+    out.append(QByteArray(6, '\0'));
+    out.append('\x04'); // offset size
+    out.append('\x04'); // reference size
+    appendBigEndian(out, m_objects.size(), 8);
+    appendBigEndian(out, static_cast<quint64>(top), 8);
+    appendBigEndian(out, table, 8);
+    return out;
+}
+
+QByteArray RawBinaryPlist::nestedArrays(int depth)
+{
+    RawBinaryPlist plist;
+    for (int i = 0; i < depth; ++i)
+        plist.addArray(i + 1 < depth ? QList<qint64> { i + 1 } : QList<qint64> {});
+    return plist.bytes(0);
+}
+
+QByteArray RawBinaryPlist::sharedArrays(int levels)
+{
+    RawBinaryPlist plist;
+    for (int i = 0; i < levels; ++i)
+        plist.addArray(i + 1 < levels ? QList<qint64> { i + 1, i + 1 } : QList<qint64> {});
+    return plist.bytes(0);
+}
+
 QByteArray UsernotedBlob::request(const QString& title, const QString& body, const QString& subtitle, int padTo)
 {
     PropertyList req = PropertyList::dictionary();

@@ -38,6 +38,26 @@ private:
     bc::PropertyList m_root = bc::PropertyList::dictionary();
 };
 
+// A binary property list written object by object, for shapes the library's own writer never
+// makes: nesting far deeper than any real list, one object referenced from many places, cycles.
+class RawBinaryPlist {
+public:
+    // Each adds an object and returns its index; references may name objects added later.
+    qint64 addArray(const QList<qint64>& elements);
+    qint64 addDictionary(const QList<std::pair<qint64, qint64>>& keysAndValues);
+    qint64 addString(const QByteArray& ascii);
+    QByteArray bytes(qint64 top = 0) const;
+
+    // `depth` arrays, each holding the next; the innermost one is empty.
+    static QByteArray nestedArrays(int depth);
+    // `levels` arrays, each holding the next one twice: a few hundred bytes that stand for
+    // 2^levels objects.
+    static QByteArray sharedArrays(int levels);
+
+private:
+    std::vector<QByteArray> m_objects; // encoded, references as 4-byte indexes
+};
+
 // Record blobs of the usernoted database.
 struct UsernotedBlob {
     // {"req": {"titl", "body", "subt"}} with only the non-empty texts, plus some filler keys the

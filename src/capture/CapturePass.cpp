@@ -1,0 +1,164 @@
+#include "capture/CapturePass.h"
+
+#include "platform/Time2001.h"
+#include "store/CofraStore.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+namespace bc {
+
+namespace {
+
+// Saves the cursors after a commit when the last save is at least kSaveIntervalMs old.
+class SaveThrottle {
+public:
+    explicit SaveThrottle(std::function<bool()> save) : m_save(std::move(save)) {}
+    void afterCommit()
+    {
+        if (!m_sinceSave.isValid() || m_sinceSave.elapsed() >= CapturePass::kSaveIntervalMs)
+            now();
+    }
+    void now()
+    {
+        if (m_save())
+            m_sinceSave.start();
+    }
+
+private:
+    std::function<bool()> m_save; // false: nothing to save
+    QElapsedTimer m_sinceSave;
+};
+
+} // namespace
+
+const CapturedNotification* CapturePass::worthStoring(const Context& context, const CapturedNotification& record,
+    double delivered, Outcome& outcome)
+{
+    ++outcome.found;
+    const bool kept = !context.cutoff || delivered >= *context.cutoff;
+    outcome.keptAny = outcome.keptAny || kept;
+    return kept && !context.isExcluded(record.appBundleId) ? &record : nullptr;
+}
+
+void CapturePass::keepRecentNames(Outcome& outcome)
+{
+    if (outcome.recentlyAdded.size() > kRecentNames)
+        outcome.recentlyAdded.remove(0, outcome.recentlyAdded.size() - kRecentNames);
+}
+
+qsizetype CapturePass::storeInOrder(const Context& context, const QList<const CapturedNotification*>& entries,
+    Outcome& outcome, const std::function<void(qsizetype end)>& committed)
+{
+    const qsizetype count = entries.size();
+    qsizetype done = 0;
+    QList<CapturedNotification> batch;
+    while (done < count) {
+        // The next transaction: up to kBatchRows records, with the entries between them that
+        // need nothing stored.
+        batch.clear();
+        qsizetype first = -1;
+        qsizetype end = done;
+        for (; end < count && batch.size() < CofraStore::kBatchRows; ++end) {
+            if (!entries[end])
+                continue;
+            if (first < 0)
+                first = end;
+            batch.append(*entries[end]);
+        }
+        while (end < count && !entries[end])
+            ++end;
+        if (!batch.isEmpty()) {
+            const std::optional<QList<bool>> added = context.store.insertSystemBatch(batch);
+            if (!added) {
+                outcome.failed = true;
+                if (first > done)
+                    committed(first);
+                return first;
+            }
+            for (qsizetype i = 0; i < added->size(); ++i) {
+                if (!added->at(i))
+                    continue;
+                ++outcome.added;
+                outcome.recentlyAdded.append(batch[i].appName);
+            }
+            // Only the last names can show in the log; drop the others now and then.
+            if (outcome.recentlyAdded.size() > 2 * kRecentNames)
+                keepRecentNames(outcome);
+        }
+        done = end;
+        committed(done);
+    }
+    return count;
+}
+
+CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, const QString& path,
+    const UsernotedCursor& from, KeyedArchive::Screening screening, const UsernotedReader::DisplayName& displayName)
+{
+    UsernotedOutcome outcome;
+    outcome.cursor = from.notAfter(context.now);
+    UsernotedCursor saved = from;
+    SaveThrottle save([&] {
+        if (outcome.cursor == saved)
+            return false;
+        context.store.saveUsernotedCursors(outcome.cursor.recIds, outcome.cursor.timestamp, outcome.cursor.recId,
+            context.now);
+        saved = outcome.cursor;
+        return true;
+    });
+    QList<const CapturedNotification*> entries;
+    outcome.opened = UsernotedReader::read(path, from, context.now, screening, displayName,
+        [&](QList<UsernotedReader::Row>& page) {
+            entries.clear();
+            for (const UsernotedReader::Row& row : std::as_const(page))
+                entries.append(row.record ? worthStoring(context, *row.record, row.delivered, outcome) : nullptr);
+            qsizetype passed = 0;
+            const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
+                for (; passed < end; ++passed) {
+                    const UsernotedReader::Row& row = page[passed];
+                    outcome.cursor.pass(row.recId, row.delivered, row.record.has_value(), context.now);
+                }
+                save.afterCommit();
+            });
+            return done == page.size();
+        });
+    save.now();
+    keepRecentNames(outcome);
+    return outcome;
+}
+
+CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QString& path, int since,
+    const std::optional<LegacyReader::AppNames>& appNames, const LegacyReader::DisplayName& displayName,
+    const QDateTime& now)
+{
+    LegacyOutcome outcome;
+    outcome.noteId = since;
+    int saved = since;
+    SaveThrottle save([&] {
+        if (outcome.noteId == saved)
+            return false;
+        context.store.saveLastSeenSystemNoteId(outcome.noteId);
+        saved = outcome.noteId;
+        return true;
+    });
+    QList<const CapturedNotification*> entries;
+    outcome.opened = LegacyReader::read(path, since, appNames, displayName, now,
+        [&](QList<CapturedNotification>& page) {
+            entries.clear();
+            for (const CapturedNotification& n : std::as_const(page))
+                entries.append(worthStoring(context, n, time2001::fromDateTime(n.timestamp), outcome));
+            const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
+                if (end == 0)
+                    return;
+                // Ascending note ids: the last entry done is the highest.
+                outcome.noteId = std::max(outcome.noteId, static_cast<int>(page[end - 1].noteId));
+                save.afterCommit();
+            });
+            return done == page.size();
+        });
+    save.now();
+    keepRecentNames(outcome);
+    return outcome;
+}
+
+} // namespace bc

@@ -1,0 +1,28 @@
+#pragma once
+// Where reading the usernoted database stands: the delivery time of the newest row processed,
+// the record ids processed at exactly that time, and the highest record id processed.
+// Processed means stored in the archive, found there already, or knowingly left out (an app
+// that is excluded, a row without text, a record older than the retention period); nothing a
+// failed insert left behind.
+
+#include <QSet>
+
+namespace bc {
+
+struct UsernotedCursor {
+    double timestamp = 0; // seconds since 2001
+    QSet<qint64> recIds;
+    qint64 recId = 0;
+
+    // Moves past one processed row (hasRecord: the row gave a record, with text). The time never
+    // moves past `now`: a record dated in the future would hide everything delivered before its
+    // date. Rows below the time (the overlap that every read takes in again) leave it alone.
+    void pass(qint64 rowId, double delivered, bool hasRecord, double now);
+    // This cursor with its time no later than `now`, for a cursor that an earlier version took
+    // from a record dated in the future, or one taken before the clock was set back.
+    UsernotedCursor notAfter(double now) const;
+
+    bool operator==(const UsernotedCursor&) const = default;
+};
+
+} // namespace bc

@@ -1,0 +1,139 @@
+// Writes of the database layers: a short lock held by another connection, batches of records
+// stored in one transaction, and the cursor writers that follow those commits.
+
+#include "StoreTestUtil.h"
+
+#include <QDir>
+#include <thread>
+
+using namespace storetest;
+
+namespace {
+
+QList<bc::CapturedNotification> records(qint64 firstId, int count)
+{
+    QList<bc::CapturedNotification> out;
+    for (int i = 0; i < count; ++i)
+        out.append(note("com.a", QStringLiteral("Record %1").arg(firstId + i), "b", kNow, firstId + i));
+    return out;
+}
+
+} // namespace
+
+TEST_F(StoreTest, AShortLockByAnotherConnectionDelaysInsertsInsteadOfFailingThem)
+{
+    bc::CofraStore& s = open();
+    Raw other(path);
+    other.exec("BEGIN IMMEDIATE;");
+    other.exec("INSERT INTO notifications (system_note_id, title) VALUES (1, 'held');");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec("COMMIT;");
+    });
+    const bool single = s.insertSystem(note("com.a", "waited", "b", kNow, 2));
+    const auto batch = s.insertSystemBatch(records(3, 2));
+    const bool live = s.insert(note("com.a", "live", "b", kNow));
+    release.join();
+    EXPECT_TRUE(single);
+    EXPECT_EQ(batch, (QList<bool> { true, true }));
+    EXPECT_TRUE(live);
+    EXPECT_EQ(s.count(), 5);
+}
+
+TEST_F(StoreTest, ABatchIsStoredInOneTransactionAndTellsWhichRowsWereAdded)
+{
+    bc::CofraStore& s = open();
+    ASSERT_TRUE(s.insertSystem(note("com.a", "already", "b", kNow, 5)));
+    QList<bc::CapturedNotification> batch = records(1, 1200);
+    batch[9].title = "changed"; // note id 10
+    batch.append(note("com.a", "again in the batch", "b", kNow, 7));
+    const auto added = s.insertSystemBatch(batch);
+    ASSERT_TRUE(added.has_value());
+    ASSERT_EQ(added->size(), batch.size());
+    for (qsizetype i = 0; i < added->size(); ++i) {
+        const qint64 id = batch[i].noteId;
+        const bool expected = id != 5 && i != batch.size() - 1;
+        EXPECT_EQ(added->at(i), expected) << "record " << i << " note id " << id;
+    }
+    EXPECT_EQ(s.count(), 1200);
+    Raw raw(path);
+    EXPECT_EQ(raw.column("SELECT title FROM notifications WHERE system_note_id = 10"), QStringList { "changed" });
+    EXPECT_EQ(raw.column("SELECT title FROM notifications WHERE system_note_id = 5"), QStringList { "already" });
+    EXPECT_EQ(raw.column("SELECT title FROM notifications WHERE system_note_id = 7"), QStringList { "Record 7" });
+    EXPECT_EQ(s.insertSystemBatch({}), QList<bool>());
+}
+
+TEST_F(StoreTest, ABatchWithARecordThatCannotBeStoredLeavesNothingBehind)
+{
+    bc::CofraStore& s = open();
+    {
+        Raw raw(path);
+        // What a full disk or a damaged file does to one insert.
+        raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON notifications WHEN NEW.system_note_id = 3"
+                 " BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    }
+    EXPECT_FALSE(s.insertSystemBatch(records(1, 5)).has_value());
+    EXPECT_EQ(s.count(), 0);
+    // The connection is usable again at once: no transaction was left open.
+    EXPECT_EQ(s.insertSystemBatch(records(4, 2)), (QList<bool> { true, true }));
+    EXPECT_TRUE(s.insert(note("com.a", "live", "b", kNow)));
+    {
+        Raw raw(path);
+        raw.exec("DROP TRIGGER refuse;");
+    }
+    EXPECT_EQ(s.insertSystemBatch(records(1, 5)), (QList<bool> { true, true, true, false, false }));
+    EXPECT_EQ(s.count(), 6);
+}
+
+TEST_F(StoreTest, ABatchIntoAnArchiveThatDidNotOpenFails)
+{
+    QDir().mkpath(path); // a folder where the file should be
+    bc::CofraStore& s = open();
+    ASSERT_FALSE(s.isOpen());
+    EXPECT_FALSE(s.insertSystemBatch(records(1, 3)).has_value());
+    EXPECT_FALSE(s.insertSystemBatch({}).has_value());
+}
+
+TEST_F(StoreTest, UsernotedCursorsAreSavedTogetherAndOnlyForward)
+{
+    bc::CofraStore& s = open();
+    const double now = 700000000.0;
+    s.saveUsernotedCursors({ 1, 2 }, now - 100, 20, now);
+    EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2 }));
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 100);
+    EXPECT_EQ(s.lastSeenUsernotedRecId(), 20);
+    // In one write: the file holds all three.
+    bc::UserDefaults reread(defaults->filePath());
+    EXPECT_EQ(reread.integer("lastSeenUsernotedRecId"), 20);
+    EXPECT_EQ(reread.doubleValue("lastSeenUsernotedTimestamp"), now - 100);
+    // Each cursor only moves forward, by its own rule.
+    s.saveUsernotedCursors({ 3 }, now - 200, 30, now);
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 100);
+    EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2 }));
+    EXPECT_EQ(s.lastSeenUsernotedRecId(), 30);
+    s.saveUsernotedCursors({ 4 }, now - 50, 25, now);
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 50);
+    EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 4 }));
+    EXPECT_EQ(s.lastSeenUsernotedRecId(), 30);
+}
+
+TEST_F(StoreTest, ATimeCursorLeftInTheFutureGivesWay)
+{
+    bc::CofraStore& s = open();
+    const double now = 700000000.0;
+    s.saveUsernotedCursor({ 1 }, 1e300);
+    // The writer of a single cursor moves forward only.
+    s.saveUsernotedCursor({ 2 }, now);
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), 1e300);
+    // A stored time beyond the current one came from a record dated in the future (or a clock
+    // that was set back): an earlier time replaces it.
+    s.saveUsernotedCursors({ 2 }, now - 10, 2, now);
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 10);
+    EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 2 }));
+    // Once it lies in the past again, it only moves forward.
+    s.saveUsernotedCursors({ 3 }, now - 20, 3, now);
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 10);
+    s.saveUsernotedCursors({ 4 }, now - 5, 4, now);
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 5);
+    EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 4 }));
+}
