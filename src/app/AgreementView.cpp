@@ -22,8 +22,10 @@ AgreementView::AgreementView(int textMargin, QWidget* parent) : ui::Box(parent),
     m_text->setFont(ui::systemFont(11));
     m_text->document()->setDocumentMargin(textMargin);
     m_text->setPlainText(agreementText());
+    // The frame's fill shows through. No style sheet: one would keep the text and its scroll bar
+    // in the colours of the appearance it was polished in.
+    m_text->setAutoFillBackground(false);
     m_text->viewport()->setAutoFillBackground(false);
-    m_text->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     layout->addWidget(m_text);
 }
 

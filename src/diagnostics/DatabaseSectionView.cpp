@@ -82,9 +82,7 @@ DatabaseSectionView::DatabaseSectionView(DiagnosticsStore& store, CofraStore& ar
     symbol->setPixmap(DiagnosticsStyle::symbol(QStringLiteral("cylinder.split.1x2"), 11, green));
     header->addWidget(symbol);
     auto* title = new ui::Label(L10n::text(QStringLiteral("DATABASE")).toUpper(), DiagnosticsStyle::mono(10, QFont::DemiBold));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, green);
-    title->setPalette(titlePalette);
+    title->setColor(green);
     header->addWidget(title);
     m_refresh = new PlainButton(QStringLiteral("arrow.clockwise"), QString());
     m_refresh->setSymbolSize(10);
@@ -162,9 +160,7 @@ DatabaseSectionView::DatabaseSectionView(DiagnosticsStore& store, CofraStore& ar
     QFont italic = note->font();
     italic.setItalic(true);
     note->setFont(italic);
-    QPalette notePalette = note->palette();
-    notePalette.setColor(QPalette::WindowText, grey);
-    note->setPalette(notePalette);
+    note->setColor(grey);
     mode->addWidget(note);
     mode->addStretch(1);
     column->addLayout(mode);

@@ -95,14 +95,6 @@ QLabel* symbolLabel(const QString& name, int size, const QColor& color)
     return l;
 }
 
-void setTextColor(QWidget* w, const QColor& color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    w->setPalette(p);
-}
-
 } // namespace
 
 DiagnosticsView::DiagnosticsView(DiagnosticsStore& store, CofraStore& archive, QWidget* parent)
@@ -158,8 +150,9 @@ QWidget* DiagnosticsView::buildHeader()
     pillRow->setContentsMargins(10, 4, 10, 4);
     pillRow->setSpacing(5);
     pillRow->addWidget(symbolLabel(QStringLiteral("tray.full"), 10, blue));
-    m_captured = new ui::Label(QString(), DiagnosticsStyle::mono(11, QFont::Medium));
-    setTextColor(m_captured, blue);
+    auto* captured = new ui::Label(QString(), DiagnosticsStyle::mono(11, QFont::Medium));
+    captured->setColor(blue);
+    m_captured = captured;
     pillRow->addWidget(m_captured);
     row->addWidget(pill);
 

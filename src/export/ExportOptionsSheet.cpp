@@ -62,6 +62,15 @@ ui::Box* warningBox(const QString& symbol, const QString& text, qreal opacity, Q
     return box;
 }
 
+// A layout and every layout nested in it, to be measured afresh.
+void invalidateAll(QLayout* layout)
+{
+    layout->invalidate();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* nested = layout->itemAt(i)->layout())
+            invalidateAll(nested);
+}
+
 // A result row under the options: a symbol and a text in one colour.
 QWidget* resultRow(const QString& symbol, ui::Tint tint, ui::Label* text)
 {
@@ -296,8 +305,17 @@ void ExportOptionsSheet::refresh()
 
 void ExportOptionsSheet::fitHeight()
 {
+    // A hidden widget tells the layouts around it only on a later turn of the event loop, and the
+    // sheet's size is fixed: bring every layout up to date first, nested ones included, or a
+    // warning that went away would leave its height behind, spread over the rows that stay.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->layout()) {
+            invalidateAll(child->layout());
+            child->updateGeometry();
+        }
+    }
     QLayout* l = layout();
-    l->invalidate();
+    invalidateAll(l);
     l->activate();
     const int height = l->hasHeightForWidth() ? l->totalHeightForWidth(kWidth) : l->totalSizeHint().height();
     setFixedSize(kWidth, height);

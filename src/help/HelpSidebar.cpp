@@ -100,7 +100,9 @@ QItemSelectionModel::SelectionFlags HelpSidebar::selectionCommand(const QModelIn
 bool HelpSidebar::event(QEvent* e)
 {
     const bool handled = QListWidget::event(e);
-    if (e->type() == QEvent::ApplicationPaletteChange)
+    // A window gets the application's palette change; the sidebar inside it gets the palette
+    // change its window passes down.
+    if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange)
         applyColours();
     return handled;
 }

@@ -155,10 +155,16 @@ bool Label::event(QEvent* e)
     return r;
 }
 
+void Label::setColor(const QColor& fixed)
+{
+    m_fixed = fixed;
+    applyTint();
+}
+
 void Label::applyTint()
 {
     QPalette p = palette();
-    const QColor c = color(m_tint, m_opacity);
+    const QColor c = m_fixed.isValid() ? m_fixed : color(m_tint, m_opacity);
     if (p.color(QPalette::WindowText) == c && p.color(QPalette::Text) == c)
         return;
     p.setColor(QPalette::WindowText, c);

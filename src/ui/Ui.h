@@ -43,6 +43,8 @@ public:
 
     void setTint(Tint tint, qreal opacity = 1.0);
     Tint tint() const { return m_tint; }
+    // A fixed colour in place of the tint (a colour of its own that stays in every appearance).
+    void setColor(const QColor& color);
 
 protected:
     bool event(QEvent* e) override;
@@ -51,6 +53,7 @@ private:
     void applyTint();
     Tint m_tint = Tint::primary;
     qreal m_opacity = 1.0;
+    QColor m_fixed;
 };
 
 // A symbol image in one colour, painted at its size.

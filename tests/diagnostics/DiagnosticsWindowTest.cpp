@@ -14,7 +14,10 @@
 #include "diagnostics/PollCard.h"
 #include "diagnostics/StatusCard.h"
 #include "archive/PlainButton.h"
+#include "diagnostics/DiagnosticsStyle.h"
+#include "platform/Appearance.h"
 #include "platform/Clock.h"
+#include "platform/L10n.h"
 #include "store/CofraStore.h"
 
 #include <QClipboard>
@@ -289,4 +292,29 @@ TEST_F(DiagnosticsWindowTest, NewLinesKeepAReaderWhereTheyAre)
     store.log("newest", Level::info, Category::ax);
     QCoreApplication::processEvents();
     EXPECT_EQ(list->indexAt(QPoint(10, 5)).row(), 0);
+}
+
+TEST_F(DiagnosticsWindowTest, PaletteTextsKeepTheirColoursInBothAppearances)
+{
+    DiagnosticsView& v = open();
+    auto labelWithText = [&](const QString& text) -> QLabel* {
+        for (QLabel* l : v.findChildren<QLabel*>())
+            if (l->text() == text)
+                return l;
+        return nullptr;
+    };
+    auto textColour = [](QLabel* l) { return l->palette().color(l->foregroundRole()); };
+    QLabel* title = labelWithText(L10n::text("DATABASE").toUpper());
+    QLabel* note = labelWithText(L10n::text("diag.report.safeNote"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(note, nullptr);
+    for (const char* mode : { "dark", "light" }) {
+        Appearance::apply(QString::fromLatin1(mode));
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(textColour(title), DiagnosticsStyle::color(DiagnosticsStyle::lightGreen));
+        EXPECT_EQ(textColour(note), DiagnosticsStyle::color(DiagnosticsStyle::blueGrey));
+        EXPECT_EQ(textColour(v.capturedLabel()), DiagnosticsStyle::color(DiagnosticsStyle::lightBlue));
+    }
+    Appearance::apply("auto");
 }

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -438,4 +439,39 @@ TEST_F(ExportSheet, FromTheArchiveWindow)
             EXPECT_TRUE(bctest::fileBytes(file).contains("[hidden]"));
         }
     }
+}
+
+TEST_F(ExportSheet, TheSheetShrinksBackWhenTheWarningGoes)
+{
+    prefs().setGlobalPrivacyMode(true);
+    open(bcexport::mixedNotifications());
+    // The plain-text warning box is as tall as its text needs, never stretched by a sheet that
+    // kept the height of something that went away.
+    QWidget* plainWarning = nullptr;
+    for (QLabel* l : sheet->findChildren<QLabel*>())
+        if (l->text() == L10n::text("export.plaintextWarning"))
+            plainWarning = l->parentWidget();
+    ASSERT_NE(plainWarning, nullptr);
+    auto fitted = [&] {
+        QApplication::processEvents();
+        return plainWarning->height() == plainWarning->heightForWidth(plainWarning->width());
+    };
+    EXPECT_TRUE(fitted());
+    const int ready = sheet->height();
+
+    click(sheet->includeHiddenBox());
+    EXPECT_TRUE(fitted());
+    EXPECT_GT(sheet->height(), ready);
+    fakeAlerts->answer(1);
+    EXPECT_TRUE(fitted());
+    EXPECT_EQ(sheet->height(), ready);
+
+    click(card(ExportFormat::pdf));
+    EXPECT_TRUE(fitted());
+    click(sheet->includeHiddenBox());
+    fakeAlerts->answer(0);
+    EXPECT_TRUE(fitted());
+    click(sheet->includeHiddenBox());
+    EXPECT_TRUE(fitted());
+    EXPECT_EQ(sheet->height(), ready);
 }

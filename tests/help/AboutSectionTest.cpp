@@ -6,9 +6,11 @@
 #include "app/AgreementText.h"
 #include "app/OnboardingView.h"
 #include "help/AboutSection.h"
+#include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "ui/Ui.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -75,4 +77,31 @@ TEST(AboutSection, VersionAndLibraries)
     for (const QString& part : { QStringLiteral("Qt ") + v.qt, QStringLiteral("SQLite ") + v.sqlite,
              QStringLiteral("libplist ") + v.plist })
         EXPECT_TRUE(card.contains(part)) << card.toStdString();
+}
+
+TEST(AboutSection, TheAgreementFollowsAnAppearanceChangeWhileShown)
+{
+    Appearance::apply(QStringLiteral("dark"));
+    bctest::ShownHelpView shown(HelpSection::about);
+    auto* about = qobject_cast<AboutSection*>(shown.view.page());
+    ASSERT_NE(about, nullptr);
+    about->toggleEULA();
+    bctest::settle();
+    QTextEdit* text = about->agreementView();
+    QWidget* box = text->parentWidget();
+    // The text against the box behind it, as the user sees them.
+    auto contrast = [&] {
+        const QColor background = box->grab().toImage().pixelColor(4, box->height() / 2);
+        const QColor ink = text->palette().color(QPalette::Text);
+        return std::abs(ink.lightnessF() - background.lightnessF());
+    };
+    EXPECT_GT(contrast(), 0.4);
+    for (const char* mode : { "light", "dark", "light" }) {
+        SCOPED_TRACE(mode);
+        Appearance::apply(QString::fromLatin1(mode));
+        bctest::settle();
+        EXPECT_GT(contrast(), 0.4);
+        EXPECT_EQ(text->verticalScrollBar()->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+    }
+    Appearance::apply(QStringLiteral("auto"));
 }

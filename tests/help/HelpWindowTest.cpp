@@ -7,6 +7,7 @@
 #include "help/HelpSidebar.h"
 #include "help/HelpWindow.h"
 #include "help/HowItWorksSection.h"
+#include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
 
@@ -154,4 +155,24 @@ TEST(HelpWindow, ReturningToASectionBuildsItsPageAfresh)
     bctest::settle();
     EXPECT_FALSE(static_cast<AboutSection*>(view.page())->showEULA());
     EXPECT_EQ(bar->value(), 0) << "a new page starts at its top";
+}
+
+TEST(HelpWindow, TheSidebarFollowsAnAppearanceChangeWhileOpen)
+{
+    Appearance::apply(QStringLiteral("light"));
+    bctest::ShownHelpView shown(HelpSection::howItWorks);
+    HelpSidebar* sidebar = shown.view.sidebar();
+    // The background below the last row, as the user sees it.
+    auto background = [&] {
+        const QImage image = sidebar->grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() - 4);
+    };
+    EXPECT_GT(background().lightnessF(), 0.5);
+    Appearance::apply(QStringLiteral("dark"));
+    bctest::settle();
+    EXPECT_LT(background().lightnessF(), 0.5);
+    Appearance::apply(QStringLiteral("light"));
+    bctest::settle();
+    EXPECT_GT(background().lightnessF(), 0.5);
+    Appearance::apply(QStringLiteral("auto"));
 }
