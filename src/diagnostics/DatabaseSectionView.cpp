@@ -280,8 +280,11 @@ void DatabaseSectionView::createBackup()
     if (m_isCreatingBackup)
         return;
     setFlag(Flag::backup, true);
+    QPointer<DatabaseSectionView> self(this);
     const QString path = chooseLocation(QStringLiteral("diag.db.backup.panelTitle"), defaultBackupFileName(),
         QStringLiteral("diag.db.backup.saveBtn"));
+    if (!self)
+        return;
     if (path.isEmpty()) {
         setFlag(Flag::backup, false);
         return;
@@ -324,8 +327,11 @@ void DatabaseSectionView::exportReport()
     if (m_isExportingReport)
         return;
     setFlag(Flag::exportReport, true);
+    QPointer<DatabaseSectionView> self(this);
     const QString path = chooseLocation(QStringLiteral("diag.report.export.panelTitle"),
         DiagnosticsReport::defaultReportFileName(), QStringLiteral("diag.report.export.saveBtn"));
+    if (!self)
+        return;
     if (path.isEmpty()) {
         setFlag(Flag::exportReport, false);
         return;

@@ -77,7 +77,8 @@ private:
     // outlives it); the store is null when it has gone.
     template <class Work, class Done>
     void inBackground(Flag flag, Work work, Done done);
-    // The save panel's answer; empty when cancelled.
+    // The save panel's answer; empty when cancelled. The panel is modal and the view may be gone
+    // when it answers: callers look before they go on.
     QString chooseLocation(const QString& titleKey, const QString& proposedName, const QString& confirmKey);
 
     DiagnosticsStore& m_store;

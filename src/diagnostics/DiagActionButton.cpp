@@ -1,6 +1,7 @@
 #include "diagnostics/DiagActionButton.h"
 
 #include "diagnostics/DiagnosticsStyle.h"
+#include "export/ProgressSpinner.h"
 #include "ui/Ui.h"
 
 #include <QPainter>
@@ -84,12 +85,7 @@ void DiagActionButton::paintEvent(QPaintEvent*)
     int x = (width() - contentW) / 2;
     const QRectF glyph(x, (height() - kSpinner) / 2.0, kSpinner, kSpinner);
     if (m_loading) {
-        // The small indeterminate spinner: a three-quarter arc going round.
-        const QRectF arc = glyph.adjusted(2, 2, -2, -2);
-        p.setPen(QPen(DiagnosticsStyle::withOpacity(fg, 0.25), 1.5));
-        p.drawEllipse(arc);
-        p.setPen(QPen(fg, 1.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(arc, int(-m_angle * 16), 270 * 16 / 3);
+        ProgressSpinner::paint(p, glyph, fg, m_angle);
     } else {
         p.drawPixmap(QRectF(glyph.x() + (kSpinner - kIcon) / 2.0, glyph.y() + (kSpinner - kIcon) / 2.0, kIcon, kIcon).toRect(),
             DiagnosticsStyle::symbol(m_icon, kIcon, fg));

@@ -1,6 +1,6 @@
 #include "diagnostics/DiagDivider.h"
 
-#include "platform/Appearance.h"
+#include "diagnostics/DiagnosticsStyle.h"
 #include "ui/Ui.h"
 
 #include <QPainter>
@@ -22,7 +22,7 @@ void DiagDivider::paintEvent(QPaintEvent*)
 {
     // The separator colour of ui::Divider, weakened.
     QPainter p(this);
-    p.fillRect(rect(), ui::color(ui::Tint::primary, (Appearance::isDark() ? 0.16 : 0.12) * m_opacity));
+    p.fillRect(rect(), DiagnosticsStyle::withOpacity(ui::separator(), m_opacity));
 }
 
 } // namespace bc

@@ -12,6 +12,7 @@
 #include "ui/Ui.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -128,7 +129,7 @@ void ExportOptionsSheet::build()
     m_close->setObjectName(QStringLiteral("exportClose"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), ui::color(ui::Tint::secondary, 0.6)));
+    tintCloseSymbol();
     m_close->setIconSize(QSize(18, 18));
     m_close->setAccessibleName(t("action.close"));
     m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
@@ -240,6 +241,18 @@ void ExportOptionsSheet::build()
     PreferencesStore& prefs = PreferencesStore::shared();
     connect(&prefs, &PreferencesStore::globalPrivacyModeChanged, this, [this] { refresh(); });
     refresh();
+}
+
+void ExportOptionsSheet::tintCloseSymbol()
+{
+    m_close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), ui::color(ui::Tint::secondary, 0.6)));
+}
+
+void ExportOptionsSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        tintCloseSymbol();
 }
 
 QAbstractButton* ExportOptionsSheet::exportButton() const { return m_export; }

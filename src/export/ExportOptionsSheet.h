@@ -82,8 +82,13 @@ public slots:
     // Escape, the close button and Cancel dismiss the sheet.
     void reject() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void build();
+    // The close button's symbol in the secondary text colour of the appearance shown.
+    void tintCloseSymbol();
     void dismiss();
     void finishExport(const ExportResult& result);
     void setIncludePrivate(bool on);

@@ -22,14 +22,24 @@ void ProgressSpinner::hideEvent(QHideEvent*) { m_timer.stop(); }
 void ProgressSpinner::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    paint(p, QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size), ui::color(ui::Tint::secondary),
+        m_angle);
+}
+
+void ProgressSpinner::paint(QPainter& p, const QRectF& square, const QColor& color, qreal angle)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal pen = std::max(1.5, m_size / 8.0);
-    const QRectF r = QRectF((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size)
-                         .adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    p.setPen(QPen(ui::color(ui::Tint::secondary, 0.35), pen));
+    const qreal pen = std::max(1.5, square.width() / 8.0);
+    const QRectF r = square.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    QColor track = color;
+    track.setAlphaF(track.alphaF() * 0.35);
+    p.setPen(QPen(track, pen));
+    p.setBrush(Qt::NoBrush);
     p.drawEllipse(r);
-    p.setPen(QPen(ui::color(ui::Tint::secondary), pen, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(r, -m_angle * 16, 100 * 16);
+    p.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(r, qRound(-angle * 16), 100 * 16);
+    p.restore();
 }
 
 } // namespace bc

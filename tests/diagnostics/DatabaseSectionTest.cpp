@@ -336,6 +336,41 @@ TEST_F(DatabaseSectionTest, ClosingTheWindowMidwayStillLogsTheOutcome)
     ASSERT_TRUE(waitUntil([&] { return messages(diag()).contains("Database integrity check passed"); }));
 }
 
+// The save panel is modal, but the window can still go while it is open: the choice then
+// comes back to nothing, and nothing is written or logged.
+TEST_F(DatabaseSectionTest, AWindowClosedWhileTheSavePanelIsOpenDoesNothing)
+{
+    class ClosingPanel final : public SavePanel {
+    public:
+        explicit ClosingPanel(std::function<void()> close, QString answer)
+            : m_close(std::move(close)), m_answer(std::move(answer))
+        {
+        }
+        QString chooseSaveLocation(QWidget*, const SaveRequest&) override
+        {
+            m_close();
+            return m_answer;
+        }
+
+    private:
+        std::function<void()> m_close;
+        QString m_answer;
+    };
+    addRows(3);
+    using Run = void (DatabaseSectionView::*)();
+    for (const Run run : { &DatabaseSectionView::createBackup, &DatabaseSectionView::exportReport }) {
+        DatabaseSectionView& s = show();
+        diag().setEntries({});
+        const QString dest = out.path() + "/late.out";
+        SavePanel::setShared(std::make_unique<ClosingPanel>([this] { section.reset(); }, dest));
+        (s.*run)();
+        EXPECT_FALSE(section);
+        waitUntil([] { return false; }, 200);
+        EXPECT_FALSE(QFileInfo::exists(dest));
+        EXPECT_TRUE(diag().entries().isEmpty()) << messages(diag()).join('\n').toStdString();
+    }
+}
+
 TEST_F(DatabaseSectionTest, ExportDataOpensTheExportSheetWithTheFirst500)
 {
     addRows(520, 100);

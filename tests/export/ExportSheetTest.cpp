@@ -15,6 +15,7 @@
 #include "export/ExportOptionsSheet.h"
 #include "export/FormatCard.h"
 #include "platform/Alerts.h"
+#include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/FakeWorkspace.h"
 #include "platform/L10n.h"
@@ -474,4 +475,30 @@ TEST_F(ExportSheet, TheSheetShrinksBackWhenTheWarningGoes)
     click(sheet->includeHiddenBox());
     EXPECT_TRUE(fitted());
     EXPECT_EQ(sheet->height(), ready);
+}
+
+// The close button's symbol is drawn in the secondary text colour of the appearance shown, also
+// after the appearance changed while the sheet was open.
+TEST_F(ExportSheet, TheCloseSymbolFollowsAnAppearanceChange)
+{
+    // The lightness of the symbol's most opaque pixel.
+    auto symbolLightness = [&] {
+        const QImage image = sheet->closeButton()->icon().pixmap(18, 18).toImage();
+        QColor strongest;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); !strongest.isValid() || c.alpha() > strongest.alpha())
+                    strongest = c;
+        return strongest.lightnessF();
+    };
+    Appearance::apply(QStringLiteral("light"));
+    open(bcexport::mixedNotifications());
+    EXPECT_LT(symbolLightness(), 0.5);
+    Appearance::apply(QStringLiteral("dark"));
+    QApplication::processEvents();
+    EXPECT_GT(symbolLightness(), 0.5);
+    Appearance::apply(QStringLiteral("light"));
+    QApplication::processEvents();
+    EXPECT_LT(symbolLightness(), 0.5);
+    Appearance::apply(QStringLiteral("auto"));
 }
