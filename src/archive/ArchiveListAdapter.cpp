@@ -4,8 +4,6 @@
 #include "store/PreferencesStore.h"
 #include "ui/OutsideText.h"
 
-#include <QTextDocument>
-
 namespace bc {
 
 namespace {
@@ -49,9 +47,8 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
             .join(QLatin1Char('\n'));
     }
     case Qt::ToolTipRole: {
-        // Tool tips guess rich text; an app name must never be read as markup.
-        const QString tip = toolTip(e);
-        return Qt::mightBeRichText(tip) ? QStringLiteral("<qt>%1</qt>").arg(tip.toHtmlEscaped()) : tip;
+        // An app name must never be read as markup.
+        return ui::plainToolTip(toolTip(e));
     }
     default:
         return {};

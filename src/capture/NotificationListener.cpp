@@ -472,9 +472,11 @@ void NotificationListener::beginLegacyPoll(bool afterWrite)
     const int since = m_lastSeenNoteId;
     const QDateTime now = m_clock.now();
     const QList<RunningApp> apps = m_workspace.runningApps();
-    runOnWorker(Job::LegacyPoll, [this, since, now, apps, afterWrite] {
+    // The app names as they are now: loadLegacyAppNames() may replace the engine's meanwhile.
+    const LegacyReader::AppNames appNames = m_legacyAppNameCache;
+    runOnWorker(Job::LegacyPoll, [this, since, now, apps, appNames, afterWrite] {
         const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(time2001::fromDateTime(now), std::nullopt),
-            m_legacyDbPath, since, m_legacyAppNameCache, [&apps](const QString& id) { return displayName(apps, id); }, now);
+            m_legacyDbPath, since, appNames, [&apps](const QString& id) { return displayName(apps, id); }, now);
         const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
         postToMain([this, outcome, page, afterWrite] { finishLegacyPoll(outcome, page, afterWrite); });
     });

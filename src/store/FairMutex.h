@@ -25,6 +25,12 @@ public:
         }
         m_turn.notify_all();
     }
+    // How many threads have asked for it and do not hold it yet.
+    std::uint64_t waiting()
+    {
+        std::lock_guard guard(m_state);
+        return m_next - m_serving - (m_next > m_serving ? 1 : 0);
+    }
 
 private:
     std::mutex m_state;

@@ -1,5 +1,7 @@
 #include "ui/ElidedLabel.h"
 
+#include "ui/OutsideText.h"
+
 #include <QPainter>
 
 namespace bc::ui {
@@ -15,7 +17,7 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, Tint tint, Qt::
 void ElidedLabel::setText(const QString& text)
 {
     m_text = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     updateGeometry();
     update();
 }

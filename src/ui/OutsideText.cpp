@@ -1,5 +1,7 @@
 #include "ui/OutsideText.h"
 
+#include <QTextDocument>
+
 namespace bc::ui {
 
 namespace {
@@ -58,6 +60,11 @@ QString outsideText(const QString& text, Lines lines, qsizetype maxChars)
         out += QChar(char16_t(0x2026));
     out += QChar(kPopDirectionalIsolate);
     return out;
+}
+
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? QStringLiteral("<qt>%1</qt>").arg(text.toHtmlEscaped()) : text;
 }
 
 } // namespace bc::ui

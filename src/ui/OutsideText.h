@@ -19,4 +19,8 @@ enum class Lines {
 // (never half a surrogate pair), followed by "…" when some were left out.
 QString outsideText(const QString& text, Lines lines = Lines::single, qsizetype maxChars = -1);
 
+// A tool tip that shows the text as it is. Tool tips guess rich text: without this, a name like
+// "<b>x</b>" would be read as markup.
+QString plainToolTip(const QString& text);
+
 } // namespace bc::ui

@@ -1,4 +1,7 @@
+#include "ui/ElidedLabel.h"
 #include "ui/OutsideText.h"
+
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +43,19 @@ TEST(OutsideText, LengthLimitNeverSplitsACharacter)
     EXPECT_EQ(outsideText(QStringLiteral("abc"), Lines::single, 3), isolated(QStringLiteral("abc")));
     EXPECT_EQ(outsideText(QStringLiteral("a😀b"), Lines::single, 2), isolated(QStringLiteral("a…")));
     EXPECT_EQ(outsideText(QStringLiteral("abc"), Lines::single, 0), isolated(QStringLiteral("…")));
+}
+
+// Qt shows a tool tip as rich text when it looks like markup: a label that takes its tool tip
+// from the text it shows must hand it over as plain text.
+TEST(OutsideText, AnElidedLabelsToolTipIsNeverReadAsMarkup)
+{
+    const QString text = QStringLiteral("<b>bold</b> <img src=\"x\"> & more");
+    const bc::ui::ElidedLabel label(text, QFont(), bc::ui::Tint::secondary);
+    const QString tip = label.toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    EXPECT_EQ(shown.toPlainText(), text) << tip.toStdString();
 }

@@ -321,7 +321,8 @@ TEST(FairMutex, AThreadThatAsksAgainQueuesBehindTheWaitingOne)
         note("waiter done");
         mutex.unlock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the waiter is queued by now
+    while (mutex.waiting() == 0)
+        std::this_thread::yield();
     for (int step = 0; step < 3; ++step) {
         mutex.unlock();
         mutex.lock();
