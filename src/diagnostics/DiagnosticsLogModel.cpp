@@ -118,11 +118,8 @@ QVariant DiagnosticsLogModel::data(const QModelIndex& index, int role) const
         return m_shown.at(index.row());
     case Qt::AccessibleTextRole:
         return DiagnosticEntry::rawValue(e.category) + u' ' + m_shown.at(index.row());
-    case Qt::ToolTipRole: {
-        // Tool tips guess rich text; a message is always shown as the text it is.
-        const QString tip = ui::outsideText(e.message, ui::Lines::single, toolTipChars);
-        return QStringLiteral("<qt>%1</qt>").arg(tip.toHtmlEscaped());
-    }
+    case Qt::ToolTipRole:
+        return ui::plainToolTip(ui::outsideText(e.message, ui::Lines::single, toolTipChars));
     default:
         return {};
     }

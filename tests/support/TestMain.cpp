@@ -1,6 +1,7 @@
 // Test main: an offscreen QApplication, and for every test a fresh temporary HOME and XDG
 // folders with every shared instance reset, so no test sees the user's files or another test's.
 
+#include "platform/BackgroundPool.h"
 #include "platform/Shared.h"
 #include "support/Sandbox.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -33,6 +35,9 @@ public:
     }
     void OnTestEnd(const testing::TestInfo&) override
     {
+        // Work a test left on the pools may still reach the shared instances: it ends first.
+        QThreadPool::globalInstance()->waitForDone(30000);
+        bc::BackgroundPool::pool().waitForDone(30000);
         bc::resetAllShared();
         m_dir.reset();
     }
