@@ -54,6 +54,8 @@ qsizetype CapturePass::storeInOrder(const Context& context, const QList<const Ca
     qsizetype done = 0;
     QList<CapturedNotification> batch;
     while (done < count) {
+        if (context.stopRequested())
+            return done;
         // The next transaction: up to kBatchRows records, with the entries between them that
         // need nothing stored.
         batch.clear();

@@ -86,7 +86,9 @@ NotificationListener::NotificationListener(Services services, QObject* parent)
 
 NotificationListener::~NotificationListener()
 {
-    // A pass posts its main-thread steps to this object; it must be done before we go.
+    // A pass posts its main-thread steps to this object; it must be done before we go. A long
+    // catch-up ends at its next transaction and the next launch goes on from its cursors.
+    m_stopping = true;
     m_jobFuture.waitForFinished();
     if (m_pollTimer)
         m_clock.cancel(m_pollTimer);
@@ -216,7 +218,8 @@ void NotificationListener::applyUsernotedCursor(const UsernotedCursor& cursor)
 
 CapturePass::Context NotificationListener::passContext(double now, std::optional<double> cutoff)
 {
-    return CapturePass::Context { m_store, [this](const QString& bundleId) { return isExcluded(bundleId); }, now, cutoff };
+    return CapturePass::Context { m_store, [this](const QString& bundleId) { return isExcluded(bundleId); }, now, cutoff,
+        &m_stopping };
 }
 
 void NotificationListener::logWriteFailure(DiagnosticEntry::Category category)

@@ -220,6 +220,7 @@ private:
     QList<CapturedNotification> m_notifications;
     // Every page is numbered when it is fetched; the shown page's number.
     std::atomic<quint64> m_fetchTickets { 0 };
+    std::atomic<bool> m_stopping { false }; // the engine is going away: passes end early
     quint64 m_shownTicket = 0;
     QString m_usernotedDbPath;
     bool m_usernotedWatch = false;

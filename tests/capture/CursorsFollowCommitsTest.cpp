@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <chrono>
+#include <thread>
 
 using namespace bctest;
 using Blob = bctest::UsernotedBlob;
@@ -119,6 +121,40 @@ TEST_F(CursorsFollowCommitsTest, ACatchUpStoppedPartwayResumesAtTheFirstRecordNo
         EXPECT_EQ(warnings().size(), 1);
     }
     std::unique_ptr<NotificationListener> listener;
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_EQ(store->count(), kRecords);
+    EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), kRecords);
+}
+
+// The program quits during a long catch-up: the engine does not wait for the whole backlog but
+// ends at the pass's next transaction, and the next start goes on from there.
+TEST_F(CursorsFollowCommitsTest, AnEngineThatGoesAwayEndsItsCatchUpAtTheNextTransaction)
+{
+    constexpr int kRecords = 5 * bc::CofraStore::kBatchRows;
+    db->begin();
+    for (int i = 1; i <= kRecords; ++i)
+        db->addRecord(i, 1, Blob::request(recordTitle(i), "x"), secondsAgo(kDay - i));
+    db->commit();
+
+    // Another connection holds the archive, so the pass waits at its first transaction.
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(QFile::encodeName(store->dbPath()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto listener = makeListener();
+    listener->startCatchUp();
+    QCoreApplication::processEvents();
+    std::thread letGo([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    });
+    listener.reset(); // quits while the pass waits
+    letGo.join();
+    sqlite3_close_v2(other);
+
+    const int stored = store->count();
+    EXPECT_LE(stored, bc::CofraStore::kBatchRows);
+    EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), stored);
     restart(listener);
     runCatchUp(*listener);
     EXPECT_EQ(store->count(), kRecords);
