@@ -28,7 +28,12 @@ void ArchiveActions::refreshTotalCount()
     m_model.setCofraTotalCount(m_publishedTotal ? *m_publishedTotal : m_store.count());
 }
 
-void ArchiveActions::reloadPage() { m_model.listener().setNotifications(m_store.fetch(m_model.loadLimit())); }
+void ArchiveActions::reloadPage()
+{
+    Reloaded r;
+    r.page = m_store.fetch(m_model.loadLimit(), &r.readNumber);
+    m_model.listener().publishFetched({ r.readNumber, r.page });
+}
 
 // --- order of the archive changes -----------------------------------------------------------------
 
@@ -67,13 +72,12 @@ void ArchiveActions::runNext()
 }
 
 std::function<ArchiveActions::Reloaded(CofraStore&, int)> ArchiveActions::deletingThenReading(
-    std::function<void(CofraStore&)> deletion, bool readPage)
+    std::function<void(CofraStore&)> deletion)
 {
-    return [deletion = std::move(deletion), readPage](CofraStore& store, int pageSize) {
+    return [deletion = std::move(deletion)](CofraStore& store, int pageSize) {
         deletion(store);
         Reloaded r;
-        if (readPage)
-            r.page = store.fetch(pageSize);
+        r.page = store.fetch(pageSize, &r.readNumber);
         r.total = store.count();
         return r;
     };
@@ -81,9 +85,10 @@ std::function<ArchiveActions::Reloaded(CofraStore&, int)> ArchiveActions::deleti
 
 void ArchiveActions::publish(const Reloaded& r)
 {
-    // The count came with the page: the window need not ask the store again for it.
+    // The count came with the page: the window need not ask the store again for it. A capture
+    // shown while the deletion ran was read later and stays.
     m_publishedTotal = r.total;
-    m_model.listener().setNotifications(r.page);
+    m_model.listener().publishFetched({ r.readNumber, r.page });
     m_publishedTotal.reset();
 }
 
@@ -165,8 +170,7 @@ void ArchiveActions::deleteAllFromDate(const QString& dayKey)
 
 void ArchiveActions::deleteAll()
 {
-    // The emptied archive needs no page read: the page becomes the empty list.
-    enqueue({ deletingThenReading([](CofraStore& store) { store.deleteAll(); }, false),
+    enqueue({ deletingThenReading([](CofraStore& store) { store.deleteAll(); }),
         [this](const Reloaded& r) {
             publish(r);
             m_model.setLoadLimit(ArchiveListModel::kPageSize);

@@ -68,6 +68,7 @@ private:
     // What a deletion on the worker hands back: the page to publish and the archive's count.
     struct Reloaded {
         QList<CapturedNotification> page;
+        quint64 readNumber = 0;
         int total = 0;
     };
     // One archive change: `work` runs on the worker thread when given (with the page size to
@@ -80,9 +81,8 @@ private:
     // Runs the change now when nothing is queued, else after what is.
     void enqueue(Change change);
     void runNext();
-    // The work of a deletion: delete, then read the page (none for an emptied archive) and count.
-    static std::function<Reloaded(CofraStore&, int)> deletingThenReading(std::function<void(CofraStore&)> deletion,
-        bool readPage = true);
+    // The work of a deletion: delete, then read the page and count.
+    static std::function<Reloaded(CofraStore&, int)> deletingThenReading(std::function<void(CofraStore&)> deletion);
     void publish(const Reloaded& r);
 
     ArchiveListModel& m_model;

@@ -58,7 +58,9 @@ NotificationListener::NotificationListener(Services services, QObject* parent)
     ax.diagnostics = [p = &m_diagnostics]() -> DiagnosticsStore& { return *p; };
     ax.clock = &m_clock;
     m_ax = new AXObserver(std::move(ax), this);
-    m_ax->setPublisher([this](const QList<CapturedNotification>& list) { setNotifications(list); });
+    m_ax->setPublisher([this](const QList<CapturedNotification>& list, quint64 readNumber) {
+        publishFetched(FetchedPage { readNumber, list });
+    });
     connect(m_ax, &AXObserver::observerChanged, this, [this](bool attached) { m_hasAXObserver = attached; });
 
     if (!m_fileWatcher)
@@ -96,25 +98,24 @@ NotificationListener::~NotificationListener()
 
 void NotificationListener::setNotifications(const QList<CapturedNotification>& list)
 {
-    // Callers on the main thread fetch right before they assign.
-    m_shownTicket = ++m_fetchTickets;
+    // Counts as read now: pages read before are older.
+    m_shownReadNumber = CofraStore::takeReadNumber();
     m_notifications = list;
     emit notificationsChanged();
 }
 
-NotificationListener::FetchedPage NotificationListener::fetchPage()
+NotificationListener::FetchedPage NotificationListener::fetchPage(int limit)
 {
-    const quint64 ticket = ++m_fetchTickets;
-    return FetchedPage { ticket, m_store.fetch(kPageSize) };
+    FetchedPage page;
+    page.list = m_store.fetch(limit, &page.readNumber);
+    return page;
 }
 
 bool NotificationListener::publishFetched(const FetchedPage& page)
 {
-    // A pass's page reaches the main thread later than it was read; a capture that published in
-    // between showed a newer state of the archive, which stays.
-    if (page.ticket < m_shownTicket)
+    if (page.readNumber < m_shownReadNumber)
         return false;
-    m_shownTicket = page.ticket;
+    m_shownReadNumber = page.readNumber;
     m_notifications = page.list;
     emit notificationsChanged();
     return true;

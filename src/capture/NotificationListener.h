@@ -83,6 +83,15 @@ public:
     const QList<CapturedNotification>& notifications() const { return m_notifications; }
     // Replaces the page; announced on every assignment, also of an equal list.
     void setNotifications(const QList<CapturedNotification>& list);
+    // The newest archived notifications as one read of the archive saw them (any thread).
+    struct FetchedPage {
+        quint64 readNumber = 0;
+        QList<CapturedNotification> list;
+    };
+    FetchedPage fetchPage(int limit = kPageSize);
+    // Shows a page, unless a page read later is already shown: pages read on other threads reach
+    // the main thread later than they were read, and the newer state of the archive stays.
+    bool publishFetched(const FetchedPage& page);
 
     bool isStarted() const { return m_isStarted; }
     // Whether an Accessibility observer is attached.
@@ -169,12 +178,6 @@ private:
         int noteId = 0;
     };
     enum class Job { None, CatchUp, UsernotedPoll, LegacyPoll };
-    // The newest archived notifications as a pass read them on its worker, numbered in the order
-    // pages were read.
-    struct FetchedPage {
-        quint64 ticket = 0;
-        QList<CapturedNotification> list;
-    };
 
     void scheduleNextPoll();
     void onFileWritten(const QString& path);
@@ -201,10 +204,6 @@ private:
     void reportPoll(const CapturePass::Outcome& outcome, const QString& capturedLine, DiagnosticEntry::Category category,
         const FetchedPage& page);
     void runCatchUp(QString usernotedPath, QString legacyPath, qint64 retentionDays, QDateTime now);
-    // Reads the page to publish (on a pass's worker).
-    FetchedPage fetchPage();
-    // Shows a page a pass fetched on its worker, unless a page fetched later is already shown.
-    bool publishFetched(const FetchedPage& page);
     // Runs fn on this object's thread, in order with the other steps posted.
     void postToMain(std::function<void()> fn);
 
@@ -218,10 +217,8 @@ private:
     AXObserver* m_ax = nullptr;
 
     QList<CapturedNotification> m_notifications;
-    // Every page is numbered when it is fetched; the shown page's number.
-    std::atomic<quint64> m_fetchTickets { 0 };
     std::atomic<bool> m_stopping { false }; // the engine is going away: passes end early
-    quint64 m_shownTicket = 0;
+    quint64 m_shownReadNumber = 0; // the shown page's read of the archive
     QString m_usernotedDbPath;
     bool m_usernotedWatch = false;
     quint64 m_pollTimer = 0;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -423,10 +424,19 @@ std::optional<QList<bool>> CofraStore::insertSystemBatch(const QList<CapturedNot
     return added;
 }
 
-QList<CapturedNotification> CofraStore::fetch(int limit)
+namespace {
+std::atomic<quint64> g_readNumbers { 0 };
+}
+
+quint64 CofraStore::takeReadNumber() { return ++g_readNumbers; }
+
+QList<CapturedNotification> CofraStore::fetch(int limit, quint64* readNumber)
 {
     QList<CapturedNotification> out;
     std::lock_guard lock(m_mutex);
+    // Taken under the lock: no change of this archive can come between the number and the read.
+    if (readNumber)
+        *readNumber = takeReadNumber();
     Statement st(m_db, kFetch);
     if (!st.ok())
         return out;

@@ -79,8 +79,12 @@ public:
     static constexpr int kBusyTimeoutMs = 3000;
     // At the opening only a moment: a writer that holds the archive longer does not hold up the launch.
     static constexpr int kOpeningBusyTimeoutMs = 250;
-    // Pinned first, then newest first.
-    QList<CapturedNotification> fetch(int limit);
+    // Pinned first, then newest first. readNumber, when given, receives the read's number: reads
+    // are numbered in the order they see the archive (of every store in the process), so of two
+    // pages the one with the higher number shows the later state.
+    QList<CapturedNotification> fetch(int limit, quint64* readNumber = nullptr);
+    // A number above every read so far, for a page that did not come from fetch().
+    static quint64 takeReadNumber();
     int count();
     void togglePin(int id);
     void deleteById(int id);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -68,7 +69,7 @@ protected:
         sqlite3_close(db);
     }
     // What the capture engine does after a capture: the newest 500 rows.
-    void publish() { listener.setNotifications(store.fetch(500)); }
+    void publish() { listener.publishFetched(listener.fetchPage()); }
     // The window's deletions work off the main thread; their page arrives a little later.
     void finish()
     {
@@ -89,7 +90,13 @@ protected:
     bc::UserDefaults defaults;
     bc::FakeClock clock { kBase.addSecs(3600) };
     bc::CofraStore store { dir.path() + "/cofra.db", defaults, clock };
-    bc::NotificationListener listener;
+    bc::NotificationListener::Services listenerServices()
+    {
+        bc::NotificationListener::Services s;
+        s.store = &store;
+        return s;
+    }
+    bc::NotificationListener listener { listenerServices() };
     ArchiveListModel model { listener };
     bc::InlineBannerStrip banner { clock };
     bc::ArchiveActions actions { model, store, banner, clock };
@@ -187,6 +194,22 @@ TEST_F(ActionsTest, DeleteAnAppByExactNameAlsoOutsideThePage)
     EXPECT_EQ(model.cofraTotalCount(), 505);
     actions.refreshTotalCount();
     EXPECT_EQ(model.cofraTotalCount(), 502);
+}
+
+TEST_F(ActionsTest, ACaptureShownWhileADeletionRunsStaysShown)
+{
+    add(QStringLiteral("Mail"), QStringLiteral("old mail"), 10);
+    add(QStringLiteral("Other"), QStringLiteral("other"), 20);
+    publish();
+    actions.deleteAllFrom(QStringLiteral("Mail"));
+    // The deletion has read its page; before it reaches the window, a capture is stored and shown.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    listener.captureAX(note(QStringLiteral("Chat"), QStringLiteral("new"), QStringLiteral("hi"), kBase));
+    ASSERT_TRUE(onPage("new"));
+    finish();
+    EXPECT_TRUE(onPage("new"));
+    EXPECT_TRUE(onPage("other"));
+    EXPECT_FALSE(onPage("old mail"));
 }
 
 TEST_F(ActionsTest, DeleteADayKeepsTheAppFilter)
