@@ -57,7 +57,10 @@ bool LegacyReader::read(const QString& path, int since, const std::optional<AppN
     ReadOnlyDatabase db(path);
     if (!db.isOpen())
         return false;
-    const AppNames names = appNames ? *appNames : loadAppNames(db.handle());
+    AppNames names = appNames ? *appNames : loadAppNames(db.handle());
+    // A table taken earlier lacks the apps that first posted since: read this database's own
+    // once, so their notes carry their identifiers (and an excluded one stays out).
+    bool namesRead = !appNames;
     sql::Statement st(db.handle(), "SELECT note_id, app_id, encoded_data FROM notifications WHERE note_id > ? ORDER BY note_id ASC");
     if (!st.ok())
         return true;
@@ -68,6 +71,10 @@ bool LegacyReader::read(const QString& path, int since, const std::optional<AppN
         const int appId = st.int32(1);
         if (st.isNull(2))
             continue;
+        if (!namesRead && !names.contains(appId)) {
+            names = loadAppNames(db.handle());
+            namesRead = true;
+        }
         if (auto n = decode(st.blob(2), noteId, appId, names, displayName, now))
             page.append(std::move(*n));
         if (page.size() == pageRows) {

@@ -36,7 +36,8 @@ public:
     static AppNames loadAppNames(sqlite3* db);
 
     // The decodable rows after the note-id cursor, ascending, a page at a time. With no app map
-    // given, the map is read on the same connection first. Returns whether the database opened.
+    // given, the map is read on the same connection first; a given map that lacks a row's app is
+    // read again there once. Returns whether the database opened.
     static bool read(const QString& path, int since, const std::optional<AppNames>& appNames,
         const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows = kPageRows);
     // The same, every row at once.

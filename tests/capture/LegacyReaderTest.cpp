@@ -24,10 +24,15 @@ TEST_F(LegacyReaderTest, ConstructionPicksTheFirstDbFileAndLoadsTheAppTable)
     auto listener = makeListener();
     EXPECT_EQ(listener->legacyDbPath(), folder + "/store.db");
     EXPECT_EQ(listener->legacyAppNameCache(), (bc::LegacyReader::AppNames { { 1, "com.example.Mail" }, { 3, "com.example.Old" } }));
-    // Apps registered later are not seen by this engine.
+    // An app registered later is read from the database when one of its notes comes; an app
+    // without a row stays unresolved.
     db->addApp(4, QStringLiteral("com.example.New"));
     db->addNotification(1, 4, LegacyBlob::notification(QStringLiteral("Hi"), std::nullopt, 10.0));
-    EXPECT_EQ(listener->readLegacy(0).value(0).appBundleId, "app_id_4");
+    db->addNotification(2, 5, LegacyBlob::notification(QStringLiteral("Who"), std::nullopt, 11.0));
+    const auto read = listener->readLegacy(0);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].appBundleId, "com.example.New");
+    EXPECT_EQ(read[1].appBundleId, "app_id_5");
     // The catch-up's reader loads its own table.
     EXPECT_EQ(bc::NotificationListener::readLegacyCatchUp(listener->legacyDbPath(), 0, clock.now()).value(0).appBundleId,
         "com.example.New");
