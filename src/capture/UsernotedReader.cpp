@@ -120,16 +120,7 @@ QString UsernotedReader::lastPiece(const QString& bundleId)
     return pieces.isEmpty() ? bundleId : pieces.last();
 }
 
-QString UsernotedReader::lookupAppIdentifier(sqlite3* db, qint64 appId)
-{
-    sql::Statement st(db, kSelectApp);
-    if (!st.ok())
-        return unresolvedIdentifier(appId);
-    st.bindInt64(1, appId);
-    if (st.step() == SQLITE_ROW && !st.isNull(0))
-        return st.text(0);
-    return unresolvedIdentifier(appId);
-}
+QString UsernotedReader::lookupAppIdentifier(sqlite3* db, qint64 appId) { return AppLookup(db).identifier(appId); }
 
 std::pair<QString, QString> UsernotedReader::decodeBlob(const QByteArray& blob, KeyedArchive::Screening screening)
 {
