@@ -459,7 +459,20 @@ QString NotificationListener::displayName(const QList<RunningApp>& apps, const Q
 
 void NotificationListener::loadLegacyAppNames()
 {
-    m_legacyAppNameCache = LegacyReader::loadAppNames(m_legacyDbPath);
+    // An outside database: read on a worker, not in the main thread's launch.
+    m_legacyAppNamesLoad = QtConcurrent::run(&BackgroundPool::pool(), [path = m_legacyDbPath] {
+        BackgroundPool::lowerCurrentThreadPriority();
+        return LegacyReader::loadAppNames(path);
+    });
+}
+
+const LegacyReader::AppNames& NotificationListener::legacyAppNameCache() const
+{
+    if (m_legacyAppNamesLoad.isValid()) {
+        m_legacyAppNameCache = m_legacyAppNamesLoad.result();
+        m_legacyAppNamesLoad = {};
+    }
+    return m_legacyAppNameCache;
 }
 
 void NotificationListener::startLegacyWatch()
@@ -477,7 +490,7 @@ void NotificationListener::beginLegacyPoll(bool afterWrite)
     const QDateTime now = m_clock.now();
     const QList<RunningApp> apps = m_workspace.runningApps();
     // The app names as they are now: loadLegacyAppNames() may replace the engine's meanwhile.
-    const LegacyReader::AppNames appNames = m_legacyAppNameCache;
+    const LegacyReader::AppNames appNames = legacyAppNameCache();
     runOnWorker(Job::LegacyPoll, [this, since, now, apps, appNames, afterWrite] {
         const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(time2001::fromDateTime(now), std::nullopt),
             m_legacyDbPath, since, appNames, [&apps](const QString& id) { return displayName(apps, id); }, now);
@@ -500,13 +513,13 @@ void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& ou
 
 QList<CapturedNotification> NotificationListener::readLegacy(int since)
 {
-    return LegacyReader::read(m_legacyDbPath, since, m_legacyAppNameCache,
+    return LegacyReader::read(m_legacyDbPath, since, legacyAppNameCache(),
         [this](const QString& id) { return displayName(id); }, m_clock.now());
 }
 
 std::optional<CapturedNotification> NotificationListener::decodeLegacy(const QByteArray& blob, int noteId, int appId) const
 {
-    return LegacyReader::decode(blob, noteId, appId, m_legacyAppNameCache,
+    return LegacyReader::decode(blob, noteId, appId, legacyAppNameCache(),
         [this](const QString& id) { return displayName(id); }, m_clock.now());
 }
 

@@ -154,7 +154,8 @@ public:
     // --- state, for the diagnostics and tests
     const QString& usernotedDbPath() const { return m_usernotedDbPath; }
     const QString& legacyDbPath() const { return m_legacyDbPath; }
-    const LegacyReader::AppNames& legacyAppNameCache() const { return m_legacyAppNameCache; }
+    // The legacy database's app table as the engine's construction read it (waits for that read).
+    const LegacyReader::AppNames& legacyAppNameCache() const;
     qint64 lastSeenRecId() const { return m_lastSeenRecId; }
     double lastSeenTimestamp() const { return m_lastSeenTimestamp; }
     const QSet<qint64>& lastSeenRecIds() const { return m_lastSeenRecIds; }
@@ -229,7 +230,9 @@ private:
     int m_lastSeenNoteId = 0;
     bool m_legacyWatch = false;
     QString m_legacyDbPath;
-    LegacyReader::AppNames m_legacyAppNameCache;
+    // The app table is read on a worker from the construction on, and taken over when first used.
+    mutable QFuture<LegacyReader::AppNames> m_legacyAppNamesLoad;
+    mutable LegacyReader::AppNames m_legacyAppNameCache;
     bool m_isStarted = false;
     bool m_hasAXObserver = false;
 
