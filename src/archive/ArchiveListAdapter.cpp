@@ -1,5 +1,6 @@
 #include "archive/ArchiveListAdapter.h"
 
+#include "archive/NotificationRowDelegate.h"
 #include "platform/L10n.h"
 #include "store/PreferencesStore.h"
 #include "ui/OutsideText.h"
@@ -35,7 +36,7 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: {
         if (e.kind == ArchiveViewItem::Kind::Header)
-            return e.hasIcon ? ui::outsideText(e.title) : e.title;
+            return NotificationRowDelegate::headerTitle(e);
         if (e.kind == ArchiveViewItem::Kind::LoadOlder)
             return L10n::text("toolbar.loadOlder");
         // What the row can show, not megabytes of a long body.

@@ -57,9 +57,11 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
             if (e.kind == Kind::Row)
                 listed.insert(e.notif.id);
         m_delegate->keepHeightsOf(listed);
+        m_measuredUpTo = 0;
     });
     connect(&m_adapter, &ArchiveListAdapter::heightsChanged, this, [this] {
         m_delegate->remeasureAll();
+        m_measuredUpTo = 0;
         relayout(readingPosition());
     });
     m_measureTimer.setSingleShot(true);
@@ -106,7 +108,10 @@ ArchiveListView::ReadingPosition ArchiveListView::readingPosition() const
 void ArchiveListView::relayout(const ReadingPosition& keep)
 {
     m_relayoutQueued = false;
-    m_delegate->setLayoutWidth(rowLayoutWidth());
+    if (const int width = rowLayoutWidth(); width != m_delegate->layoutWidth()) {
+        m_delegate->setLayoutWidth(width);
+        m_measuredUpTo = 0;
+    }
     int anchor = -1;
     int offset = 0;
     if (!keep.atTop) {
@@ -157,7 +162,7 @@ void ArchiveListView::measureFrom(int first, int top)
 void ArchiveListView::measureNext()
 {
     // The rows in view first (the user may have scrolled to guessed ones), then the others from
-    // the top; each batch is laid out again where the reader is.
+    // the first one not measured yet; each batch is laid out again where the reader is.
     const int rows = m_adapter.rowCount();
     const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
     int measured = 0;
@@ -173,8 +178,8 @@ void ArchiveListView::measureNext()
             break;
         measureRow(row);
     }
-    for (int row = 0; row < rows && measured < kMeasureBatch; ++row)
-        measureRow(row);
+    for (; m_measuredUpTo < rows && measured < kMeasureBatch; ++m_measuredUpTo)
+        measureRow(m_measuredUpTo);
     if (measured > 0)
         relayout(readingPosition());
 }

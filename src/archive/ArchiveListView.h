@@ -88,6 +88,9 @@ private:
     int m_pressRow = -1;
     bool m_relayoutQueued = false;
     QTimer m_measureTimer;
+    // The rows above this one have their exact heights; back to 0 when entries, width or the
+    // inputs of heights change.
+    int m_measuredUpTo = 0;
 };
 
 } // namespace bc

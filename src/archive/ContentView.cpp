@@ -430,7 +430,7 @@ void ContentView::refreshAppPicker()
         m_appPicker->clear();
         m_appPicker->addItem(L10n::text("toolbar.app.all"), ArchiveListModel::kAllApps);
         for (const QString& a : apps)
-            m_appPicker->addItem(ui::outsideText(a), a);
+            m_appPicker->addItem(ui::outsideText(a, ui::Lines::single, ui::kNameChars), a);
     }
     m_appPicker->setCurrentIndex(m_appPicker->findData(m_model->selectedApp()));
     m_updatingPickers = false;
@@ -557,7 +557,7 @@ QMenu* ContentView::buildRowContextMenu(const CapturedNotification& n, QWidget* 
         n.pinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"), false, [this, n] { m_actions->togglePin(n); });
     menu->addSeparator();
     add(L10n::text("contextMenu.copyNotification"), QStringLiteral("doc.on.doc"), false, [this, n] { m_actions->copyNotification(n); });
-    const QString appName = ui::outsideText(n.appName);
+    const QString appName = ui::outsideText(n.appName, ui::Lines::single, ui::kNameChars);
     add(L10n::format("contextMenu.openInApp", appName), QStringLiteral("arrow.up.forward.app"), false, [this, n] { m_actions->openInApp(n); });
     menu->addSeparator();
     add(L10n::text("contextMenu.deleteThis"), QStringLiteral("trash"), true, [this, n] { m_actions->deleteNotification(n); });

@@ -77,7 +77,8 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
 {
     setObjectName(QStringLiteral("notificationPreviewSheet"));
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(ui::outsideText(notif.appName));
+    const QString appName = ui::outsideText(notif.appName, ui::Lines::single, ui::kNameChars);
+    setWindowTitle(appName);
     setMinimumSize(px(420), px(200));
     setMaximumWidth(px(600));
     resize(px(480), px(280));
@@ -93,7 +94,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     header->addWidget(new IconBox(notif.appBundleId, notif.appName, px(44), this));
     auto* names = new QVBoxLayout;
     names->setSpacing(px(2));
-    auto* app = plainLabel(ui::outsideText(notif.appName), this);
+    auto* app = plainLabel(appName, this);
     app->setObjectName(QStringLiteral("previewAppName"));
     app->setFont(ViewStyle::font(13, QFont::DemiBold));
     auto* when = plainLabel(DateFormats::dateTime(notif.timestamp), this);
@@ -181,7 +182,7 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     m_copy->setShortcut(QKeySequence::Copy);
     connect(m_copy, &QPushButton::clicked, this, &NotificationPreviewSheet::copy);
     m_open = new QPushButton(ViewStyle::tintedIcon(QStringLiteral("arrow.up.forward.app"), palette().color(QPalette::ButtonText)),
-        L10n::format("preview.open", ui::outsideText(notif.appName)), this);
+        L10n::format("preview.open", appName), this);
     m_open->setObjectName(QStringLiteral("previewOpen"));
     m_open->setAutoDefault(false);
     m_open->setEnabled(!notif.appBundleId.isEmpty());

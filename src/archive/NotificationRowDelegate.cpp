@@ -30,8 +30,6 @@ constexpr int kBodyLines = 3;
 // No glyph the row fonts draw is narrower than this: lines of the width hold at most
 // width / kNarrowestGlyph characters, and no more of a text is laid out.
 constexpr qreal kNarrowestGlyph = 2;
-// App names are short; a name longer than this is cut before it is elided to the width.
-constexpr qsizetype kAppNameChars = 256;
 
 // The text as at most maxLines lines of the width; the last line is elided when the text goes
 // on. Only a prefix that can fill the lines is laid out: first one for glyphs half as wide as
@@ -147,14 +145,14 @@ RowText NotificationRowDelegate::rowText(const ArchiveViewItem& e, int itemWidth
 {
     const CapturedNotification& n = e.notif;
     const qreal tw = textColumnWidth(itemWidth);
-    return { ui::outsideText(n.appName, ui::Lines::single, kAppNameChars), shownLines(n.title, m_titleFont, tw, kTitleLines),
+    return { ui::outsideText(n.appName, ui::Lines::single, ui::kNameChars), shownLines(n.title, m_titleFont, tw, kTitleLines),
         shownLines(n.body, m_bodyFont, tw, kBodyLines) };
 }
 
 QString NotificationRowDelegate::headerTitle(const ArchiveViewItem& header)
 {
     // App sections are titled with the app's name; day sections with a date of ours.
-    return header.hasIcon ? ui::outsideText(header.title, ui::Lines::single, kAppNameChars) : header.title;
+    return header.hasIcon ? ui::outsideText(header.title, ui::Lines::single, ui::kNameChars) : header.title;
 }
 
 int NotificationRowDelegate::heightFor(const CapturedNotification& n, qsizetype titleLines, qsizetype bodyLines) const

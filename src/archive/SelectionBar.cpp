@@ -134,7 +134,8 @@ void SelectionBar::rebuildAppMenu()
 {
     m_appMenu->clear();
     for (const QString& app : m_model.availableApps()) {
-        QAction* a = m_appMenu->addAction(ui::outsideText(app).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* a = m_appMenu->addAction(
+            ui::outsideText(app, ui::Lines::single, ui::kNameChars).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(a, &QAction::triggered, this, [this, app] { m_model.selectAll(app); });
     }
 }

@@ -19,6 +19,10 @@ enum class Lines {
 // (never half a surrogate pair), followed by "…" when some were left out.
 QString outsideText(const QString& text, Lines lines = Lines::single, qsizetype maxChars = -1);
 
+// Characters of a name (an app's name or identifier) that a window shows. Names are short, but a
+// notification read without its separators can have a whole text as its app's name.
+constexpr qsizetype kNameChars = 256;
+
 // A tool tip that shows the text as it is. Tool tips guess rich text: without this, a name like
 // "<b>x</b>" would be read as markup.
 QString plainToolTip(const QString& text);

@@ -1,5 +1,7 @@
 #include "ui/SegmentedControl.h"
 
+#include "ui/Ui.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,12 +11,6 @@
 namespace bc::ui {
 
 namespace {
-
-QColor withAlpha(QColor c, qreal opacity)
-{
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
-}
 
 bool isDark(const QPalette& pal) { return pal.color(QPalette::Window).lightness() < 128; }
 
@@ -90,7 +86,7 @@ void SegmentedControl::paintEvent(QPaintEvent*)
     QPainterPath bg;
     bg.addRoundedRect(QRectF(rect()), s(7), s(7));
     p.fillPath(bg, pal.color(QPalette::Base));
-    p.setPen(QPen(withAlpha(text, 0.08), 1));
+    p.setPen(QPen(withOpacity(text, 0.08), 1));
     p.drawPath(bg);
     const auto rects = segments();
     for (int i = 0; i < rects.size(); ++i) {
@@ -99,14 +95,14 @@ void SegmentedControl::paintEvent(QPaintEvent*)
         if (current || i == m_hover) {
             QPainterPath seg;
             seg.addRoundedRect(r, s(5), s(5));
-            p.fillPath(seg, current ? withAlpha(accent, 0.15) : withAlpha(text, 0.05));
+            p.fillPath(seg, current ? withOpacity(accent, 0.15) : withOpacity(text, 0.05));
         }
         p.setFont(segmentFont(current));
-        p.setPen(current ? accent : withAlpha(text, isDark(pal) ? 0.55 : 0.5));
+        p.setPen(current ? accent : withOpacity(text, isDark(pal) ? 0.55 : 0.5));
         p.drawText(r, Qt::AlignCenter, m_labels.at(i));
     }
     if (hasFocus()) {
-        p.setPen(QPen(withAlpha(accent, 0.6), 1.5));
+        p.setPen(QPen(withOpacity(accent, 0.6), 1.5));
         p.drawPath(bg);
     }
 }

@@ -15,13 +15,13 @@
 
 namespace bc::ui {
 
-namespace {
-
 QColor withOpacity(QColor c, qreal opacity)
 {
     c.setAlphaF(c.alphaF() * opacity);
     return c;
 }
+
+namespace {
 
 QColor mix(const QColor& a, const QColor& b, qreal t)
 {

@@ -19,6 +19,8 @@ enum class Tint { primary, secondary, accent, green, orange, red, blue, purple, 
 
 // The colour of a tint in the application's current palette, at an opacity.
 QColor color(Tint tint, qreal opacity = 1.0);
+// The colour with its alpha multiplied by the opacity.
+QColor withOpacity(QColor c, qreal opacity);
 QColor windowBackground();
 QColor controlBackground();
 QColor textBackground();

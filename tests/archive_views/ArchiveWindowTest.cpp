@@ -726,6 +726,55 @@ TEST_F(ArchiveWindowTest, OutsideTextIsShownWithItsDirectionControlsNeutralised)
     EXPECT_EQ(QApplication::clipboard()->text(), spoof.title + "\n" + spoof.body);
 }
 
+TEST_F(ArchiveWindowTest, AVeryLongAppNameIsShownByItsPrefixInMenusPickersBannersAndThePreview)
+{
+    // A banner without the usual separators is read whole as its app's name.
+    CapturedNotification n = rows.first();
+    n.appName = paragraph(150000, QStringLiteral("end")); // about 1 MB
+    n.appBundleId = QStringLiteral("com.example.long");
+    listener->setNotifications({ n, rows.at(1) });
+    settle();
+    const QString start = n.appName.left(40);
+    const auto prefix = [&](const QString& shown, const char* what) {
+        EXPECT_LT(shown.size(), 2000) << what;
+        EXPECT_TRUE(shown.contains(start)) << what;
+    };
+
+    const auto namingItems = [&](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (a->text().contains(start))
+                out << a->text();
+        return out;
+    };
+    std::unique_ptr<QMenu> menu(view->buildRowContextMenu(n, view.get()));
+    const QStringList rowItems = namingItems(menu.get());
+    ASSERT_EQ(rowItems.size(), 2) << "open in the app, delete all from the app";
+    for (const QString& item : rowItems)
+        prefix(item, "row menu");
+    prefix(view->appPicker()->itemText(view->appPicker()->findData(n.appName)), "app picker");
+    model().enterSelectionMode();
+    QMenu* apps = view->selectionBar()->appMenu();
+    apps->popup(view->selectionBar()->byAppButton()->mapToGlobal(QPoint()));
+    const QStringList appItems = namingItems(apps);
+    apps->close();
+    ASSERT_EQ(appItems.size(), 1);
+    prefix(appItems.first(), "selection bar's app menu");
+    model().exitSelectionMode();
+    view->actions().openInApp(n);
+    prefix(view->bannerView()->titleText(), "banner title");
+    prefix(view->bannerView()->subtitleText(), "banner subtitle");
+    prefix(InlineBanner::deepLinkOpened(n.appName).title, "opened banner");
+
+    clickRow(view->rowOf(n.id));
+    model().setShowPreview(true);
+    NotificationPreviewSheet* sheet = view->previewSheet();
+    ASSERT_NE(sheet, nullptr);
+    prefix(sheet->windowTitle(), "preview title bar");
+    prefix(sheet->findChild<QLabel*>(QStringLiteral("previewAppName"))->text(), "preview app name");
+    prefix(sheet->openButton()->text(), "preview open button");
+}
+
 namespace {
 
 // The window in a given process time zone (set before the window is built).

@@ -5,6 +5,7 @@
 #include "ArchiveViewHarness.h"
 
 #include "archive/GroupingControl.h"
+#include "archive/NotificationRowDelegate.h"
 #include "archive/SearchField.h"
 #include "archive/PlainButton.h"
 #include "archive/SelectionBar.h"
@@ -35,6 +36,14 @@ protected:
         idle();
     }
     QUuid idAt(int row) { return adapter()->entry(row).notif.id; }
+    // Whether every row of the list has its height measured, not guessed.
+    bool everyRowMeasured()
+    {
+        for (const ArchiveViewItem& e : adapter()->entries())
+            if (!list()->rowDelegate()->hasExactHeight(e))
+                return false;
+        return true;
+    }
 };
 
 } // namespace
@@ -223,4 +232,24 @@ TEST_F(ListPositionTest, ANewSearchFilterSortOrGroupingShowsTheTop)
     ASSERT_EQ(model().groupMode(), GroupMode::date);
     waitForLayout();
     EXPECT_EQ(bar->value(), 0) << "after a new grouping";
+}
+
+TEST_F(ListPositionTest, EveryRowIsMeasuredInTheEndAfterEachChangeOfHeights)
+{
+    loadGeneratedRows(1200);
+    EXPECT_TRUE(waitUntil([&] { return everyRowMeasured(); })) << "after loading";
+    wheelDownPast(300);
+
+    // A narrower window wraps the texts anew, selection mode narrows the text column, and the
+    // privacy settings change which rows can be masked: each measures every row again.
+    const int width = list()->rowDelegate()->layoutWidth();
+    view->resize(760, 640);
+    ASSERT_TRUE(waitUntil([&] { return list()->rowDelegate()->layoutWidth() < width; })) << "the rows take the new width";
+    EXPECT_TRUE(waitUntil([&] { return everyRowMeasured(); })) << "after a new width";
+    view->trashButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return everyRowMeasured(); })) << "in selection mode";
+    view->selectionBar()->cancelButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return everyRowMeasured(); })) << "after selection mode";
+    prefs().setPrivacyApps({});
+    EXPECT_TRUE(waitUntil([&] { return everyRowMeasured(); })) << "after new privacy settings";
 }
