@@ -44,9 +44,14 @@ QByteArray TextReportWriter::build(const QList<CapturedNotification>& notificati
             const QString& title = mask ? hidden : n.title;
             const QString& body = mask ? hidden : n.body;
             dates.appendTimeOfDay(text, n.timestamp);
-            text += QStringLiteral("  [") + n.appName + QStringLiteral("]\n");
-            if (!title.isEmpty())
-                text += QStringLiteral("  ") + title + u'\n';
+            text += QStringLiteral("  [");
+            text += n.appName;
+            text += QStringLiteral("]\n");
+            if (!title.isEmpty()) {
+                text += QStringLiteral("  ");
+                text += title;
+                text += u'\n';
+            }
             if (!body.isEmpty() && body != title) {
                 // Every piece between line feeds is a line of its own, indented.
                 qsizetype start = 0;
