@@ -15,11 +15,6 @@ QColor grey(qreal level) { return QColor::fromRgbF(float(level), float(level), f
 
 const PdfFont kFooterFont { 7.5, QFont::Normal, false };
 
-QString notificationsCount(qsizetype n)
-{
-    return QString::number(n) + (n == 1 ? QStringLiteral(" notification") : QStringLiteral(" notifications"));
-}
-
 } // namespace
 
 QColor PdfReportLayout::ink() { return grey(0.10); }
@@ -165,7 +160,7 @@ void PdfReportLayout::drawLogPages(const QList<PDFRow>& rows)
             r = cursor + 6;
         }
         m_canvas.strokeLine(kLeft, yAt(r), kLeft + kContentWidth, yAt(r), 0.5, ruleGrey());
-        m_canvas.text(day.key + QStringLiteral("  \u2014  ") + notificationsCount(day.indices.size()),
+        m_canvas.text(day.key + QStringLiteral("  \u2014  ") + DayGroups::countText(day.indices.size()),
             { 11, QFont::DemiBold }, ink(), kLeft, yAt(r + 6), kContentWidth);
         cursor = r + 24;
 
