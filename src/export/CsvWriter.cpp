@@ -44,7 +44,8 @@ QString CsvWriter::escape(const QString& field)
 QByteArray CsvWriter::build(const QList<CapturedNotification>& notifications, bool includePrivate,
     const ExportPrivacy& privacy, ExportDates& dates)
 {
-    QString text = QStringLiteral("Date;Time;App;Bundle ID;Title;Body");
+    // The byte order mark goes in as U+FEFF, so the file's bytes come from one conversion.
+    QString text = QStringLiteral("\uFEFFDate;Time;App;Bundle ID;Title;Body");
     qsizetype estimate = text.size();
     for (const CapturedNotification& n : notifications)
         estimate += 24 + n.appName.size() + n.appBundleId.size() + n.title.size() + n.body.size();
@@ -66,7 +67,7 @@ QByteArray CsvWriter::build(const QList<CapturedNotification>& notifications, bo
         text += u';';
         appendEscaped(text, mask ? hidden : n.body);
     }
-    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return text.toUtf8();
 }
 
 } // namespace bc

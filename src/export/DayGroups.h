@@ -38,6 +38,13 @@ public:
         std::stable_sort(groups.begin(), groups.end(), [](const DayGroup& a, const DayGroup& b) { return a.key > b.key; });
         return groups;
     }
+
+    // "1 notification", "12 notifications": how both reports count a day's rows (and the text
+    // report its total), in English whatever the locale.
+    static QString countText(qsizetype n)
+    {
+        return QString::number(n) + (n == 1 ? QStringLiteral(" notification") : QStringLiteral(" notifications"));
+    }
 };
 
 } // namespace bc

@@ -15,11 +15,6 @@ QColor grey(qreal level) { return QColor::fromRgbF(float(level), float(level), f
 
 const PdfFont kFooterFont { 7.5, QFont::Normal, false };
 
-QString notificationsCount(qsizetype n)
-{
-    return QString::number(n) + (n == 1 ? QStringLiteral(" notification") : QStringLiteral(" notifications"));
-}
-
 } // namespace
 
 QColor PdfReportLayout::ink() { return grey(0.10); }
@@ -52,10 +47,16 @@ QList<QPair<QString, int>> PdfReportLayout::appCounts(const QList<PDFRow>& rows)
 
 qreal PdfReportLayout::badgeWidth(const QString& appName)
 {
-    // Only the first 20 characters matter: from there on the badge has its widest size.
+    // Only the first 20 characters matter: from there on the badge has its widest size. The
+    // finder analyses all the text it is given, and a name can be any length: it gets a prefix
+    // that holds 20 characters of any real script or emoji (never half a surrogate pair).
     constexpr int kWidest = 20;
+    constexpr qsizetype kExamined = 512;
+    qsizetype length = std::min(appName.size(), kExamined);
+    if (length < appName.size() && length > 0 && appName.at(length - 1).isHighSurrogate())
+        --length;
     int n = 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, appName);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, QStringView(appName).left(length));
     while (n < kWidest && finder.toNextBoundary() > 0)
         ++n;
     return std::min(6.2 * n + 10, 130.0);
@@ -159,7 +160,7 @@ void PdfReportLayout::drawLogPages(const QList<PDFRow>& rows)
             r = cursor + 6;
         }
         m_canvas.strokeLine(kLeft, yAt(r), kLeft + kContentWidth, yAt(r), 0.5, ruleGrey());
-        m_canvas.text(day.key + QStringLiteral("  \u2014  ") + notificationsCount(day.indices.size()),
+        m_canvas.text(day.key + QStringLiteral("  \u2014  ") + DayGroups::countText(day.indices.size()),
             { 11, QFont::DemiBold }, ink(), kLeft, yAt(r + 6), kContentWidth);
         cursor = r + 24;
 

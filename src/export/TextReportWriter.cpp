@@ -6,15 +6,6 @@
 
 namespace bc {
 
-namespace {
-
-QString notificationsCount(qsizetype n)
-{
-    return QString::number(n) + (n == 1 ? QStringLiteral(" notification") : QStringLiteral(" notifications"));
-}
-
-} // namespace
-
 QByteArray TextReportWriter::build(const QList<CapturedNotification>& notifications, bool includePrivate,
     const ExportPrivacy& privacy, ExportDates& dates, const QDateTime& generatedAt)
 {
@@ -30,12 +21,12 @@ QByteArray TextReportWriter::build(const QList<CapturedNotification>& notificati
 
     text += QStringLiteral("Brindlecast \u2014 Notification Archive\n");
     text += QStringLiteral("Generated : ") + dates.textReportStamp(generatedAt) + u'\n';
-    text += QStringLiteral("Total     : ") + notificationsCount(notifications.size()) + u'\n';
+    text += QStringLiteral("Total     : ") + DayGroups::countText(notifications.size()) + u'\n';
     text += heavyRule + u'\n';
     text += u'\n';
 
     for (const DayGroup& day : DayGroups::of(notifications, dates)) {
-        text += QStringLiteral("\u25B8 ") + day.key + QStringLiteral("  (") + notificationsCount(day.indices.size())
+        text += QStringLiteral("\u25B8 ") + day.key + QStringLiteral("  (") + DayGroups::countText(day.indices.size())
             + QStringLiteral(")\n");
         text += dayRule + u'\n';
         for (qsizetype i : day.indices) {
@@ -44,9 +35,14 @@ QByteArray TextReportWriter::build(const QList<CapturedNotification>& notificati
             const QString& title = mask ? hidden : n.title;
             const QString& body = mask ? hidden : n.body;
             dates.appendTimeOfDay(text, n.timestamp);
-            text += QStringLiteral("  [") + n.appName + QStringLiteral("]\n");
-            if (!title.isEmpty())
-                text += QStringLiteral("  ") + title + u'\n';
+            text += QStringLiteral("  [");
+            text += n.appName;
+            text += QStringLiteral("]\n");
+            if (!title.isEmpty()) {
+                text += QStringLiteral("  ");
+                text += title;
+                text += u'\n';
+            }
             if (!body.isEmpty() && body != title) {
                 // Every piece between line feeds is a line of its own, indented.
                 qsizetype start = 0;

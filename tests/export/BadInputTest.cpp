@@ -119,3 +119,18 @@ TEST_F(BadInput, PdfOpensWhateverTheTextsHold)
     EXPECT_TRUE(text.out.contains("gnp.exe")) << text.out.left(3000).toStdString();
     EXPECT_FALSE(text.out.contains("second line"));
 }
+
+TEST_F(BadInput, PdfOfManyRowsWithAHugeAppNameExaminesOnlyWhatCanShow)
+{
+    // Every row's badge is sized from its app name: a name of a million characters on a few
+    // thousand rows must not be read whole for each of them.
+    const QString name(1000 * 1000, u'n');
+    QList<CapturedNotification> list;
+    for (int i = 0; i < 3000; ++i)
+        list << note(name, "huge", "t", "b", when.addSecs(-i));
+    QElapsedTimer timer;
+    timer.start();
+    const ExportResult r = ExportManager::shared().exportPDF(list, false, dir.filePath("huge.pdf"), privacy);
+    ASSERT_TRUE(r.isSuccess()) << r.message().toStdString();
+    EXPECT_LT(timer.elapsed(), 10000);
+}
