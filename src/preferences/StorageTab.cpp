@@ -53,16 +53,10 @@ StorageTab::StorageTab(PreferencesView& view, QWidget* parent)
 
     addSection(t("prefs.storage.section.retention"));
     {
-        QWidget* r = addRow(true);
-        auto* line = new QHBoxLayout;
-        line->addWidget(new ui::Label(t("prefs.storage.keepFor"), ui::body()));
-        line->addStretch();
         m_retention = menuPicker(retentionChoices(), 160, QStringLiteral("retention"),
             [&prefs](qint64 days) { prefs.setRetentionDays(days); });
-        line->addWidget(m_retention);
-        rowLayout(r)->addLayout(line);
         m_note = new NoteLabel(QString(), QString(), ui::Tint::secondary);
-        rowLayout(r)->addWidget(m_note);
+        addTitledRow(t("prefs.storage.keepFor"), {}, m_retention, m_note);
         connect(&prefs, &PreferencesStore::retentionDaysChanged, this, &StorageTab::showRetention);
         showRetention(prefs.retentionDays());
     }
