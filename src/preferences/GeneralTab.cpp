@@ -90,8 +90,7 @@ void GeneralTab::showAppearance(const QString& mode)
 void GeneralTab::showExcludedCount()
 {
     const qsizetype n = m_view.prefs().excludedBundleIds().size();
-    m_count->set(QStringLiteral("eye.slash"), L10n::format(QStringLiteral("prefs.general.excludedApps.count"), qint64(n)),
-        ui::Tint::secondary);
+    m_count->setText(L10n::format(QStringLiteral("prefs.general.excludedApps.count"), qint64(n)));
     m_count->setVisible(n > 0);
 }
 
