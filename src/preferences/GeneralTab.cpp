@@ -63,7 +63,7 @@ GeneralTab::GeneralTab(PreferencesView& view, QWidget* parent)
             // What the system made of it, not what was asked for.
             refreshLaunchAtLogin();
         });
-        refreshLaunchAtLogin();
+        // The status is read each time the tab comes into view (showEvent).
     }
 
     addSection(t("prefs.general.section.capture"));
