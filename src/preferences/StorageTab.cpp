@@ -10,7 +10,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
-#include <QUrl>
 
 namespace bc {
 
@@ -45,8 +44,7 @@ StorageTab::Note StorageTab::retentionNote(qint64 days)
     return { QStringLiteral("exclamationmark.triangle.fill"), t("prefs.storage.retention.shortWarning"), ui::Tint::orange };
 }
 
-StorageTab::StorageTab(PreferencesView& view, QWidget* parent)
-    : PreferencesForm(parent), m_view(view)
+StorageTab::StorageTab(PreferencesView& view, QWidget* parent) : PreferencesForm(parent)
 {
     setObjectName(QStringLiteral("storageTab"));
     PreferencesStore& prefs = view.prefs();
@@ -67,8 +65,7 @@ StorageTab::StorageTab(PreferencesView& view, QWidget* parent)
         auto* stack = new QVBoxLayout;
         stack->setSpacing(2);
         stack->addWidget(new ui::Label(t("prefs.storage.dbSize"), ui::body()));
-        const QString path = QUrl::fromLocalFile(CofraStore::shared().dbPath()).toLocalFile();
-        m_path = new ui::ElidedLabel(QDir::toNativeSeparators(path), ui::caption(), ui::Tint::secondary);
+        m_path = new ui::ElidedLabel(QDir::toNativeSeparators(CofraStore::shared().dbPath()), ui::caption(), ui::Tint::secondary);
         m_path->setObjectName(QStringLiteral("databasePath"));
         stack->addWidget(m_path);
         row->addLayout(stack, 1);
