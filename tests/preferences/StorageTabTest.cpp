@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 using namespace bc;
 using namespace bctest;
@@ -46,12 +45,6 @@ int rowsIn(const QString& path)
     }
     sqlite3_close_v2(db);
     return count;
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 class StorageTabTest : public PreferencesTest {
@@ -234,7 +227,7 @@ TEST_F(StorageTabTest, BackupAfterConfirmationWritesAPrivateCompleteCopy)
     startBackup(0);
     ASSERT_TRUE(waitForBackup());
     EXPECT_EQ(rowsIn(dest), 50);
-    EXPECT_EQ(modeOf(dest), mode_t(0600));
+    EXPECT_EQ(fileMode(dest), mode_t(0600));
     EXPECT_EQ(alerts->shown.size(), 3) << "success shows nothing";
     EXPECT_TRUE(view->storageTab()->backupButton()->isEnabled());
 
