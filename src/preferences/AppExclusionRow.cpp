@@ -53,7 +53,7 @@ void AppExclusionRow::paint(QPainter* p, const QStyleOptionViewItem& option, con
     const QFontMetrics idFm(idFont);
     const int total = nameFm.height() + 1 + idFm.height();
     const int top = r.center().y() - total / 2 + 1;
-    const QString name = ui::outsideText(appName.isEmpty() ? bundleId : appName, ui::Lines::single, kMaxChars);
+    const QString name = ui::outsideText(index.data().toString(), ui::Lines::single, kMaxChars);
     p->setFont(nameFont);
     p->setPen(ui::color(ui::Tint::primary));
     p->drawText(QRect(textLeft, top, textWidth, nameFm.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,

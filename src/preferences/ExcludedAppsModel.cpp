@@ -30,7 +30,7 @@ QVariant ExcludedAppsModel::data(const QModelIndex& index, int role) const
     const AppEntry& app = m_apps.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return app.appName.isEmpty() ? app.bundleId : app.appName;
+        return shownName(app);
     case BundleIdRole:
         return app.bundleId;
     case AppNameRole:

@@ -17,6 +17,9 @@ public:
 
     explicit ExcludedAppsModel(QObject* parent = nullptr);
 
+    // How the sheet names an app: its name, or its bundle id when it has none (as stored, unescaped).
+    static QString shownName(const AppEntry& app) { return app.appName.isEmpty() ? app.bundleId : app.appName; }
+
     void setApps(const QList<AppEntry>& apps);
     void setExcluded(const QSet<QString>& bundleIds);
     const QList<AppEntry>& apps() const { return m_apps; }
@@ -24,7 +27,7 @@ public:
     bool isExcluded(int row) const { return m_excluded.contains(m_apps.value(row).bundleId); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    // DisplayRole: the app's name, or its bundle id when the name is empty (as stored, unescaped).
+    // DisplayRole: the shown name.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:

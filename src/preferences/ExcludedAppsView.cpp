@@ -25,10 +25,10 @@ namespace {
 
 QString t(const char* key) { return L10n::text(QString::fromLatin1(key)); }
 
-// How the confirmation names an app: its name, or its bundle id when it has none.
+// How the confirmation names an app.
 QString shownName(const AppEntry& app)
 {
-    return ui::outsideText(app.appName.isEmpty() ? app.bundleId : app.appName, ui::Lines::single, 120);
+    return ui::outsideText(ExcludedAppsModel::shownName(app), ui::Lines::single, 120);
 }
 
 } // namespace
@@ -176,7 +176,6 @@ bool ExcludedAppsView::eventFilter(QObject* watched, QEvent* event)
 void ExcludedAppsView::beginExclude(const AppEntry& app)
 {
     m_pendingExclude = app;
-    m_showConfirmation = true;
     const QString name = shownName(app);
     Alert alert;
     alert.style = Alert::Style::warning;
@@ -204,17 +203,11 @@ void ExcludedAppsView::addPendingToExcluded()
     m_prefs.setExcludedBundleIds(excluded);
 }
 
-void ExcludedAppsView::closeConfirmation()
-{
-    m_pendingExclude.reset();
-    m_showConfirmation = false;
-}
-
 void ExcludedAppsView::excludeOnly()
 {
     if (m_pendingExclude)
         addPendingToExcluded();
-    closeConfirmation();
+    m_pendingExclude.reset();
 }
 
 void ExcludedAppsView::excludeAndDelete()
@@ -229,10 +222,10 @@ void ExcludedAppsView::excludeAndDelete()
         else
             store.deleteApp(m_pendingExclude->appName);
     }
-    closeConfirmation();
+    m_pendingExclude.reset();
 }
 
-void ExcludedAppsView::cancelExclude() { closeConfirmation(); }
+void ExcludedAppsView::cancelExclude() { m_pendingExclude.reset(); }
 
 void ExcludedAppsView::includeApp(const QString& bundleId)
 {

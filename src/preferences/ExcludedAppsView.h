@@ -38,7 +38,8 @@ public:
     // How many list readings have arrived since the sheet was built.
     int loadCount() const { return m_loadCount; }
     std::optional<AppEntry> pendingExclude() const { return m_pendingExclude; }
-    bool showConfirmation() const { return m_showConfirmation; }
+    // The confirmation is up exactly while an app waits for the answer.
+    bool showConfirmation() const { return m_pendingExclude.has_value(); }
 
     void loadApps();
     // The row's switch turned on: asks for confirmation; nothing changes yet.
@@ -66,12 +67,10 @@ private:
     void setApps(const QList<AppEntry>& apps);
     void switchClicked(int row);
     void addPendingToExcluded();
-    void closeConfirmation();
     void showExcluded();
 
     PreferencesStore& m_prefs;
     std::optional<AppEntry> m_pendingExclude;
-    bool m_showConfirmation = false;
     int m_loadCount = 0;
 
     ExcludedAppsModel* m_model = nullptr;

@@ -10,7 +10,6 @@
 #include "ui/Switch.h"
 #include "ui/Ui.h"
 
-#include <QBoxLayout>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -34,13 +33,10 @@ GeneralTab::GeneralTab(PreferencesView& view, QWidget* parent)
 
     addSection(t("prefs.general.section.appearance"));
     {
-        QBoxLayout* row = rowLayout(addRow());
-        row->addWidget(new ui::Label(t("prefs.general.appearance"), ui::body()));
-        row->addStretch();
         m_appearance = new ui::SegmentedControl({ t("prefs.general.appearance.auto"), t("prefs.general.appearance.light"),
             t("prefs.general.appearance.dark") });
         m_appearance->setObjectName(QStringLiteral("appearance"));
-        row->addWidget(m_appearance);
+        addTitledRow(t("prefs.general.appearance"), {}, m_appearance);
         connect(m_appearance, &ui::SegmentedControl::segmentClicked, this,
             [&prefs](int index) { prefs.setAppearanceMode(appearanceValues().value(index)); });
         // The change is applied one turn of the event loop later, to every window at once.
@@ -67,7 +63,7 @@ GeneralTab::GeneralTab(PreferencesView& view, QWidget* parent)
             // What the system made of it, not what was asked for.
             refreshLaunchAtLogin();
         });
-        refreshLaunchAtLogin();
+        // The status is read each time the tab comes into view (showEvent).
     }
 
     addSection(t("prefs.general.section.capture"));
@@ -82,7 +78,7 @@ GeneralTab::GeneralTab(PreferencesView& view, QWidget* parent)
     }
 
     addSection(t("prefs.general.section.howCapture"));
-    rowLayout(addRow())->addWidget(new ui::Label(t("prefs.general.captureExplainer"), ui::caption(), ui::Tint::secondary, true));
+    addTextRow(t("prefs.general.captureExplainer"));
 }
 
 void GeneralTab::showAppearance(const QString& mode)
@@ -94,8 +90,7 @@ void GeneralTab::showAppearance(const QString& mode)
 void GeneralTab::showExcludedCount()
 {
     const qsizetype n = m_view.prefs().excludedBundleIds().size();
-    m_count->set(QStringLiteral("eye.slash"), L10n::format(QStringLiteral("prefs.general.excludedApps.count"), qint64(n)),
-        ui::Tint::secondary);
+    m_count->setText(L10n::format(QStringLiteral("prefs.general.excludedApps.count"), qint64(n)));
     m_count->setVisible(n > 0);
 }
 

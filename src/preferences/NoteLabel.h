@@ -12,6 +12,8 @@ public:
     NoteLabel(const QString& symbol, const QString& text, ui::Tint tint, QWidget* parent = nullptr);
 
     void set(const QString& symbol, const QString& text, ui::Tint tint);
+    // Another text under the same symbol and tint.
+    void setText(const QString& text) { set(symbol(), text, tint()); }
     QString symbol() const { return m_symbol->symbol(); }
     QString text() const { return m_label->text(); }
     ui::Tint tint() const { return m_label->tint(); }

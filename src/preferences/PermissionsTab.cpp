@@ -45,7 +45,7 @@ PermissionsTab::PermissionsTab(PreferencesView& view, QWidget* parent)
     connect(m_rows[1].recheck, &QAbstractButton::clicked, &view, &PreferencesView::recheckFullDiskAccess);
 
     addSection();
-    rowLayout(addRow())->addWidget(new ui::Label(footerText(), ui::caption(), ui::Tint::secondary, true));
+    addTextRow(footerText());
 
     connect(&view, &PreferencesView::permissionsChanged, this, &PermissionsTab::showStatus);
     showStatus();

@@ -77,6 +77,13 @@ QWidget* PreferencesForm::addTitledRow(const QString& title, const QString& capt
     return row;
 }
 
+QWidget* PreferencesForm::addTextRow(const QString& text)
+{
+    QWidget* row = addRow();
+    rowLayout(row)->addWidget(new ui::Label(text, ui::caption(), ui::Tint::secondary, true));
+    return row;
+}
+
 QComboBox* PreferencesForm::menuPicker(const Choices& choices, int width, const QString& name,
     std::function<void(qint64)> chosen)
 {
@@ -106,7 +113,8 @@ QVBoxLayout* PreferencesForm::titleStack(const QString& title, const QString& ca
     auto* stack = new QVBoxLayout;
     stack->setSpacing(2);
     stack->addWidget(new ui::Label(title, ui::body()));
-    stack->addWidget(new ui::Label(caption, ui::caption(), ui::Tint::secondary, true));
+    if (!caption.isEmpty())
+        stack->addWidget(new ui::Label(caption, ui::caption(), ui::Tint::secondary, true));
     return stack;
 }
 

@@ -32,10 +32,12 @@ protected:
     // Adds a row to the current section and returns it. The row's layout is horizontal unless a
     // vertical one is asked for.
     QWidget* addRow(bool vertical = false);
-    // A row that starts with a title over its caption and ends with `control`; `below` (a note),
-    // when given, goes under the whole row.
+    // A row that starts with a title over its caption (none when empty) and ends with `control`;
+    // `below` (a note), when given, goes under the whole row.
     QWidget* addTitledRow(const QString& title, const QString& caption, QWidget* control, QWidget* below = nullptr,
         Qt::Alignment controlAlignment = Qt::AlignVCenter);
+    // A row of explanatory text, wrapped, in the caption font and the secondary colour.
+    QWidget* addTextRow(const QString& text);
     static QBoxLayout* rowLayout(QWidget* row);
     // A menu picker of fixed width over the choices. Only a choice of the user's reaches
     // `chosen`: showing a value (showChoice) never writes it back.
@@ -44,7 +46,8 @@ protected:
     static void showChoice(QComboBox* picker, qint64 value);
 
 private:
-    // A title with a caption under it (caption font, secondary colour), as the rows start.
+    // A title with a caption under it (caption font, secondary colour), as the rows start; an
+    // empty caption leaves the title alone.
     static QVBoxLayout* titleStack(const QString& title, const QString& caption);
 
     QWidget* m_content = nullptr;

@@ -90,7 +90,7 @@ void PrivacyTab::showOtp(qint64 hours)
 {
     // A value that is not among the choices selects none; from 1 hour up the timer shows.
     showChoice(m_otp, hours);
-    m_otpNote->set(QStringLiteral("timer"), otpNote(hours), ui::Tint::secondary);
+    m_otpNote->setText(otpNote(hours));
     m_otpNote->setVisible(hours >= 1);
 }
 

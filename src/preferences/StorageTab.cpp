@@ -10,7 +10,6 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
-#include <QUrl>
 
 namespace bc {
 
@@ -45,24 +44,17 @@ StorageTab::Note StorageTab::retentionNote(qint64 days)
     return { QStringLiteral("exclamationmark.triangle.fill"), t("prefs.storage.retention.shortWarning"), ui::Tint::orange };
 }
 
-StorageTab::StorageTab(PreferencesView& view, QWidget* parent)
-    : PreferencesForm(parent), m_view(view)
+StorageTab::StorageTab(PreferencesView& view, QWidget* parent) : PreferencesForm(parent)
 {
     setObjectName(QStringLiteral("storageTab"));
     PreferencesStore& prefs = view.prefs();
 
     addSection(t("prefs.storage.section.retention"));
     {
-        QWidget* r = addRow(true);
-        auto* line = new QHBoxLayout;
-        line->addWidget(new ui::Label(t("prefs.storage.keepFor"), ui::body()));
-        line->addStretch();
         m_retention = menuPicker(retentionChoices(), 160, QStringLiteral("retention"),
             [&prefs](qint64 days) { prefs.setRetentionDays(days); });
-        line->addWidget(m_retention);
-        rowLayout(r)->addLayout(line);
         m_note = new NoteLabel(QString(), QString(), ui::Tint::secondary);
-        rowLayout(r)->addWidget(m_note);
+        addTitledRow(t("prefs.storage.keepFor"), {}, m_retention, m_note);
         connect(&prefs, &PreferencesStore::retentionDaysChanged, this, &StorageTab::showRetention);
         showRetention(prefs.retentionDays());
     }
@@ -73,8 +65,7 @@ StorageTab::StorageTab(PreferencesView& view, QWidget* parent)
         auto* stack = new QVBoxLayout;
         stack->setSpacing(2);
         stack->addWidget(new ui::Label(t("prefs.storage.dbSize"), ui::body()));
-        const QString path = QUrl::fromLocalFile(CofraStore::shared().dbPath()).toLocalFile();
-        m_path = new ui::ElidedLabel(QDir::toNativeSeparators(path), ui::caption(), ui::Tint::secondary);
+        m_path = new ui::ElidedLabel(QDir::toNativeSeparators(CofraStore::shared().dbPath()), ui::caption(), ui::Tint::secondary);
         m_path->setObjectName(QStringLiteral("databasePath"));
         stack->addWidget(m_path);
         row->addLayout(stack, 1);

@@ -40,7 +40,6 @@ public:
 private:
     void showRetention(qint64 days);
 
-    PreferencesView& m_view;
     QComboBox* m_retention = nullptr;
     NoteLabel* m_note = nullptr;
     ui::ElidedLabel* m_path = nullptr;

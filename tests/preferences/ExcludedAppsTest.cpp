@@ -8,6 +8,7 @@
 #include "preferences/ExcludedAppsView.h"
 #include "preferences/GeneralTab.h"
 #include "preferences/NoteLabel.h"
+#include "store/StoreTestUtil.h"
 #include "ui/OutsideText.h"
 #include "ui/Ui.h"
 
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
-#include <sqlite3.h>
 
 using namespace bc;
 using namespace bctest;
@@ -23,31 +23,9 @@ using namespace bctest;
 namespace {
 
 // Rows straight into the archive file, with names as the capture layers may store them.
-void seed(const char* sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(CofraStore::shared().dbPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close_v2(db);
-}
+void seed(const char* sql) { storetest::Raw(CofraStore::shared().dbPath()).exec(sql); }
 
-QStringList column(const char* sql)
-{
-    QStringList out;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(CofraStore::shared().dbPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            out << (t ? QString::fromUtf8(t) : QStringLiteral("<null>"));
-        }
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
-    return out;
-}
+QStringList column(const char* sql) { return storetest::Raw(CofraStore::shared().dbPath()).column(sql); }
 
 class ExcludedAppsTest : public PreferencesTest {
 protected:

@@ -6,6 +6,7 @@
 #include "platform/Shared.h"
 #include "preferences/NoteLabel.h"
 #include "preferences/StorageTab.h"
+#include "store/StoreTestUtil.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Ui.h"
 
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <sqlite3.h>
-#include <sys/stat.h>
 
 using namespace bc;
 using namespace bctest;
@@ -33,26 +32,7 @@ CapturedNotification note(qint64 noteId, const QString& app, qint64 secondsAgo)
     return n;
 }
 
-int rowsIn(const QString& path)
-{
-    sqlite3* db = nullptr;
-    int count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM notifications", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
-            count = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return count;
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
-}
+int rowsIn(const QString& path) { return int(storetest::Raw(path).integer("SELECT COUNT(*) FROM notifications")); }
 
 class StorageTabTest : public PreferencesTest {
 protected:
@@ -234,7 +214,7 @@ TEST_F(StorageTabTest, BackupAfterConfirmationWritesAPrivateCompleteCopy)
     startBackup(0);
     ASSERT_TRUE(waitForBackup());
     EXPECT_EQ(rowsIn(dest), 50);
-    EXPECT_EQ(modeOf(dest), mode_t(0600));
+    EXPECT_EQ(fileMode(dest), mode_t(0600));
     EXPECT_EQ(alerts->shown.size(), 3) << "success shows nothing";
     EXPECT_TRUE(view->storageTab()->backupButton()->isEnabled());
 
