@@ -3,12 +3,14 @@
 #include "diagnostics/DiagnosticsLogModel.h"
 #include "diagnostics/DiagnosticsReport.h"
 #include "diagnostics/DiagnosticsStyle.h"
+#include "store/DiagnosticsStore.h"
 #include "ui/Ui.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QTextLayout>
 
 namespace bc {
@@ -21,12 +23,32 @@ constexpr int kSpacing = 8;
 constexpr int kTimeWidth = 80;
 constexpr int kBadgeWidth = 52;
 constexpr int kGlyphWidth = 10;
-// Entries come and go; the cache forgets everything once it holds this many.
-constexpr qsizetype kMaxCachedHeights = 2000;
+// The list shows at most the log's entries. Entries come and go: once this many are kept, those it
+// no longer shows are forgotten.
+constexpr qsizetype kMaxShown = DiagnosticsStore::maxEntries + 50;
 
 const DiagnosticsLogModel* logModel(const QModelIndex& index)
 {
     return qobject_cast<const DiagnosticsLogModel*>(index.model());
+}
+
+std::shared_ptr<QTextLayout> laidOut(const QString& text, const QFont& font, int width)
+{
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    // Keeps the shaped glyphs, so painting does not shape the text again.
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
 }
 
 } // namespace
@@ -36,7 +58,8 @@ LogRow::LogRow(QObject* parent)
       m_timeFont(DiagnosticsStyle::mono(10)),
       m_badgeFont(DiagnosticsStyle::mono(9, QFont::DemiBold)),
       m_glyphFont(DiagnosticsStyle::mono(10)),
-      m_messageFont(DiagnosticsStyle::mono(11))
+      m_messageFont(DiagnosticsStyle::mono(11)),
+      m_minimumHeight(QFontMetrics(m_messageFont).height())
 {
 }
 
@@ -46,35 +69,26 @@ int LogRow::messageLeft() { return kPadX + kTimeWidth + kSpacing + kBadgeWidth +
 
 int LogRow::messageWidth(int rowWidth) { return std::max(40, rowWidth - messageLeft() - kPadX); }
 
-void LogRow::layoutMessage(QTextLayout& layout, int width) const
+const LogRow::Shown& LogRow::shown(const QModelIndex& index, int width) const
 {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setFont(m_messageFont);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+    const DiagnosticsLogModel& model = *logModel(index);
+    const DiagnosticEntry& entry = model.entry(index.row());
+    auto it = m_shown.find(entry.id);
+    if (it == m_shown.end()) {
+        if (m_shown.size() >= kMaxShown) {
+            QSet<QUuid> listed;
+            for (const DiagnosticEntry& e : model.filteredEntries())
+                listed.insert(e.id);
+            m_shown.removeIf([&listed](const auto& i) { return !listed.contains(i.key()); });
+        }
+        it = m_shown.insert(entry.id, Shown { timeText(entry.timestamp), 0, 0, nullptr });
     }
-    layout.endLayout();
-}
-
-int LogRow::messageHeight(const QUuid& id, const QString& text, int width) const
-{
-    const auto it = m_heights.constFind(id);
-    if (it != m_heights.constEnd() && it->first == width)
-        return it->second;
-    QTextLayout layout(text);
-    layoutMessage(layout, width);
-    const int h = qCeil(layout.boundingRect().height());
-    if (m_heights.size() >= kMaxCachedHeights)
-        m_heights.clear();
-    m_heights.insert(id, { width, h });
-    return h;
+    if (!it->message || it->width != width) {
+        it->message = laidOut(model.shownMessage(index.row()), m_messageFont, width);
+        it->width = width;
+        it->height = std::max(m_minimumHeight, qCeil(it->message->boundingRect().height()));
+    }
+    return *it;
 }
 
 QSize LogRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -85,10 +99,8 @@ QSize LogRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& in
     // Rows take the list's whole width; the message wraps within what the columns leave.
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : std::max(option.rect.width(), 600);
-    const int minimum = QFontMetrics(m_messageFont).height();
-    const int h = messageHeight(model->entry(index.row()).id, model->shownMessage(index.row()), messageWidth(width));
     // One pixel under the row for its divider.
-    return { width, std::max(minimum, h) + 2 * kPadY + 1 };
+    return { width, shown(index, messageWidth(width)).height + 2 * kPadY + 1 };
 }
 
 void LogRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -97,6 +109,7 @@ void LogRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     if (!model)
         return;
     const DiagnosticEntry& entry = model->entry(index.row());
+    const Shown& row = shown(index, messageWidth(option.rect.width()));
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -124,7 +137,7 @@ void LogRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     p.setPen(ui::color(ui::Tint::secondary, 0.6));
     const QFontMetrics timeMetrics(m_timeFont);
     p.drawText(QRect(x, firstLineMiddle - timeMetrics.height() / 2, kTimeWidth, timeMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, timeText(entry.timestamp));
+        Qt::AlignLeft | Qt::AlignVCenter, row.time);
     x += kTimeWidth + kSpacing;
 
     // Category badge.
@@ -153,10 +166,8 @@ void LogRow::paint(QPainter* painter, const QStyleOptionViewItem& option, const 
     x += kGlyphWidth + kSpacing;
 
     // Message.
-    QTextLayout layout(model->shownMessage(index.row()));
-    layoutMessage(layout, messageWidth(r.width()));
     p.setPen(ui::color(ui::Tint::primary, 0.85));
-    layout.draw(&p, QPointF(x, top));
+    row.message->draw(&p, QPointF(x, top));
     p.restore();
 }
 

@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QUuid>
 
+#include <memory>
+
 class QTextLayout;
 
 namespace bc {
@@ -29,15 +31,23 @@ public:
     static int messageWidth(int rowWidth);
 
 private:
-    void layoutMessage(QTextLayout& layout, int width) const;
-    int messageHeight(const QUuid& id, const QString& text, int width) const;
+    // What a row shows of an entry, made once: the list asks for a row's size on every layout
+    // and paints it on every update of the log.
+    struct Shown {
+        QString time;
+        int width = 0;
+        int height = 0;
+        std::shared_ptr<QTextLayout> message; // laid out for width
+    };
+    const Shown& shown(const QModelIndex& index, int width) const;
 
     QFont m_timeFont;
     QFont m_badgeFont;
     QFont m_glyphFont;
     QFont m_messageFont;
-    // Heights of laid-out messages by entry and width; a message never changes.
-    mutable QHash<QUuid, QPair<int, int>> m_heights;
+    int m_minimumHeight;
+    // By entry; an entry never changes.
+    mutable QHash<QUuid, Shown> m_shown;
 };
 
 } // namespace bc

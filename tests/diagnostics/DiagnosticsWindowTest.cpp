@@ -255,6 +255,36 @@ TEST_F(DiagnosticsWindowTest, RowsShowTimeBadgeAndOneBoundedLineOfOutsideText)
     EXPECT_EQ(QApplication::clipboard()->text(), store.entries().first().message);
 }
 
+TEST_F(DiagnosticsWindowTest, RowsKeepTheirSizeWhileTheLogRunsOnAndFilters)
+{
+    const QString wrapping = QStringLiteral("a line that wraps over the width of the window ").repeated(5);
+    store.log(wrapping, Level::info, Category::cofra);
+    DiagnosticsView& v = open();
+    LogListView* list = v.logList();
+    const int wrappedHeight = list->sizeHintForRow(0);
+    store.log("short", Level::info, Category::ax);
+    const int shortHeight = list->sizeHintForRow(0);
+    ASSERT_GT(wrappedHeight, shortHeight);
+
+    // Far more lines than the log keeps, painted as they come; the newest wraps.
+    for (int i = 0; i < 3 * DiagnosticsStore::maxEntries; ++i) {
+        store.log(i % 10 == 9 ? wrapping : QStringLiteral("line %1").arg(i), Level::info, Category::ax);
+        if (i % 25 == 0)
+            list->viewport()->grab();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->sizeHintForRow(0), wrappedHeight);
+    EXPECT_EQ(list->sizeHintForRow(1), shortHeight);
+    v.filterField()->setText("line 59");
+    QCoreApplication::processEvents();
+    ASSERT_GT(list->model()->rowCount(), 0);
+    EXPECT_EQ(list->sizeHintForRow(0), shortHeight);
+    v.filterField()->clear();
+    QCoreApplication::processEvents();
+    list->viewport()->grab();
+    EXPECT_EQ(list->sizeHintForRow(0), wrappedHeight);
+}
+
 TEST_F(DiagnosticsWindowTest, AtItsMinimumSizeEverythingIsReachable)
 {
     for (int i = 0; i < 30; ++i)
