@@ -43,22 +43,22 @@ QWidget* KnownLimitationsSection::buildLegend()
 {
     struct Entry {
         const char* key;
-        const char* symbol;
+        QString symbol;
         ui::Tint tint;
     };
-    // The red entry describes no card: no limitation is critical.
-    static const Entry entries[] = {
-        { "CRITICAL", "exclamationmark.triangle.fill", ui::Tint::red },
-        { "IMPORTANT", "exclamationmark.triangle.fill", ui::Tint::orange },
-        { "MINOR", "exclamationmark.circle", ui::Tint::yellow },
-        { "INFO", "info.circle", ui::Tint::blue },
+    // The marks of the cards themselves; the red entry describes no card: no limitation is critical.
+    const Entry entries[] = {
+        { "CRITICAL", QStringLiteral("exclamationmark.triangle.fill"), ui::Tint::red },
+        { "IMPORTANT", symbol(LimitationSeverity::important), tint(LimitationSeverity::important) },
+        { "MINOR", symbol(LimitationSeverity::minor), tint(LimitationSeverity::minor) },
+        { "INFO", symbol(LimitationSeverity::info), tint(LimitationSeverity::info) },
     };
     auto [strip, row] = box(QStringLiteral("severityLegend"), ui::Box::Fill::control, ui::Tint::accent, 0.5, 8,
         QBoxLayout::LeftToRight, 10, 16);
     for (const Entry& e : entries) {
         auto* label = new QHBoxLayout;
         label->setSpacing(4);
-        label->addWidget(new ui::SymbolView(QString::fromLatin1(e.symbol), 11, e.tint), 0, Qt::AlignVCenter);
+        label->addWidget(new ui::SymbolView(e.symbol, 11, e.tint), 0, Qt::AlignVCenter);
         label->addWidget(new HelpText(localized(e.key), ui::caption(), e.tint), 0, Qt::AlignVCenter);
         row->addLayout(label);
     }
