@@ -9,6 +9,7 @@
 
 #include "BenchMain.h"
 #include "MainLoopProbe.h"
+#include "ProcessMemory.h"
 #include "capture/NotificationListener.h"
 #include "platform/Clock.h"
 #include "platform/FakeAccessibility.h"
@@ -32,9 +33,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <malloc.h>
 #include <map>
 
 namespace {
@@ -172,13 +171,8 @@ QByteArray insertScript(const QString& archivePath)
 // The kernel's count of this process's resident memory (VmRSS, VmHWM), in MB.
 double memoryMb(const char* field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
+    const long long kb = bcbench::procStatusKb(field);
+    return kb < 0 ? -1 : static_cast<double>(kb) / 1024.0;
 }
 
 void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
@@ -261,13 +255,10 @@ void BM_CatchUpPeakMemory(benchmark::State& state)
         state.PauseTiming();
         auto engine = std::make_unique<Engine>(usernoted, bc::Clock::system(), &watcher);
         // What building the database left behind goes back, and the peak starts from here.
-        malloc_trim(0);
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+        if (!bcbench::resetPeakMemory()) {
             state.SkipWithError("cannot reset the peak resident memory");
             break;
         }
-        clear.close();
         baselineMb = memoryMb("VmRSS:");
         state.ResumeTiming();
         engine->listener->startCatchUp();

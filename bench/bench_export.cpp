@@ -11,6 +11,7 @@
 #include "ArchiveSeeder.h"
 #include "BenchMain.h"
 #include "MainLoopProbe.h"
+#include "ProcessMemory.h"
 #include "SqliteShell.h"
 
 #include "export/ExportDates.h"
@@ -32,7 +33,6 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <random>
 
@@ -42,27 +42,6 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kPdfRows = 10000;
-
-// Resident set size and its peak, from /proc (kB).
-long long procStatusKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-// Starts a new peak: freed heap goes back to the system, then the kernel resets VmHWM to the
-// current resident size.
-void resetPeakMemory()
-{
-    ::malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 struct Archive {
     QTemporaryDir dir;
@@ -178,12 +157,12 @@ void BM_ExportPdf10k(benchmark::State& state)
     long long peakAddedKb = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        resetPeakMemory();
-        const long long before = procStatusKb("VmRSS:");
+        bcbench::resetPeakMemory();
+        const long long before = bcbench::procStatusKb("VmRSS:");
         state.ResumeTiming();
         const ExportResult r = ExportManager::shared().exportPDF(rows, false, out, a.privacy);
         state.PauseTiming();
-        peakAddedKb = std::max(peakAddedKb, procStatusKb("VmHWM:") - before);
+        peakAddedKb = std::max(peakAddedKb, bcbench::procStatusKb("VmHWM:") - before);
         state.ResumeTiming();
         if (!r.isSuccess()) {
             state.SkipWithError(qPrintable(r.message()));

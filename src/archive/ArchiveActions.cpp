@@ -30,9 +30,9 @@ void ArchiveActions::refreshTotalCount()
 
 void ArchiveActions::reloadPage()
 {
-    Reloaded r;
-    r.page = m_store.fetch(m_model.loadLimit(), &r.readNumber);
-    m_model.listener().publishFetched({ r.readNumber, r.page });
+    NotificationListener::FetchedPage page;
+    page.list = m_store.fetch(m_model.loadLimit(), &page.readNumber);
+    m_model.listener().publishFetched(page);
 }
 
 // --- order of the archive changes -----------------------------------------------------------------
@@ -77,7 +77,7 @@ std::function<ArchiveActions::Reloaded(CofraStore&, int)> ArchiveActions::deleti
     return [deletion = std::move(deletion)](CofraStore& store, int pageSize) {
         deletion(store);
         Reloaded r;
-        r.page = store.fetch(pageSize, &r.readNumber);
+        r.page.list = store.fetch(pageSize, &r.page.readNumber);
         r.total = store.count();
         return r;
     };
@@ -88,7 +88,7 @@ void ArchiveActions::publish(const Reloaded& r)
     // The count came with the page: the window need not ask the store again for it. A capture
     // shown while the deletion ran was read later and stays.
     m_publishedTotal = r.total;
-    m_model.listener().publishFetched({ r.readNumber, r.page });
+    m_model.listener().publishFetched(r.page);
     m_publishedTotal.reset();
 }
 

@@ -10,6 +10,7 @@
 // order they were asked for: one asked while a deletion runs waits for it.
 
 #include "archive/AppLauncher.h"
+#include "capture/NotificationListener.h"
 #include "store/CapturedNotification.h"
 
 #include <QFuture>
@@ -67,8 +68,7 @@ signals:
 private:
     // What a deletion on the worker hands back: the page to publish and the archive's count.
     struct Reloaded {
-        QList<CapturedNotification> page;
-        quint64 readNumber = 0;
+        NotificationListener::FetchedPage page;
         int total = 0;
     };
     // One archive change: `work` runs on the worker thread when given (with the page size to
