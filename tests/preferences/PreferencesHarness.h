@@ -30,10 +30,10 @@ namespace bctest {
 
 inline void settle(int ms = 0)
 {
+    // A few turns at least: a step may post the next one, and a busy machine cuts a turn short.
     QDeadlineTimer until(ms);
-    do
+    for (int turn = 0; turn < 3 || !until.hasExpired(); ++turn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (!until.hasExpired());
 }
 
 // The pointer moves onto the widget, then clicks it (at its centre unless told).
