@@ -129,13 +129,13 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
     return outcome;
 }
 
-CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QString& path, int since,
+CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QString& path, qint64 since,
     const std::optional<LegacyReader::AppNames>& appNames, const LegacyReader::DisplayName& displayName,
     const QDateTime& now)
 {
     LegacyOutcome outcome;
     outcome.noteId = since;
-    int saved = since;
+    qint64 saved = since;
     SaveThrottle save([&] {
         if (outcome.noteId == saved)
             return false;
@@ -153,7 +153,7 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
                 if (end == 0)
                     return;
                 // Ascending note ids: the last entry done is the highest.
-                outcome.noteId = std::max(outcome.noteId, static_cast<int>(page[end - 1].noteId));
+                outcome.noteId = std::max(outcome.noteId, page[end - 1].noteId);
                 save.afterCommit();
             });
             return done == page.size();

@@ -38,7 +38,7 @@ LegacyReader::AppNames LegacyReader::loadAppNames(sqlite3* db)
     while (st.step() == SQLITE_ROW) {
         if (st.isNull(1))
             continue;
-        names.insert(st.int32(0), st.text(1));
+        names.insert(st.int64(0), st.text(1));
     }
     return names;
 }
@@ -51,7 +51,7 @@ LegacyReader::AppNames LegacyReader::loadAppNames(const QString& path)
     return loadAppNames(db.handle());
 }
 
-bool LegacyReader::read(const QString& path, int since, const std::optional<AppNames>& appNames,
+bool LegacyReader::read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
     const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows)
 {
     ReadOnlyDatabase db(path);
@@ -64,11 +64,11 @@ bool LegacyReader::read(const QString& path, int since, const std::optional<AppN
     sql::Statement st(db.handle(), "SELECT note_id, app_id, encoded_data FROM notifications WHERE note_id > ? ORDER BY note_id ASC");
     if (!st.ok())
         return true;
-    st.bindInt(1, since);
+    st.bindInt64(1, since);
     QList<CapturedNotification> page;
     while (st.step() == SQLITE_ROW) {
-        const int noteId = st.int32(0);
-        const int appId = st.int32(1);
+        const qint64 noteId = st.int64(0);
+        const qint64 appId = st.int64(1);
         if (st.isNull(2))
             continue;
         if (!namesRead && !names.contains(appId)) {
@@ -88,8 +88,8 @@ bool LegacyReader::read(const QString& path, int since, const std::optional<AppN
     return true;
 }
 
-QList<CapturedNotification> LegacyReader::read(const QString& path, int since, const std::optional<AppNames>& appNames,
-    const DisplayName& displayName, const QDateTime& now)
+QList<CapturedNotification> LegacyReader::read(const QString& path, qint64 since,
+    const std::optional<AppNames>& appNames, const DisplayName& displayName, const QDateTime& now)
 {
     QList<CapturedNotification> out;
     read(path, since, appNames, displayName, now, [&](QList<CapturedNotification>& page) {
@@ -99,7 +99,7 @@ QList<CapturedNotification> LegacyReader::read(const QString& path, int since, c
     return out;
 }
 
-std::optional<CapturedNotification> LegacyReader::decode(const QByteArray& blob, int noteId, int appId,
+std::optional<CapturedNotification> LegacyReader::decode(const QByteArray& blob, qint64 noteId, qint64 appId,
     const AppNames& appNames, const DisplayName& displayName, const QDateTime& now)
 {
     const auto archive = PropertyList::parse(blob);

@@ -19,7 +19,7 @@ namespace bc {
 
 class LegacyReader {
 public:
-    using AppNames = QHash<int, QString>;
+    using AppNames = QHash<qint64, QString>;
     using DisplayName = std::function<QString(const QString& bundleId)>;
     // Takes one page of notifications, in ascending note id; returning false ends the read there.
     using PageHandler = std::function<bool(QList<CapturedNotification>& page)>;
@@ -35,19 +35,20 @@ public:
     static AppNames loadAppNames(const QString& path);
     static AppNames loadAppNames(sqlite3* db);
 
-    // The decodable rows after the note-id cursor, ascending, a page at a time. With no app map
+    // The decodable rows after the note-id cursor, ascending, a page at a time. Note ids and app
+    // numbers are 64-bit, as the database stores them. With no app map
     // given, the map is read on the same connection first; a given map that lacks a row's app is
     // read again there once. Returns whether the database opened.
-    static bool read(const QString& path, int since, const std::optional<AppNames>& appNames,
+    static bool read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
         const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows = kPageRows);
     // The same, every row at once.
-    static QList<CapturedNotification> read(const QString& path, int since, const std::optional<AppNames>& appNames,
+    static QList<CapturedNotification> read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
         const DisplayName& displayName, const QDateTime& now);
 
     // One row's keyed archive as a notification; nullopt when the archive lacks the expected
     // structure or carries neither title nor body. Without a resolvable delivery date the
     // notification is dated `now`.
-    static std::optional<CapturedNotification> decode(const QByteArray& blob, int noteId, int appId,
+    static std::optional<CapturedNotification> decode(const QByteArray& blob, qint64 noteId, qint64 appId,
         const AppNames& appNames, const DisplayName& displayName, const QDateTime& now);
 };
 

@@ -486,7 +486,7 @@ void NotificationListener::pollLegacy() { requestLegacyPoll(false); }
 
 void NotificationListener::beginLegacyPoll(bool afterWrite)
 {
-    const int since = m_lastSeenNoteId;
+    const qint64 since = m_lastSeenNoteId;
     const QDateTime now = m_clock.now();
     const QList<RunningApp> apps = m_workspace.runningApps();
     // The app names as they are now: loadLegacyAppNames() may replace the engine's meanwhile.
@@ -511,13 +511,14 @@ void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& ou
     reportPoll(outcome, QStringLiteral("Notification from ["), Category::legacy, page);
 }
 
-QList<CapturedNotification> NotificationListener::readLegacy(int since)
+QList<CapturedNotification> NotificationListener::readLegacy(qint64 since)
 {
     return LegacyReader::read(m_legacyDbPath, since, legacyAppNameCache(),
         [this](const QString& id) { return displayName(id); }, m_clock.now());
 }
 
-std::optional<CapturedNotification> NotificationListener::decodeLegacy(const QByteArray& blob, int noteId, int appId) const
+std::optional<CapturedNotification> NotificationListener::decodeLegacy(const QByteArray& blob, qint64 noteId,
+    qint64 appId) const
 {
     return LegacyReader::decode(blob, noteId, appId, legacyAppNameCache(),
         [this](const QString& id) { return displayName(id); }, m_clock.now());
@@ -547,7 +548,8 @@ UsernotedReader::Result NotificationListener::readUsernotedCatchUp(const QString
         KeyedArchive::Screening::WithoutEndings, nullptr);
 }
 
-QList<CapturedNotification> NotificationListener::readLegacyCatchUp(const QString& path, int since, const QDateTime& now)
+QList<CapturedNotification> NotificationListener::readLegacyCatchUp(const QString& path, qint64 since,
+    const QDateTime& now)
 {
     return LegacyReader::read(path, since, std::nullopt, nullptr, now);
 }
@@ -557,8 +559,8 @@ std::pair<QString, QString> NotificationListener::decodeRecordPlist(const QByteA
     return UsernotedReader::decodeBlob(blob, KeyedArchive::Screening::WithoutEndings);
 }
 
-std::optional<CapturedNotification> NotificationListener::decodeRecordArchive(const QByteArray& blob, int noteId, int appId,
-    const LegacyReader::AppNames& appNames, const QDateTime& now)
+std::optional<CapturedNotification> NotificationListener::decodeRecordArchive(const QByteArray& blob, qint64 noteId,
+    qint64 appId, const LegacyReader::AppNames& appNames, const QDateTime& now)
 {
     return LegacyReader::decode(blob, noteId, appId, appNames, nullptr, now);
 }
@@ -622,7 +624,7 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     });
 
     // The legacy database.
-    const int noteCursor = m_store.lastSeenSystemNoteId();
+    const qint64 noteCursor = m_store.lastSeenSystemNoteId();
     postToMain([this, noteCursor] { m_lastSeenNoteId = std::max(m_lastSeenNoteId, noteCursor); });
     const CapturePass::LegacyOutcome legacy = CapturePass::legacy(context, legacyPath, noteCursor, std::nullopt, nullptr, now);
     if (legacy.found == 0)

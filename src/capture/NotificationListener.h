@@ -137,8 +137,8 @@ public:
     // Asks for a legacy poll, like pollUsernoted().
     void pollLegacy();
     void loadLegacyAppNames();
-    QList<CapturedNotification> readLegacy(int since);
-    std::optional<CapturedNotification> decodeLegacy(const QByteArray& blob, int noteId, int appId) const;
+    QList<CapturedNotification> readLegacy(qint64 since);
+    std::optional<CapturedNotification> decodeLegacy(const QByteArray& blob, qint64 noteId, qint64 appId) const;
     static std::optional<qint64> archiveUIDIndex(PropertyList::Node value);
     static std::optional<QString> resolveArchivedString(PropertyList::Node reference, PropertyList::Node objects);
     static std::optional<double> resolveArchivedTime(PropertyList::Node reference, PropertyList::Node objects);
@@ -146,9 +146,9 @@ public:
     // --- the catch-up's readers: no engine field, no stored cursor, no running-app names
     static UsernotedReader::Result readUsernotedCatchUp(const QString& path, const QSet<qint64>& seenAtStart,
         double startTime, qint64 lastSeenRecId = 0, double now = UsernotedReader::kNever);
-    static QList<CapturedNotification> readLegacyCatchUp(const QString& path, int since, const QDateTime& now);
+    static QList<CapturedNotification> readLegacyCatchUp(const QString& path, qint64 since, const QDateTime& now);
     static std::pair<QString, QString> decodeRecordPlist(const QByteArray& blob);
-    static std::optional<CapturedNotification> decodeRecordArchive(const QByteArray& blob, int noteId, int appId,
+    static std::optional<CapturedNotification> decodeRecordArchive(const QByteArray& blob, qint64 noteId, qint64 appId,
         const LegacyReader::AppNames& appNames, const QDateTime& now);
 
     // --- state, for the diagnostics and tests
@@ -159,7 +159,7 @@ public:
     qint64 lastSeenRecId() const { return m_lastSeenRecId; }
     double lastSeenTimestamp() const { return m_lastSeenTimestamp; }
     const QSet<qint64>& lastSeenRecIds() const { return m_lastSeenRecIds; }
-    int lastSeenNoteId() const { return m_lastSeenNoteId; }
+    qint64 lastSeenNoteId() const { return m_lastSeenNoteId; }
     bool hasUsernotedWatch() const { return m_usernotedWatch; }
     bool hasPollTimer() const { return m_pollTimer != 0; }
     bool hasLegacyWatch() const { return m_legacyWatch; }

@@ -112,7 +112,7 @@ CapturedNotification rowToNotification(const Statement& st)
         static const QUuid rowNamespace(QStringLiteral("{6f3b2c1e-8d4a-5b7e-9c2f-1a0e4d6b8c3f}"));
         n.id = QUuid::createUuidV5(rowNamespace, QByteArray::number(n.dbId));
     }
-    n.noteId = st.isNull(1) ? 0 : st.int32(1);
+    n.noteId = st.isNull(1) ? 0 : st.int64(1);
     n.appBundleId = st.text(2);
     n.appName = st.text(3);
     n.title = st.text(4);
@@ -367,7 +367,7 @@ constexpr const char* kInsertSystem =
 // Steps the system insert once for n; whether a row was added, nullopt when the step failed.
 std::optional<bool> stepSystemInsert(sqlite3* db, Statement& ins, const CapturedNotification& n)
 {
-    ins.bindInt(1, static_cast<int>(n.noteId));
+    ins.bindInt64(1, n.noteId);
     ins.bind(2, n.appBundleId);
     ins.bind(3, n.appName);
     ins.bind(4, n.title);
@@ -719,23 +719,23 @@ BackupResult CofraStore::backup(const QString& destination)
     return result;
 }
 
-int CofraStore::maxSystemNoteId()
+qint64 CofraStore::maxSystemNoteId()
 {
     std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT MAX(system_note_id) FROM notifications");
     return st.step() == SQLITE_ROW ? st.int32(0) : 0;
 }
 
-int CofraStore::lastSeenUsernotedRecId()
+qint64 CofraStore::lastSeenUsernotedRecId()
 {
     const qint64 stored = m_defaults.integer(QStringLiteral("lastSeenUsernotedRecId"));
-    return stored > 0 ? static_cast<int>(stored) : maxSystemNoteId();
+    return stored > 0 ? stored : maxSystemNoteId();
 }
 
-int CofraStore::lastSeenSystemNoteId()
+qint64 CofraStore::lastSeenSystemNoteId()
 {
     const qint64 stored = m_defaults.integer(QStringLiteral("lastSeenSystemNoteId"));
-    return stored > 0 ? static_cast<int>(stored) : maxSystemNoteId();
+    return stored > 0 ? stored : maxSystemNoteId();
 }
 
 QSet<qint64> CofraStore::lastSeenUsernotedRecIds() const

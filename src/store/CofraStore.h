@@ -119,8 +119,9 @@ public:
     static constexpr int kBackupPagesPerStep = 256;
 
     // Capture cursors (kept in the settings).
-    int lastSeenUsernotedRecId();
-    int lastSeenSystemNoteId();
+    // Ids are 64-bit, as the system databases store them.
+    qint64 lastSeenUsernotedRecId();
+    qint64 lastSeenSystemNoteId();
     QSet<qint64> lastSeenUsernotedRecIds() const;
     void saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp);
     // The time cursor with its ids and the record-id cursor in one write, by the same rules,
@@ -144,7 +145,7 @@ private:
     std::optional<ArchiveOpenProblem> openForWriting();
     // The first failure of the schema statements that shows the file cannot be written.
     std::optional<ArchiveOpenProblem> createSchema();
-    int maxSystemNoteId();
+    qint64 maxSystemNoteId();
     std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;
 
     QString m_dbPath;

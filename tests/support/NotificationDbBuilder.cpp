@@ -290,10 +290,10 @@ LegacyDbBuilder::LegacyDbBuilder(QString path) : m_path(std::move(path))
 
 LegacyDbBuilder::~LegacyDbBuilder() { close(); }
 
-void LegacyDbBuilder::addApp(int appId, const std::optional<QString>& bundleId)
+void LegacyDbBuilder::addApp(qint64 appId, const std::optional<QString>& bundleId)
 {
     bc::sql::Statement st(m_db, "INSERT INTO app_info (app_id, bundleid, flags) VALUES (?, ?, 0)");
-    st.bindInt(1, appId);
+    st.bindInt64(1, appId);
     if (bundleId)
         st.bind(2, *bundleId);
     else
@@ -301,12 +301,12 @@ void LegacyDbBuilder::addApp(int appId, const std::optional<QString>& bundleId)
     st.step();
 }
 
-void LegacyDbBuilder::addNotification(int noteId, int appId, const std::optional<QByteArray>& encodedData)
+void LegacyDbBuilder::addNotification(qint64 noteId, qint64 appId, const std::optional<QByteArray>& encodedData)
 {
     bc::sql::Statement st(m_db,
         "INSERT INTO notifications (note_id, app_id, uuid, encoded_data, presented) VALUES (?, ?, randomblob(16), ?, 1)");
-    st.bindInt(1, noteId);
-    st.bindInt(2, appId);
+    st.bindInt64(1, noteId);
+    st.bindInt64(2, appId);
     if (encodedData)
         sqlite3_bind_blob(st.get(), 3, encodedData->constData(), static_cast<int>(encodedData->size()), SQLITE_TRANSIENT);
     else

@@ -110,8 +110,8 @@ public:
     LegacyDbBuilder(const LegacyDbBuilder&) = delete;
     LegacyDbBuilder& operator=(const LegacyDbBuilder&) = delete;
 
-    void addApp(int appId, const std::optional<QString>& bundleId);
-    void addNotification(int noteId, int appId, const std::optional<QByteArray>& encodedData);
+    void addApp(qint64 appId, const std::optional<QString>& bundleId);
+    void addNotification(qint64 noteId, qint64 appId, const std::optional<QByteArray>& encodedData);
     void close();
     const QString& path() const { return m_path; }
 
