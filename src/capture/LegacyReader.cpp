@@ -23,8 +23,9 @@ QString LegacyReader::databasePath(const QString& folder)
     QString base = folder;
     if (!base.endsWith(u'/'))
         base += u'/';
+    // Only a regular file can be the database: a FIFO, a device or a folder named so is passed over.
     for (const QString& name : names)
-        if (name.endsWith(QLatin1String(".db"), Qt::CaseSensitive))
+        if (name.endsWith(QLatin1String(".db"), Qt::CaseSensitive) && ReadOnlyDatabase::isRegularFile(base + name))
             return base + name;
     return base;
 }

@@ -26,8 +26,8 @@ public:
 
     static constexpr int kPageRows = 4096;
 
-    // The path of the first entry ending in ".db" (case counts) in the folder's listing; the
-    // folder's own path when there is none.
+    // The path of the first regular file whose name ends in ".db" (case counts) in the folder's
+    // listing; the folder's own path when there is none.
     static QString databasePath(const QString& folder);
 
     // app_id -> bundle identifier from app_info (rows without an identifier skipped); empty when

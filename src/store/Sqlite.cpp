@@ -1,6 +1,33 @@
 #include "store/Sqlite.h"
 
+#include <fcntl.h>
+
 namespace bc::sql {
+
+namespace {
+
+// Every file the database engine opens, it opens without blocking. A FIFO or a terminal put
+// where a database or its log is expected (the system's databases are outside input) would
+// otherwise hold the opening thread in open() or read() until a writer came; without blocking the
+// open returns and the read finds no database. Regular files and folders behave the same with
+// and without the flag.
+using OpenCall = int (*)(const char* path, int flags, int mode);
+OpenCall g_engineOpen = nullptr;
+
+int openWithoutBlocking(const char* path, int flags, int mode) { return g_engineOpen(path, flags | O_NONBLOCK, mode); }
+
+// Set up before main(), while the process has one thread and no connection exists.
+[[maybe_unused]] const bool g_opensWithoutBlocking = [] {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+        return false;
+    g_engineOpen = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+    if (!g_engineOpen)
+        return false;
+    return vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openWithoutBlocking)) == SQLITE_OK;
+}();
+
+} // namespace
 
 Statement::Statement(sqlite3* db, const char* sql)
 {
