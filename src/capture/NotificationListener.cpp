@@ -173,10 +173,15 @@ NotificationListener::RestoredCursors NotificationListener::restoreCursors(const
     c.startTime = stored > 0 ? stored : now2001 - kCatchUpFallbackSeconds;
     c.recIds = m_store.lastSeenUsernotedRecIds();
     if (c.startTime > now2001) {
-        // Taken from a record dated in the future (or before the clock was set back): reading
-        // from there would pass over everything delivered until then.
-        c.startTime = now2001;
+        // Ahead of the clock: set back since the cursor was saved, or taken from a record dated
+        // in the future by an earlier version. Reading from now would pass over what was
+        // delivered before the launch and not yet archived: resume at the newest system record
+        // archived instead (or as without a cursor when there is none). The archive's unique note
+        // id keeps what it holds from coming twice, and the id cursor keeps out what was
+        // processed up to now and deleted or left out since.
+        c.startTime = m_store.newestSystemRecordTime(now2001).value_or(now2001 - kCatchUpFallbackSeconds);
         c.recIds.clear();
+        c.passedUntil = now2001;
     }
     c.noteId = m_store.lastSeenSystemNoteId();
     return c;
@@ -200,6 +205,7 @@ void NotificationListener::applyRestoredCursors(const RestoredCursors& c, std::o
         m_lastSeenRecIds.unite(ids);
     }
     m_lastSeenRecId = std::max(m_lastSeenRecId, c.recId);
+    m_lastSeenPassedUntil = std::max(m_lastSeenPassedUntil, c.passedUntil);
     m_lastSeenNoteId = std::max(m_lastSeenNoteId, c.noteId);
 }
 
@@ -215,6 +221,7 @@ void NotificationListener::applyUsernotedCursor(const UsernotedCursor& cursor)
         m_lastSeenRecId = cursor.recId;
         m_diagnostics.setLastSeenRecId(cursor.recId);
     }
+    m_lastSeenPassedUntil = std::max(m_lastSeenPassedUntil, cursor.passedUntil);
 }
 
 CapturePass::Context NotificationListener::passContext(double now, std::optional<double> cutoff)
@@ -375,7 +382,7 @@ void NotificationListener::beginUsernotedPoll(bool afterWrite)
     m_diagnostics.log(QStringLiteral("Polling usernoted DB (ts: ") + formatTimestamp(m_lastSeenTimestamp) + u')',
         Level::activity, Category::usernoted);
     m_diagnostics.startPollCountdown();
-    const UsernotedCursor from { m_lastSeenTimestamp, m_lastSeenRecIds, m_lastSeenRecId };
+    const UsernotedCursor from { m_lastSeenTimestamp, m_lastSeenRecIds, m_lastSeenRecId, m_lastSeenPassedUntil };
     const double now = m_clock.now2001();
     // The running apps as they are now; the worker names the records' apps from this list.
     const QList<RunningApp> apps = m_workspace.runningApps();
@@ -416,7 +423,7 @@ void NotificationListener::reportPoll(const CapturePass::Outcome& outcome, const
 
 QList<CapturedNotification> NotificationListener::readUsernoted(double since)
 {
-    const UsernotedCursor from { since, m_lastSeenRecIds, m_lastSeenRecId };
+    const UsernotedCursor from { since, m_lastSeenRecIds, m_lastSeenRecId, m_lastSeenPassedUntil };
     const QList<RunningApp> apps = m_workspace.runningApps();
     return UsernotedReader::read(m_usernotedDbPath, from, m_clock.now2001(), KeyedArchive::Screening::Full,
         [&apps](const QString& id) { return displayName(apps, id); })
@@ -612,8 +619,8 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
 
     // The system database: records older than the retention period move the cursors, unstored.
     const CapturePass::UsernotedOutcome system = CapturePass::usernoted(context, usernotedPath,
-        UsernotedCursor { restored.startTime, restored.recIds, restored.recId }, KeyedArchive::Screening::WithoutEndings,
-        nullptr);
+        UsernotedCursor { restored.startTime, restored.recIds, restored.recId, restored.passedUntil },
+        KeyedArchive::Screening::WithoutEndings, nullptr);
     const FetchedPage systemPage = system.found > 0 ? fetchPage() : FetchedPage {};
     postToMain([this, system, systemPage] {
         applyUsernotedCursor(system.cursor);

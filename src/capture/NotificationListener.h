@@ -176,7 +176,8 @@ private:
         qint64 recId = 0;
         double startTime = 0;
         QSet<qint64> recIds;
-        int noteId = 0;
+        double passedUntil = 0; // see UsernotedCursor
+        qint64 noteId = 0;
     };
     enum class Job { None, CatchUp, UsernotedPoll, LegacyPoll };
 
@@ -227,7 +228,8 @@ private:
     qint64 m_lastSeenRecId = 0;
     double m_lastSeenTimestamp = 0;
     QSet<qint64> m_lastSeenRecIds;
-    int m_lastSeenNoteId = 0;
+    double m_lastSeenPassedUntil = 0; // see UsernotedCursor
+    qint64 m_lastSeenNoteId = 0;
     bool m_legacyWatch = false;
     QString m_legacyDbPath;
     // The app table is read on a worker from the construction on, and taken over when first used.

@@ -28,7 +28,7 @@ UsernotedCursor UsernotedCursor::notAfter(double now) const
 {
     if (timestamp <= now)
         return *this;
-    return UsernotedCursor { now, {}, recId };
+    return UsernotedCursor { now, {}, recId, passedUntil };
 }
 
 } // namespace bc

@@ -13,6 +13,11 @@ struct UsernotedCursor {
     double timestamp = 0; // seconds since 2001
     QSet<qint64> recIds;
     qint64 recId = 0;
+    // Rows delivered up to this time whose ids are not above recId were processed, also above
+    // `timestamp`: set when a time cursor found ahead of the clock is taken back to the newest
+    // record archived, so that what was processed after that record (and deleted since, or left
+    // out) is not read again. 0: no such rows beyond those below `timestamp`.
+    double passedUntil = 0;
 
     // Moves past one processed row (hasRecord: the row gave a record, with text). The time never
     // moves past `now`: a record dated in the future would hide everything delivered before its

@@ -217,8 +217,9 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
             const double delivered = st.real(3);
             if (delivered == since && cursor.recIds.contains(recId))
                 continue;
-            // Read before: in the overlap below the cursor, or dated after now and taken already.
-            if ((delivered < since || delivered > now) && recId <= cursor.recId)
+            // Read before: in the overlap below the cursor, dated after now and taken already, or
+            // passed by a cursor that was taken back.
+            if ((delivered < since || delivered > now || delivered <= cursor.passedUntil) && recId <= cursor.recId)
                 continue;
             pending.push_back(Pending { recId, appId, delivered, st.blob(2), {} });
             if (pending.size() == static_cast<std::size_t>(pageRows) && !handOver())

@@ -42,7 +42,8 @@ public:
     // Reads the rows delivered after the cursor's time minus 2 s (after 0 when that time is not
     // above 0), oldest first, leaving out rows processed before: those at exactly the cursor's
     // time whose ids are in its set, and those below that time (the overlap read again for
-    // records committed late) or dated after `now` whose ids are not above its record id. A
+    // records committed late), up to its passedUntil, or dated after `now` whose ids are not above
+    // its record id. A
     // cursor time beyond `now` counts as `now`. Returns whether the database opened; a missing or
     // unreadable database hands over nothing. The rows are read, and displayName called, on a
     // thread of the reader's own; onPage runs on the calling thread.

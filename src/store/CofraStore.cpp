@@ -723,7 +723,17 @@ qint64 CofraStore::maxSystemNoteId()
 {
     std::lock_guard lock(m_mutex);
     Statement st(m_db, "SELECT MAX(system_note_id) FROM notifications");
-    return st.step() == SQLITE_ROW ? st.int32(0) : 0;
+    return st.step() == SQLITE_ROW ? st.int64(0) : 0;
+}
+
+std::optional<double> CofraStore::newestSystemRecordTime(double notAfter)
+{
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT MAX(timestamp) FROM notifications WHERE system_note_id IS NOT NULL AND timestamp <= ?");
+    st.bind(1, notAfter);
+    if (st.step() != SQLITE_ROW || st.isNull(0))
+        return std::nullopt;
+    return st.real(0);
 }
 
 qint64 CofraStore::lastSeenUsernotedRecId()

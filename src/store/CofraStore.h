@@ -130,6 +130,9 @@ public:
     void saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now);
     void saveLastSeenUsernotedRecId(qint64 recId);
     void saveLastSeenSystemNoteId(qint64 noteId);
+    // The delivery time (seconds since 2001) of the newest row read from a system database that
+    // is not later than notAfter; nullopt when there is none or the statement fails.
+    std::optional<double> newestSystemRecordTime(double notAfter);
 
     // The statements that fetch(), insert()'s duplicate test and distinctApps() run (query plans,
     // benchmarks).

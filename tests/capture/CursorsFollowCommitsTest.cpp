@@ -312,3 +312,55 @@ TEST_F(CursorsFollowCommitsTest, ARecordFromTheFutureDoesNotStopCapture)
     EXPECT_TRUE(isArchived("And the next poll"));
     EXPECT_EQ(store->count(), 6);
 }
+
+// A time cursor found ahead of the clock at start (the clock was set back since it was saved)
+// resumes at the newest system record archived that is not in the future: what was delivered
+// after it and before the launch is read; nothing archived comes twice; what the user deleted
+// stays deleted.
+TEST_F(CursorsFollowCommitsTest, ACursorAheadOfTheClockResumesAtTheNewestArchivedRecord)
+{
+    db->addRecord(1, 1, Blob::request("Kept", "x"), secondsAgo(3600));
+    db->addRecord(2, 1, Blob::request("Deleted by the user", "x"), secondsAgo(3500));
+    db->addRecord(3, 1, Blob::request("Dated ahead", "x"), secondsAgo(-2 * kDay));
+    auto listener = makeListener();
+    poll(*listener);
+    ASSERT_EQ(store->count(), 3);
+    for (const auto& n : store->fetch(10))
+        if (n.title == "Deleted by the user")
+            store->deleteById(static_cast<int>(n.dbId));
+
+    // The clock went back a day between two runs; meanwhile one record came.
+    listener.reset();
+    defaults.setDouble("lastSeenUsernotedTimestamp", clock.now2001() + kDay);
+    db->addRecord(4, 1, Blob::request("While the program was away", "x"), secondsAgo(1800));
+    restart(listener);
+    diagnostics.setEntries({});
+    runCatchUp(*listener);
+
+    const QString resumed = "Resuming from timestamp " + NotificationListener::formatTimestamp(secondsAgo(3600));
+    EXPECT_TRUE(logMessages().contains(resumed)) << logMessages().join('\n').toStdString();
+    EXPECT_TRUE(isArchived("While the program was away"));
+    EXPECT_FALSE(isArchived("Deleted by the user"));
+    EXPECT_EQ(store->count(), 3);
+    EXPECT_EQ(listener->lastSeenTimestamp(), secondsAgo(1800));
+    EXPECT_EQ(defaults.doubleValue("lastSeenUsernotedTimestamp"), secondsAgo(1800));
+    EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), 4);
+
+    // Later polls take what comes and bring back nothing deleted.
+    db->addRecord(5, 1, Blob::request("After the start", "x"), secondsAgo(1));
+    poll(*listener);
+    poll(*listener);
+    EXPECT_TRUE(isArchived("After the start"));
+    EXPECT_FALSE(isArchived("Deleted by the user"));
+    EXPECT_EQ(store->count(), 4);
+
+    // Ahead of the clock with nothing of the system databases archived: as without a cursor,
+    // the last thirty days, except what was processed before.
+    store->deleteAll();
+    defaults.setDouble("lastSeenUsernotedTimestamp", clock.now2001() + kDay);
+    db->addRecord(6, 1, Blob::request("Also while away", "x"), secondsAgo(600));
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_EQ(store->count(), 1);
+    EXPECT_TRUE(isArchived("Also while away"));
+}
