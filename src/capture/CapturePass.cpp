@@ -123,7 +123,8 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
                 save.afterCommit();
             });
             return done == page.size();
-        });
+        },
+        UsernotedReader::kPageRows, &outcome.recordCount);
     save.now();
     keepRecentNames(outcome);
     return outcome;

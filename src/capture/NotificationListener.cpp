@@ -399,6 +399,8 @@ void NotificationListener::finishUsernotedPoll(const CapturePass::UsernotedOutco
     bool afterWrite)
 {
     applyUsernotedCursor(outcome.cursor);
+    if (outcome.recordCount)
+        m_diagnostics.setDbRecordCount(*outcome.recordCount);
     if (outcome.found == 0) {
         m_diagnostics.log(QStringLiteral("Poll complete — no new records"), Level::info, Category::usernoted);
         if (afterWrite)
@@ -624,6 +626,8 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     const FetchedPage systemPage = system.found > 0 ? fetchPage() : FetchedPage {};
     postToMain([this, system, systemPage] {
         applyUsernotedCursor(system.cursor);
+        if (system.recordCount)
+            m_diagnostics.setDbRecordCount(*system.recordCount);
         if (system.failed)
             logWriteFailure(Category::usernoted);
         if (system.found > 0)

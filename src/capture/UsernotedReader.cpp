@@ -28,6 +28,7 @@ constexpr const char* kSelectRecords =
 // Fewer rows than this are decoded on the calling thread alone.
 constexpr std::size_t kParallelThreshold = 64;
 constexpr const char* kSelectApp = "SELECT identifier FROM app WHERE app_id = ? LIMIT 1";
+constexpr const char* kCountRecords = "SELECT COUNT(*) FROM record";
 
 // Within one read every lookup sees the snapshot of the open record statement, so one prepared
 // statement and the answers it gave serve the whole read.
@@ -145,7 +146,8 @@ std::pair<QString, QString> UsernotedReader::decodeBlob(const QByteArray& blob, 
 }
 
 bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now,
-    KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage, int pageRows)
+    KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage, int pageRows,
+    std::optional<qint64>* recordCount)
 {
     ReadOnlyDatabase db(path);
     if (!db.isOpen())
@@ -163,6 +165,11 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
     HandOff<QList<Row>> pages(2);
     std::thread reader([&] {
         BackgroundPool::lowerCurrentThreadPriority();
+        if (recordCount) {
+            sql::Statement count(db.handle(), kCountRecords);
+            if (count.step() == SQLITE_ROW)
+                *recordCount = count.int64(0);
+        }
         AppLookup apps(db.handle());
         const QTimeZone zone = QTimeZone::systemTimeZone();
         // One name per app and read: the running apps do not change in the middle of a read.

@@ -46,9 +46,11 @@ public:
     // its record id. A
     // cursor time beyond `now` counts as `now`. Returns whether the database opened; a missing or
     // unreadable database hands over nothing. The rows are read, and displayName called, on a
-    // thread of the reader's own; onPage runs on the calling thread.
+    // thread of the reader's own; onPage runs on the calling thread. With recordCount given, the
+    // read also counts every record of the database there (left empty when it cannot).
     static bool read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
-        const DisplayName& displayName, const PageHandler& onPage, int pageRows = kPageRows);
+        const DisplayName& displayName, const PageHandler& onPage, int pageRows = kPageRows,
+        std::optional<qint64>* recordCount = nullptr);
     // The same, every record at once.
     static Result read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
         const DisplayName& displayName);

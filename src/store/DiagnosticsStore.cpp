@@ -60,6 +60,14 @@ void DiagnosticsStore::setLastSeenRecId(qint64 v)
     emit lastSeenRecIdChanged(v);
 }
 
+void DiagnosticsStore::setDbRecordCount(qint64 v)
+{
+    if (v == m_dbRecordCount)
+        return;
+    m_dbRecordCount = v;
+    emit dbRecordCountChanged(v);
+}
+
 void DiagnosticsStore::setIsPolling(bool v)
 {
     m_isPolling = v;

@@ -34,7 +34,9 @@ public:
     void setDbStatus(const QString& v);
     qint64 lastSeenRecId() const { return m_lastSeenRecId; }
     void setLastSeenRecId(qint64 v);
+    // Records in the usernoted database, as its last read counted them.
     qint64 dbRecordCount() const { return m_dbRecordCount; }
+    void setDbRecordCount(qint64 v);
     double nextPollIn() const { return m_nextPollIn; }
     bool isPolling() const { return m_isPolling; }
     void setIsPolling(bool v);
