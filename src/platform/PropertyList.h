@@ -58,11 +58,14 @@ public:
 
     // Limits on what parse() accepts. Property lists come from outside (other apps' notification
     // records): the library's reader recurses once per level of nesting and reads an object
-    // anew for every reference to it, so input larger, deeper or standing for more objects than
-    // this is refused before the library sees it.
+    // anew for every reference to it (building its node and copying its text each time), so a
+    // few hundred bytes can stand for millions of objects. Input larger, deeper, or standing for
+    // more objects or text than this is refused before the library sees it; what is accepted
+    // decodes in a few milliseconds and some ten megabytes at most.
     static constexpr qsizetype kMaxBytes = 4 * 1024 * 1024;
-    static constexpr int kMaxDepth = 256;          // arrays and dictionaries inside each other
-    static constexpr qint64 kMaxObjects = 1 << 22; // objects of the tree the reader would build
+    static constexpr int kMaxDepth = 256;            // arrays and dictionaries inside each other
+    static constexpr qint64 kMaxObjects = 100000;    // objects of the tree the reader would build
+    static constexpr qint64 kMaxTextBytes = kMaxBytes; // its strings (as UTF-8) and data, in bytes
 
     // Reads a binary or XML property list; nullopt when the bytes are neither, or exceed the
     // limits above.

@@ -16,11 +16,14 @@ constexpr quint64 kTrailerSize = 32; // sizes, object count, top object, offset 
 // A binary property list's object table, read in place.
 class BinaryObjects {
 public:
-    // An object's references to other objects: `count` of them, `refSize` bytes each from `at`.
-    struct References {
+    // What one object holds: for an array, set or dictionary its references to other objects,
+    // `count` of them (keys and values), `refSize` bytes each from `at`; for a string or data the
+    // bytes of text the reader makes of it.
+    struct Contents {
         bool container = false;
         quint64 at = 0;
         quint64 count = 0;
+        quint64 textBytes = 0;
     };
 
     explicit BinaryObjects(const QByteArray& bytes)
@@ -44,9 +47,8 @@ public:
     quint64 count() const { return m_count; }
     quint64 top() const { return m_top; }
 
-    // The references of an array, set or dictionary (keys and values); none for other objects.
-    // False when the object lies outside the object area or its references do not fit there.
-    bool references(quint64 index, References& out) const
+    // False when the object lies outside the object area or what it holds does not fit there.
+    bool contents(quint64 index, Contents& out) const
     {
         out = {};
         const quint64 offset = number(m_data + m_table + index * m_offsetSize, m_offsetSize);
@@ -56,7 +58,9 @@ public:
         const int type = marker >> 4;
         const bool isArray = type == 0xa || type == 0xb || type == 0xc;
         const bool isDictionary = type == 0xd;
-        if (!isArray && !isDictionary)
+        const bool isBytes = type == 0x4 || type == 0x5 || type == 0x7; // data, ASCII, UTF-8
+        const bool isUtf16 = type == 0x6;
+        if (!isArray && !isDictionary && !isBytes && !isUtf16)
             return true;
         quint64 count = marker & 0x0f;
         quint64 at = offset + 1;
@@ -70,6 +74,14 @@ public:
             count = number(m_data + at + 1, static_cast<int>(width));
             at += 1 + width;
         }
+        if (isBytes || isUtf16) {
+            // A UTF-16 unit becomes at most three bytes of UTF-8 (a pair of them, four).
+            const quint64 unit = isUtf16 ? 2 : 1;
+            if (count > (m_table - at) / unit)
+                return false;
+            out.textBytes = isUtf16 ? count * 3 : count;
+            return true;
+        }
         const quint64 perEntry = isDictionary ? 2 : 1;
         if (count > (m_table - at) / m_refSize / perEntry)
             return false;
@@ -79,7 +91,7 @@ public:
         return true;
     }
 
-    quint64 reference(const References& refs, quint64 i) const
+    quint64 reference(const Contents& refs, quint64 i) const
     {
         return number(m_data + refs.at + i * m_refSize, m_refSize);
     }
@@ -109,6 +121,8 @@ bool startsWithAt(const char* p, const char* end, const char* word)
     return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, word, n) == 0;
 }
 
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 } // namespace
 
 bool PropertyListLimits::withinLimits(const QByteArray& bytes)
@@ -121,43 +135,55 @@ bool PropertyListLimits::withinLimits(const QByteArray& bytes)
 bool PropertyListLimits::binaryWithinLimits(const QByteArray& bytes)
 {
     const BinaryObjects objects(bytes);
-    if (!objects.valid())
+    // Every object a writer puts in the table is part of the tree, so a table of more objects
+    // than the tree may hold is refused before anything is set aside for it.
+    if (!objects.valid() || objects.count() > static_cast<quint64>(PropertyList::kMaxObjects))
         return false;
 
     // A depth-first walk from the top object on a stack of our own. Each object is read once;
-    // what it stands for (its levels, the objects of its tree) is kept for every further
-    // reference to it.
+    // what it stands for (its levels, the objects and the text of its tree) is kept for every
+    // further reference to it, so the walk costs what the bytes hold, whatever they stand for.
     enum : quint8 { Unseen, Open, Done };
+    struct Tree {
+        int depth = 0;       // container levels, 0 for other objects
+        qint64 objects = 0;  // objects, itself included
+        qint64 textBytes = 0;
+    };
     std::vector<quint8> state(objects.count(), Unseen);
-    std::vector<int> depth(objects.count(), 0);       // container levels, 0 for other objects
-    std::vector<qint64> treeSize(objects.count(), 0); // objects of its tree, itself included
+    std::vector<Tree> trees(objects.count());
     struct Frame {
         quint64 index;
-        BinaryObjects::References refs;
+        BinaryObjects::Contents refs;
         quint64 next = 0;
-        int deepestChild = 0;
-        qint64 size = 1;
+        Tree tree { 0, 1, 0 };
     };
     std::vector<Frame> stack;
 
+    // Sums stop just past the limits, so they cannot overflow however often a tree is counted.
     const auto addTo = [&](Frame& frame, quint64 child) {
-        frame.deepestChild = std::max(frame.deepestChild, depth[child]);
-        frame.size = std::min(frame.size + treeSize[child], PropertyList::kMaxObjects + 1);
+        const Tree& t = trees[child];
+        frame.tree.depth = std::max(frame.tree.depth, t.depth);
+        frame.tree.objects = std::min(frame.tree.objects + t.objects, PropertyList::kMaxObjects + 1);
+        frame.tree.textBytes = std::min(frame.tree.textBytes + t.textBytes, PropertyList::kMaxTextBytes + 1);
+    };
+    const auto withinLimits = [](const Tree& t) {
+        return t.depth <= PropertyList::kMaxDepth && t.objects <= PropertyList::kMaxObjects
+            && t.textBytes <= PropertyList::kMaxTextBytes;
     };
     // Reads an object not seen before: a container is opened, anything else is done at once.
     const auto visit = [&](quint64 index) {
-        BinaryObjects::References refs;
-        if (!objects.references(index, refs))
+        BinaryObjects::Contents contents;
+        if (!objects.contents(index, contents))
             return false;
-        if (!refs.container) {
+        if (!contents.container) {
             state[index] = Done;
-            treeSize[index] = 1;
-            return true;
+            trees[index] = Tree { 0, 1, static_cast<qint64>(std::min<quint64>(contents.textBytes, PropertyList::kMaxTextBytes + 1)) };
+            return withinLimits(trees[index]);
         }
         if (stack.size() >= static_cast<std::size_t>(PropertyList::kMaxDepth))
             return false; // one level more than allowed
         state[index] = Open;
-        stack.push_back(Frame { index, refs });
+        stack.push_back(Frame { index, contents });
         return true;
     };
 
@@ -171,36 +197,48 @@ bool PropertyListLimits::binaryWithinLimits(const QByteArray& bytes)
                 return false; // a reference to nothing, or an object inside itself
             if (state[child] == Unseen && !visit(child))
                 return false;
-            if (state[child] == Done)
-                addTo(stack.back(), child); // `frame` may have moved with the stack
+            if (state[child] == Done) {
+                Frame& parent = stack.back(); // `frame` may have moved with the stack
+                addTo(parent, child);
+                if (!withinLimits(parent.tree))
+                    return false;
+            }
             continue;
         }
-        const Frame done = frame;
+        Frame done = frame;
         stack.pop_back();
+        done.tree.depth += 1;
         state[done.index] = Done;
-        depth[done.index] = done.deepestChild + 1;
-        treeSize[done.index] = done.size;
-        if (depth[done.index] > PropertyList::kMaxDepth || done.size > PropertyList::kMaxObjects)
+        trees[done.index] = done.tree;
+        if (!withinLimits(done.tree))
             return false;
-        if (!stack.empty())
+        if (!stack.empty()) {
             addTo(stack.back(), done.index);
+            if (!withinLimits(stack.back().tree))
+                return false;
+        }
     }
     // An object read before may lie deeper below a later reference to it than below the first.
-    return depth[objects.top()] <= PropertyList::kMaxDepth;
+    return withinLimits(trees[objects.top()]);
 }
 
 bool PropertyListLimits::xmlWithinLimits(const QByteArray& bytes)
 {
-    // Counts the open <array> and <dict> elements; an empty one (<array/>) is a level too.
-    // Markup inside text is escaped, so every such tag is an element.
+    // Counts the open <array> and <dict> elements; an empty one (<array/>) is a level too. Every
+    // element below <plist> is one object of the tree (a key too); the text of an XML list is
+    // never longer than the list. Markup inside text is escaped, so every such tag is an element.
     const char* p = bytes.constData();
     const char* const end = p + bytes.size();
     int depth = 0;
+    qint64 elements = 0;
     while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))))) {
         ++p;
         const bool closing = p < end && *p == '/';
         if (closing)
             ++p;
+        else if (p < end && isAsciiLetter(*p) && !startsWithAt(p, end, "plist")
+            && ++elements > PropertyList::kMaxObjects)
+            return false;
         const char* name = startsWithAt(p, end, "array") ? "array" : startsWithAt(p, end, "dict") ? "dict" : nullptr;
         if (!name)
             continue;

@@ -1,7 +1,8 @@
 #pragma once
-// Checks that a property list stays within PropertyList's limits on nesting and on the number of
-// objects the reader would build, before the reader sees it. The checks read the bytes as they
-// lie, build nothing and never recurse, so they hold on any input.
+// Checks that a property list stays within PropertyList's limits on nesting, on the number of
+// objects the reader would build and on the text it would copy, before the reader sees it. The
+// checks read the bytes as they lie, count each object once however often it is referenced,
+// build nothing and never recurse, so they hold on any input and cost what the bytes hold.
 
 #include <QByteArray>
 

@@ -163,3 +163,51 @@ TEST_F(CaptureTest, ADeeplyNestedBlobAmongGoodOnesIsSkipped)
     EXPECT_EQ(listener->lastSeenTimestamp(), secondsAgo(5));
     EXPECT_EQ(listener->lastSeenNoteId(), 105);
 }
+
+// A few hundred bytes whose arrays each hold the next twice stand for more objects than the
+// reader builds for any record (here 131,071): such records are skipped in both databases,
+// whether their text sits beside the arrays or inside an archived request, among enough good
+// records to be decoded on several threads, and every good record around them is archived.
+TEST_F(CaptureTest, BlobsThatStandForTooManyObjectsAmongGoodOnesAreSkipped)
+{
+    constexpr int kLevels = 17;
+    PropertyList wrapped = PropertyList::dictionary();
+    wrapped.insert("req", PropertyList::data(RawBinaryPlist::archiveBesideSharedArrays("Expanded archived text", kLevels)));
+    RawBinaryPlist legacyArchive;
+    legacyArchive.addDictionary({ { 1, 2 } });       // 0: the archive
+    legacyArchive.addString("$objects");             // 1
+    legacyArchive.addArray({ 3, 4, 5, 8 });          // 2: the object table
+    legacyArchive.addString("$null");                // 3
+    legacyArchive.addDictionary({ { 6, 7 } });       // 4: the notification
+    legacyArchive.addString("Expanded legacy");      // 5
+    legacyArchive.addString("NSTitle");              // 6
+    legacyArchive.addString("{value = 2}");          // 7: a reference to table entry 2
+    legacyArchive.addSharedArrays(kLevels);          // 8 onwards
+
+    UsernotedDbBuilder system(usernotedPathInHome());
+    system.addApp(1, QStringLiteral("com.example.Notes"));
+    qint64 recId = 0;
+    for (int i = 0; i < 100; ++i) {
+        system.addRecord(++recId, 1, UsernotedBlob::request(QStringLiteral("Good %1").arg(i), QStringLiteral("x")), secondsAgo(200 - i));
+        if (i % 25 == 12) {
+            system.addRecord(++recId, 1, RawBinaryPlist::requestBesideSharedArrays("Expanded request", kLevels),
+                secondsAgo(200 - i) + 0.25);
+            system.addRecord(++recId, 1, wrapped.toBinary(), secondsAgo(200 - i) + 0.5);
+        }
+    }
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/n.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(1001, 1, LegacyBlob::notification(QStringLiteral("Legacy before"), std::nullopt, secondsAgo(40)));
+    legacy.addNotification(1002, 1, legacyArchive.bytes(0));
+    legacy.addNotification(1003, 1, LegacyBlob::notification(QStringLiteral("Legacy after"), std::nullopt, secondsAgo(30)));
+
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    for (const auto& n : store->fetch(1000))
+        EXPECT_FALSE(n.title.startsWith(u"Expanded") || n.body.startsWith(u"Expanded")) << n.title.toStdString() << n.body.toStdString();
+    for (const char* title : { "Good 0", "Good 12", "Good 13", "Good 99", "Legacy before", "Legacy after" })
+        EXPECT_TRUE(isArchived(title)) << title;
+    EXPECT_EQ(store->count(), 102);
+    EXPECT_EQ(listener->lastSeenTimestamp(), secondsAgo(101));
+    EXPECT_EQ(listener->lastSeenNoteId(), 1003);
+}

@@ -2,6 +2,7 @@
 #include "support/NotificationDbBuilder.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using bc::PropertyList;
@@ -139,6 +140,68 @@ TEST(PropertyList, RefusesListsThatStandForTooManyObjects)
     cycle.addArray({ 1 });
     cycle.addArray({ 0 });
     EXPECT_FALSE(PropertyList::parse(cycle.bytes(0)));
+}
+
+// Bounding the tree alone is not enough: a list of a few hundred bytes whose arrays each hold
+// the next twice stands for millions of objects, each built (and each text copied) by the
+// library's reader on every reference. What a list stands for, in objects and in decoded text,
+// is bounded far below what a thread may spend on one record.
+TEST(PropertyList, RefusesListsThatExpandBeyondTheBounds)
+{
+    const qint64 objects = PropertyList::kMaxObjects;
+    const qsizetype text = PropertyList::kMaxTextBytes;
+    // An array that holds one object `times` times stands for times + 1 objects.
+    const auto repeated = [](qint64 times, const std::function<qint64(RawBinaryPlist&)>& add) {
+        RawBinaryPlist plist;
+        plist.addArray(QList<qint64>(times, 1));
+        add(plist);
+        return plist.bytes(0);
+    };
+    const auto ascii = [](qsizetype size) {
+        return [size](RawBinaryPlist& p) { return p.addString(QByteArray(size, 'x')); };
+    };
+    const auto data = [](qsizetype size) { return [size](RawBinaryPlist& p) { return p.addData(QByteArray(size, '\x01')); }; };
+    // Each U+20AC takes two bytes in the list and three in the UTF-8 the reader makes of it.
+    const auto euros = [](qsizetype count) {
+        return [count](RawBinaryPlist& p) { return p.addUtf16String(QString(count, QChar(0x20AC))); };
+    };
+    const auto xmlTrues = [](qint64 count) {
+        QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>");
+        for (qint64 i = 0; i < count; ++i)
+            xml += "<true/>";
+        return xml + "</array></plist>";
+    };
+    struct Case {
+        const char* shape;
+        QByteArray bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "34 levels of arrays each holding the next twice", RawBinaryPlist::sharedArrays(34), false },
+        { "22 such levels: 4,194,303 objects", RawBinaryPlist::sharedArrays(22), false },
+        { "17 such levels: 131,071 objects", RawBinaryPlist::sharedArrays(17), false },
+        { "16 such levels: 65,535 objects", RawBinaryPlist::sharedArrays(16), true },
+        { "a record with 22 such levels beside its text", RawBinaryPlist::requestBesideSharedArrays("Expanded", 22), false },
+        { "an archive with 22 such levels in its table", RawBinaryPlist::archiveBesideSharedArrays("Expanded", 22), false },
+        { "one string referenced up to the object limit", repeated(objects - 1, ascii(1)), true },
+        { "one string referenced once more", repeated(objects, ascii(1)), false },
+        { "a string referenced up to the text limit", repeated(4, ascii(text / 4)), true },
+        { "a string referenced once more", repeated(5, ascii(text / 4)), false },
+        { "data referenced up to the text limit", repeated(2, data(text / 2)), true },
+        { "data referenced once more", repeated(3, data(text / 2)), false },
+        { "UTF-16 text that decodes to the limit", repeated(1, euros(text / 3)), true },
+        { "UTF-16 text that decodes past it", repeated(1, euros(text / 3 + 1)), false },
+        { "XML with objects up to the limit", xmlTrues(objects - 1), true },
+        { "XML with one object more", xmlTrues(objects), false },
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(c.bytes.size(), PropertyList::kMaxBytes) << c.shape;
+        const auto parsed = PropertyList::parse(c.bytes);
+        EXPECT_EQ(parsed.has_value(), c.accepted) << c.shape;
+        if (parsed && c.accepted) {
+            EXPECT_TRUE(parsed->root().isArray()) << c.shape;
+        }
+    }
 }
 
 TEST(PropertyList, RefusesListsAboveTheSizeLimit)

@@ -114,6 +114,29 @@ qint64 RawBinaryPlist::addString(const QByteArray& ascii)
     return static_cast<qint64>(m_objects.size()) - 1;
 }
 
+qint64 RawBinaryPlist::addUtf16String(const QString& text)
+{
+    QByteArray object = markerWithCount(0x60, text.size());
+    for (const QChar c : text)
+        appendBigEndian(object, c.unicode(), 2);
+    m_objects.push_back(object);
+    return static_cast<qint64>(m_objects.size()) - 1;
+}
+
+qint64 RawBinaryPlist::addData(const QByteArray& data)
+{
+    m_objects.push_back(markerWithCount(0x40, data.size()) + data);
+    return static_cast<qint64>(m_objects.size()) - 1;
+}
+
+qint64 RawBinaryPlist::addSharedArrays(int levels)
+{
+    const qint64 first = static_cast<qint64>(m_objects.size());
+    for (int i = 0; i < levels; ++i)
+        addArray(i + 1 < levels ? QList<qint64> { first + i + 1, first + i + 1 } : QList<qint64> {});
+    return first;
+}
+
 QByteArray RawBinaryPlist::bytes(qint64 top) const
 {
     QByteArray out("bplist00");
@@ -145,8 +168,32 @@ QByteArray RawBinaryPlist::nestedArrays(int depth)
 QByteArray RawBinaryPlist::sharedArrays(int levels)
 {
     RawBinaryPlist plist;
-    for (int i = 0; i < levels; ++i)
-        plist.addArray(i + 1 < levels ? QList<qint64> { i + 1, i + 1 } : QList<qint64> {});
+    plist.addSharedArrays(levels);
+    return plist.bytes(0);
+}
+
+QByteArray RawBinaryPlist::requestBesideSharedArrays(const QByteArray& title, int levels)
+{
+    RawBinaryPlist plist;
+    plist.addDictionary({ { 1, 2 }, { 3, 6 } }); // 0: the top
+    plist.addString("req");                      // 1
+    plist.addDictionary({ { 4, 5 } });           // 2: the request
+    plist.addString("pad");                      // 3
+    plist.addString("titl");                     // 4
+    plist.addString(title);                      // 5
+    plist.addSharedArrays(levels);               // 6 onwards
+    return plist.bytes(0);
+}
+
+QByteArray RawBinaryPlist::archiveBesideSharedArrays(const QByteArray& text, int levels)
+{
+    RawBinaryPlist plist;
+    plist.addDictionary({ { 1, 2 } }); // 0: the archive
+    plist.addString("$objects");       // 1
+    plist.addArray({ 3, 4, 5 });       // 2: the object table
+    plist.addString("$null");          // 3
+    plist.addString(text);             // 4
+    plist.addSharedArrays(levels);     // 5 onwards
     return plist.bytes(0);
 }
 

@@ -46,6 +46,10 @@ public:
     qint64 addArray(const QList<qint64>& elements);
     qint64 addDictionary(const QList<std::pair<qint64, qint64>>& keysAndValues);
     qint64 addString(const QByteArray& ascii);
+    qint64 addUtf16String(const QString& text);
+    qint64 addData(const QByteArray& data);
+    // Adds `levels` arrays, each holding the next twice; returns the index of the first.
+    qint64 addSharedArrays(int levels);
     QByteArray bytes(qint64 top = 0) const;
 
     // `depth` arrays, each holding the next; the innermost one is empty.
@@ -53,6 +57,12 @@ public:
     // `levels` arrays, each holding the next one twice: a few hundred bytes that stand for
     // 2^levels objects.
     static QByteArray sharedArrays(int levels);
+    // A record blob that carries text and beside it `levels` arrays as in sharedArrays:
+    // {"req": {"titl": title}, "pad": <arrays>}.
+    static QByteArray requestBesideSharedArrays(const QByteArray& title, int levels);
+    // A keyed archive whose object table holds "$null", `text` and the first of `levels` arrays
+    // as in sharedArrays.
+    static QByteArray archiveBesideSharedArrays(const QByteArray& text, int levels);
 
 private:
     std::vector<QByteArray> m_objects; // encoded, references as 4-byte indexes
