@@ -5,6 +5,7 @@
 #include "export/PdfReportWriter.h"
 #include "export/TextReportWriter.h"
 #include "platform/L10n.h"
+#include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Shared.h"
@@ -25,6 +26,15 @@ ExportResult writeWhole(const QString& destination, const QByteArray& bytes, con
     return ExportResult::success(destination);
 }
 
+// An export never takes the place of the archive or of a file SQLite keeps beside it: the
+// destination is refused under any name that leads there, before anything is written.
+std::optional<ExportResult> refusal(const QString& destination)
+{
+    if (!paths::isDatabaseFile(paths::archiveDatabase(), destination))
+        return std::nullopt;
+    return ExportResult::failure(L10n::text(QStringLiteral("export.error.liveArchive")));
+}
+
 } // namespace
 
 ExportManager& ExportManager::shared()
@@ -40,6 +50,8 @@ void ExportManager::setShared(std::unique_ptr<ExportManager> instance)
 ExportResult ExportManager::exportText(const QList<CapturedNotification>& notifications, bool includePrivate,
     const QString& destination, const ExportPrivacy& privacy)
 {
+    if (auto refused = refusal(destination))
+        return *refused;
     ExportDates dates;
     const QByteArray bytes
         = TextReportWriter::build(notifications, includePrivate, privacy, dates, QDateTime::currentDateTime());
@@ -49,6 +61,8 @@ ExportResult ExportManager::exportText(const QList<CapturedNotification>& notifi
 ExportResult ExportManager::exportCSV(const QList<CapturedNotification>& notifications, bool includePrivate,
     const QString& destination, const ExportPrivacy& privacy)
 {
+    if (auto refused = refusal(destination))
+        return *refused;
     ExportDates dates;
     return writeWhole(destination, CsvWriter::build(notifications, includePrivate, privacy, dates), "export.error.csv");
 }
@@ -56,6 +70,8 @@ ExportResult ExportManager::exportCSV(const QList<CapturedNotification>& notific
 ExportResult ExportManager::exportPDF(const QList<CapturedNotification>& notifications, bool includePrivate,
     const QString& destination, const ExportPrivacy& privacy)
 {
+    if (auto refused = refusal(destination))
+        return *refused;
     ExportDates dates;
     const auto bytes = PdfReportWriter::render(PdfReportWriter::rows(notifications, includePrivate, privacy), dates,
         QDateTime::currentDateTime());

@@ -8,6 +8,10 @@
 // created 0600 beside the destination, renamed over it when complete. A failed write leaves an
 // existing file at the destination as it was. The privacy settings come with the call, read on
 // the main thread when the export started.
+//
+// No writer ever writes onto the archive or a file SQLite keeps beside it (-wal, -shm,
+// -journal), whatever name leads there: such a destination is refused with the message
+// "export.error.liveArchive", and nothing is written.
 
 #include "export/ExportFormat.h"
 #include "export/ExportPrivacy.h"

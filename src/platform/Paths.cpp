@@ -1,8 +1,10 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 namespace bc::paths {
 
@@ -38,6 +40,35 @@ QString resolvedPath(const QString& path)
                                              : resolvedFolder + u'/' + info.fileName();
     }
     return QDir::cleanPath(current);
+}
+
+namespace {
+
+// The files SQLite keeps for a database: the file itself and its companions.
+constexpr const char* kDatabaseFileSuffixes[] = { "", "-wal", "-shm", "-journal" };
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+bool isDatabaseFile(const QString& database, const QString& path)
+{
+    const QString target = resolvedPath(path);
+    const QString bases[] = { QFileInfo(database).absoluteFilePath(), resolvedPath(database) };
+    for (const QString& base : bases) {
+        for (const char* suffix : kDatabaseFileSuffixes) {
+            const QString file = base + QLatin1String(suffix);
+            if (resolvedPath(file) == target || sameFile(file, target))
+                return true;
+        }
+    }
+    return false;
 }
 
 QString usernotedDatabase()

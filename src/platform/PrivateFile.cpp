@@ -111,6 +111,36 @@ bool PrivateFile::write(const QString& destination, const QByteArray& bytes, QSt
     return ok;
 }
 
+int PrivateFile::removeLeftovers(const QString& destination)
+{
+    // The temporary names open() makes: ".<name>." and the six letters or digits of mkstemp.
+    const QFileInfo info(destination);
+    const QString prefix = QStringLiteral(".") + info.fileName() + u'.';
+    const auto isTemporaryName = [&prefix](const QString& name) {
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+            return false;
+        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+                return false;
+        }
+        return true;
+    };
+    int removed = 0;
+    const QDir folder(info.absolutePath());
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!isTemporaryName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
 bool PrivateFile::makeFolder(const QString& path)
 {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());

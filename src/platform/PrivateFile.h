@@ -33,6 +33,12 @@ public:
     // The system's text for the last failure ("Permission denied", "No space left on device").
     const QString& errorString() const { return m_error; }
 
+    // Removes what writers of `destination` killed before commit() left behind: the user's
+    // regular files named like this class's temporary files beside it. Only for a destination
+    // no one else writes at that moment (a file of the program's own, at start). Returns how
+    // many were removed.
+    static int removeLeftovers(const QString& destination);
+
     // open(), one write of the bytes, commit(). On failure `error` holds the system's text.
     static bool write(const QString& destination, const QByteArray& bytes, QString* error = nullptr);
 

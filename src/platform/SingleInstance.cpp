@@ -1,9 +1,17 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/Paths.h"
+#include "platform/PrivateFile.h"
+
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bc {
@@ -11,6 +19,45 @@ namespace bc {
 namespace {
 constexpr int connectTimeoutMs = 500;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
+
+// A folder for the socket that only this user can enter: created 0700 when missing; an existing
+// one is used only when it is a real folder (not a link) of the user's, and is closed to others.
+bool isPrivateFolder(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if ((st.st_mode & 07777) != 0700 && ::chmod(name.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+// Whether the other end of a connected local socket runs under this user.
+bool peerIsThisUser(const QLocalSocket& socket)
+{
+    struct ucred peer {};
+    socklen_t size = sizeof(peer);
+    const auto fd = socket.socketDescriptor();
+    return fd >= 0 && ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof(peer)
+        && peer.uid == ::geteuid();
+}
+
+// Connects to the server of that name; true when it answers and is this user's.
+bool connectToOurs(QLocalSocket& socket, const QString& name, bool* foreign)
+{
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(connectTimeoutMs))
+        return false;
+    if (peerIsThisUser(socket))
+        return true;
+    *foreign = true;
+    socket.abort();
+    return false;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -24,15 +71,25 @@ QString SingleInstance::defaultServerName()
 {
     const QString name = QStringLiteral("%1.%2").arg(QLatin1String(bundleIdentifier)).arg(::getuid());
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? name : runtime + u'/' + name;
+    if (!runtime.isEmpty())
+        return runtime + u'/' + name;
+    // The temporary folder is shared by every account: the socket goes into a folder of our own.
+    const QString folder
+        = QDir::tempPath() + QStringLiteral("/%1-%2").arg(QLatin1String(bundleIdentifier)).arg(::geteuid());
+    if (isPrivateFolder(folder))
+        return folder + u'/' + name;
+    // Another account took that name first: the data folder is ours alone.
+    PrivateFile::makeFolder(paths::dataDir());
+    return paths::dataDir() + u'/' + name;
 }
 
 bool SingleInstance::claim()
 {
+    // A server of another account is never ours to activate, nor to remove.
+    bool foreign = false;
     {
         QLocalSocket socket;
-        socket.connectToServer(m_name);
-        if (socket.waitForConnected(connectTimeoutMs)) {
+        if (connectToOurs(socket, m_name, &foreign)) {
             socket.write(activateMessage);
             socket.waitForBytesWritten(connectTimeoutMs);
             socket.disconnectFromServer();
@@ -42,14 +99,14 @@ bool SingleInstance::claim()
         }
     }
     // Nobody answers: a socket file left by a copy that crashed may still be there.
-    QLocalServer::removeServer(m_name);
+    if (!foreign)
+        QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
         // Another copy won the race between our test and our listen.
         QLocalSocket socket;
-        socket.connectToServer(m_name);
-        if (socket.waitForConnected(connectTimeoutMs)) {
+        if (connectToOurs(socket, m_name, &foreign)) {
             socket.write(activateMessage);
             socket.waitForBytesWritten(connectTimeoutMs);
             return false;
@@ -64,6 +121,11 @@ bool SingleInstance::claim()
 void SingleInstance::onNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto handle = [this, socket] {
             while (socket->canReadLine()) {

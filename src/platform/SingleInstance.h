@@ -1,6 +1,8 @@
 #pragma once
 // One running copy per user. The first copy listens on a local socket named from the bundle
-// identifier and the user id; a later copy finds it, sends "activate" and leaves.
+// identifier and the user id; a later copy finds it, sends "activate" and leaves. Only a socket
+// of the same user counts: one that another account listens on is never taken for a running
+// copy, and the socket itself lies in a folder no other account can enter.
 
 #include <QObject>
 #include <QString>
@@ -18,7 +20,9 @@ public:
     explicit SingleInstance(QString serverName = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // "com.kiv.Brindlecast.<uid>", in $XDG_RUNTIME_DIR when that is set.
+    // "com.kiv.Brindlecast.<uid>", in $XDG_RUNTIME_DIR when that is set. Otherwise in the
+    // folder "com.kiv.Brindlecast-<uid>" of the temporary folder, made private (0700) and
+    // checked to be the user's own; when another account holds that name, in the data folder.
     static QString defaultServerName();
 
     // True when no other copy answers: this copy now listens. False when another copy runs; it

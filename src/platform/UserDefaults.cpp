@@ -76,6 +76,9 @@ void UserDefaults::load()
 {
     if (m_path.isEmpty())
         return;
+    // A write killed before it was renamed into place left its temporary file; loading is the
+    // start of this run's writing, and none of ours is under way.
+    PrivateFile::removeLeftovers(m_path);
     QFile f(m_path);
     if (!QFileInfo(m_path).exists() && !QFileInfo(m_path).isSymLink())
         return;

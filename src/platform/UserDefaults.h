@@ -3,6 +3,7 @@
 // Typed readings follow the usual defaults semantics: a number read as bool is "non-zero",
 // a string read as an integer is parsed from its leading digits, an absent or unusable value
 // reads as 0 / false / empty. Thread-safe; every write goes to disk atomically before it returns.
+// Temporary files that writes killed half-way left beside the file are removed when it is loaded.
 //
 // A settings file that cannot be read (not a JSON object, damaged, or unreadable) is never
 // overwritten: it is moved aside next to itself, with the time in its name, before anything is

@@ -122,32 +122,6 @@ CapturedNotification rowToNotification(const Statement& st)
     return n;
 }
 
-// The files SQLite keeps for a database: the file itself and its companions.
-constexpr const char* kDatabaseFileSuffixes[] = { "", "-wal", "-shm", "-journal" };
-
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0
-        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-// Whether `destination` (already resolved) names the archive or one of its companion files: by
-// the resolved path, whether or not the file exists now, or as the same file under another name.
-bool isArchiveFile(const QString& dbPath, const QString& destination)
-{
-    const QString bases[] = { QFileInfo(dbPath).absoluteFilePath(), paths::resolvedPath(dbPath) };
-    for (const QString& base : bases) {
-        for (const char* suffix : kDatabaseFileSuffixes) {
-            const QString file = base + QLatin1String(suffix);
-            if (paths::resolvedPath(file) == destination || sameFile(file, destination))
-                return true;
-        }
-    }
-    return false;
-}
-
 QString sqliteError(sqlite3* db, int rc)
 {
     QString text = QString::fromUtf8(sqlite3_errstr(rc));
@@ -621,7 +595,7 @@ BackupResult CofraStore::backup(const QString& destination)
 {
     BackupResult result;
     const QString target = paths::resolvedPath(destination);
-    if (isArchiveFile(m_dbPath, target)) {
+    if (paths::isDatabaseFile(m_dbPath, target)) {
         result.refusedLiveArchive = true;
         result.error = QStringLiteral("%1 is the archive database or one of its companion files.").arg(target);
         return result;

@@ -1,0 +1,209 @@
+// The single-instance socket belongs to the user: without a runtime folder it lies in a folder of
+// the temporary folder that only the user can enter, and a socket another account listens on is
+// never taken for a running copy of ours.
+
+#include "platform/SingleInstance.h"
+#include "support/TestUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace bc;
+
+namespace {
+
+// The temporary folder of the test, open to every account like /tmp (sticky), and no runtime
+// folder: the setting of a session started without one.
+class SharedTempFolder {
+public:
+    SharedTempFolder()
+        : m_runtime(qgetenv("XDG_RUNTIME_DIR")), m_tmp(qgetenv("TMPDIR"))
+    {
+        ::chmod(QFile::encodeName(m_root.path()).constData(), 01777);
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(m_root.path()));
+    }
+    ~SharedTempFolder()
+    {
+        qputenv("XDG_RUNTIME_DIR", m_runtime);
+        if (m_tmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_tmp);
+    }
+    QString path() const { return m_root.path(); }
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_runtime;
+    QByteArray m_tmp;
+};
+
+struct stat lstatOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+// Whether the socket's folder is one only this user can enter.
+void expectPrivateFolder(const QString& socketName)
+{
+    const QString folder = QFileInfo(socketName).absolutePath();
+    const struct stat st = lstatOf(folder);
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder.toStdString();
+    EXPECT_EQ(st.st_uid, ::geteuid()) << folder.toStdString();
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0700)) << folder.toStdString();
+}
+
+// A listener of another account on `path`, in a child process: it reports on `report` every
+// message it is sent.
+class ForeignListener {
+public:
+    ForeignListener(const QString& path, uid_t uid)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_report) != 0)
+            return;
+        const QByteArray name = QFile::encodeName(path);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(m_report[0]);
+            if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+                ::_exit(3);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, name.constData(), sizeof(address.sun_path) - 1);
+            if (server < 0 || ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+                || ::chmod(name.constData(), 0777) != 0 || ::listen(server, 4) != 0)
+                ::_exit(4);
+            (void)!::write(ready[1], "r", 1);
+            for (;;) {
+                const int client = ::accept(server, nullptr, nullptr);
+                if (client < 0)
+                    continue;
+                char buffer[64];
+                const ssize_t n = ::read(client, buffer, sizeof(buffer));
+                if (n > 0)
+                    (void)!::write(m_report[1], buffer, size_t(n));
+                ::close(client);
+            }
+        }
+        ::close(ready[1]);
+        ::close(m_report[1]);
+        char c = 0;
+        m_ready = m_pid > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        ::fcntl(m_report[0], F_SETFL, O_NONBLOCK);
+    }
+    ~ForeignListener()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_report[0]);
+    }
+    bool ready() const { return m_ready; }
+    QByteArray received()
+    {
+        QByteArray out;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(m_report[0], buffer, sizeof(buffer))) > 0;)
+            out.append(buffer, n);
+        return out;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_report[2] = { -1, -1 };
+    bool m_ready = false;
+};
+
+constexpr uid_t kNobody = 65534;
+
+} // namespace
+
+TEST(SingleInstanceOwner, WithoutARuntimeFolderTheSocketLiesInAPrivateFolder)
+{
+    SharedTempFolder tmp;
+    const QString name = SingleInstance::defaultServerName();
+    EXPECT_TRUE(name.startsWith(tmp.path() + u'/')) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QLatin1String("com.kiv.Brindlecast."))) << name.toStdString();
+    EXPECT_NE(QFileInfo(name).absolutePath(), tmp.path()) << "the socket sits in the shared folder itself";
+    expectPrivateFolder(name);
+
+    // Ours but opened up: closed again. The same name each time, so a second copy finds the first.
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(name).absolutePath()).constData(), 0777), 0);
+    EXPECT_EQ(SingleInstance::defaultServerName(), name);
+    expectPrivateFolder(name);
+
+    SingleInstance first(name);
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activateRequested, [&] { ++activations; });
+    ASSERT_TRUE(first.claim());
+    SingleInstance second;
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(bctest::waitUntil([&] { return activations == 1; }));
+}
+
+TEST(SingleInstanceOwner, AFolderOfTheSameNameThatIsNotOursIsNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a folder of another account needs root";
+    for (const bool asLink : { false, true }) {
+        SCOPED_TRACE(asLink ? "a link to another account's folder" : "another account's folder");
+        SharedTempFolder tmp;
+        // Where the folder would be: found out once, then taken by the other account first.
+        const QString mine = QFileInfo(SingleInstance::defaultServerName()).absolutePath();
+        ASSERT_TRUE(mine.startsWith(tmp.path() + u'/')) << mine.toStdString();
+        ASSERT_TRUE(QDir(mine).removeRecursively());
+        const QString theirs = tmp.path() + "/theirs";
+        ASSERT_TRUE(QDir().mkdir(asLink ? theirs : mine));
+        const QString taken = asLink ? theirs : mine;
+        ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(taken).constData(), 0777), 0);
+        if (asLink) {
+            ASSERT_TRUE(QFile::link(theirs, mine));
+        }
+
+        const QString name = SingleInstance::defaultServerName();
+        EXPECT_FALSE(name.startsWith(mine + u'/')) << name.toStdString();
+        EXPECT_FALSE(name.startsWith(theirs + u'/')) << name.toStdString();
+        expectPrivateFolder(name);
+        EXPECT_EQ(lstatOf(taken).st_uid, kNobody) << "the other account's folder was changed";
+        SingleInstance first;
+        EXPECT_TRUE(first.claim());
+    }
+}
+
+TEST(SingleInstanceOwner, AnotherAccountsListenerIsNotTakenForARunningCopy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a listener of another account needs root to start";
+    SharedTempFolder tmp;
+    // The name a copy of ours once used in the shared folder, taken by another account.
+    const QString name = tmp.path() + QStringLiteral("/com.kiv.Brindlecast.%1").arg(::geteuid());
+    ForeignListener listener(name, kNobody);
+    ASSERT_TRUE(listener.ready());
+
+    SingleInstance ours(name);
+    EXPECT_TRUE(ours.claim()) << "a socket of another account silenced the launch";
+    QTest::qWait(200);
+    EXPECT_FALSE(listener.received().contains("activate"));
+}
