@@ -10,7 +10,9 @@
 #include "archive/PlainButton.h"
 #include "archive/SelectionBar.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QTest>
 #include <QLineEdit>
 
 using namespace bc;
@@ -340,6 +342,14 @@ TEST_F(ListPositionTest, KeysMoveTheFocusFromTheClickedRowDeepInTheList)
     press(Qt::Key_Home);
     EXPECT_EQ(focusedRow(), 0);
     EXPECT_EQ(bar->value(), bar->minimum());
+
+    // The copy keys with the list holding the keyboard copy the focused row as the window does,
+    // not the list's own text of its current row.
+    press(Qt::Key_Down);
+    const CapturedNotification n = adapter()->entry(focusedRow()).notif;
+    QApplication::clipboard()->setText("before");
+    QTest::keySequence(list(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(QApplication::clipboard()->text(), n.title + "\n" + n.body);
 }
 
 TEST_F(ListPositionTest, WithoutAFocusedRowKeysStartAtTheReadingPositionAlsoAfterNewRows)
