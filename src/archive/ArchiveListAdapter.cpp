@@ -95,6 +95,7 @@ void ArchiveListAdapter::setSelectionMode(bool on)
     if (m_selectionMode == on)
         return;
     m_selectionMode = on;
+    emit selectionModeChanged();
     // The checkbox narrows the text column.
     emit heightsChanged();
 }
@@ -112,6 +113,7 @@ void ArchiveListAdapter::setFocusedId(std::optional<QUuid> id)
     if (m_focusedId == id)
         return;
     m_focusedId = id;
+    emit focusedIdChanged();
     emit repaintNeeded(-1);
 }
 

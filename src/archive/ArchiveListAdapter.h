@@ -84,6 +84,9 @@ signals:
     void repaintNeeded(int row);
     // Row heights may differ (selection mode, privacy settings): the view lays the rows out again.
     void heightsChanged();
+    // The focused row or selection mode changed: where keyboard moves start from.
+    void focusedIdChanged();
+    void selectionModeChanged();
 
 private:
     void onPrivacyChanged();

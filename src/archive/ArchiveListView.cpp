@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -44,6 +45,8 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     setUniformItemSizes(false);
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::ClickFocus);
+    // The current row is where keys move from; setting it (a click, new entries) never scrolls.
+    setAutoScroll(false);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
@@ -58,7 +61,18 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
                 listed.insert(e.notif.id);
         m_delegate->keepHeightsOf(listed);
         m_measuredUpTo = 0;
+        // The current row stays the same entry in the new sequence.
+        if (m_adapter.selectionMode())
+            setCurrentRow(m_adapter.rowOfKey(m_currentKey));
+        else
+            followFocus();
+        m_currentKey.clear();
     });
+    connect(&m_adapter, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_currentKey = currentRow() >= 0 ? m_adapter.entryKey(currentRow()) : QString();
+    });
+    connect(&m_adapter, &ArchiveListAdapter::focusedIdChanged, this, &ArchiveListView::followFocus);
+    connect(&m_adapter, &ArchiveListAdapter::selectionModeChanged, this, &ArchiveListView::followFocus);
     connect(&m_adapter, &ArchiveListAdapter::heightsChanged, this, [this] {
         m_delegate->remeasureAll();
         m_measuredUpTo = 0;
@@ -252,6 +266,7 @@ void ArchiveListView::handleClick(int row, const QRect& itemRect, const QPointF&
     }
     const CapturedNotification n = e.notif; // the signals may rebuild the list
     if (m_adapter.selectionMode()) {
+        setCurrentRow(row);
         if (!doubleClick)
             emit toggleSelection(n);
         return;
@@ -377,5 +392,165 @@ void ArchiveListView::scrollContentsBy(int dx, int dy)
     if (stickyHeaderRow() >= 0 || dy != 0)
         viewport()->update();
 }
+
+// --- keys --------------------------------------------------------------------------------------
+
+void ArchiveListView::setCurrentRow(int row)
+{
+    const QModelIndex idx = row >= 0 && row < m_adapter.rowCount() ? m_adapter.index(row) : QModelIndex();
+    if (idx != currentIndex())
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+}
+
+void ArchiveListView::followFocus()
+{
+    if (m_adapter.selectionMode())
+        return;
+    const auto id = m_adapter.focusedId();
+    setCurrentRow(id ? m_adapter.rowOfKey(id->toString(QUuid::WithoutBraces)) : -1);
+}
+
+int ArchiveListView::nextRowEntry(int from, int direction) const
+{
+    const int rows = m_adapter.rowCount();
+    for (int row = from + direction; row >= 0 && row < rows; row += direction)
+        if (m_adapter.entry(row).kind == Kind::Row)
+            return row;
+    return -1;
+}
+
+int ArchiveListView::readingRow() const
+{
+    if (m_adapter.rowCount() == 0)
+        return -1;
+    const QRect sticky = stickyHeaderRect();
+    const int y = sticky.isValid() ? std::max(0, sticky.bottom() + 1) : 0;
+    const QModelIndex at = indexAt(QPoint(viewport()->width() / 2, y));
+    const int row = at.isValid() ? at.row() : 0;
+    if (m_adapter.entry(row).kind == Kind::Row)
+        return row;
+    const int below = nextRowEntry(row, 1);
+    return below >= 0 ? below : nextRowEntry(row, -1);
+}
+
+void ArchiveListView::measureAround(int row)
+{
+    const int rows = m_adapter.rowCount();
+    if (row < 0 || row >= rows)
+        return;
+    // A screen and a half either way: whatever can show with the row, and a page beyond it.
+    const int reach = viewport()->height() * 3 / 2;
+    bool changed = false;
+    const auto measured = [&](int r) {
+        const ArchiveViewItem& e = m_adapter.entry(r);
+        if (!m_delegate->hasExactHeight(e)) {
+            m_delegate->measure(e);
+            changed = true;
+        }
+        return m_delegate->sizeHint({}, m_adapter.index(r)).height();
+    };
+    for (int r = row, y = 0; r < rows && y < reach; ++r)
+        y += measured(r);
+    for (int r = row - 1, y = 0; r >= 0 && y < reach; --r)
+        y += measured(r);
+    if (changed)
+        relayout(readingPosition());
+}
+
+void ArchiveListView::ensureEntryVisible(int row)
+{
+    const QRect r = visualRect(m_adapter.index(row));
+    // A row inside a section may hide under the section's pinned header.
+    const int top = m_adapter.entry(row).headerRow >= 0 ? m_delegate->headerHeight() : 0;
+    const int bottom = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    if (r.top() < top)
+        bar->setValue(bar->value() + r.top() - top);
+    else if (r.bottom() >= bottom)
+        bar->setValue(bar->value() + std::min(r.bottom() + 1 - bottom, r.top() - top));
+}
+
+void ArchiveListView::moveByKey(int key)
+{
+    const int rows = m_adapter.rowCount();
+    if (rows == 0)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    int target = -1;
+    if (key == Qt::Key_Home || key == Qt::Key_End) {
+        const bool home = key == Qt::Key_Home;
+        target = home ? nextRowEntry(-1, 1) : nextRowEntry(rows, -1);
+        measureAround(home ? 0 : rows - 1);
+        bar->setValue(home ? bar->minimum() : bar->maximum());
+    } else {
+        int start = currentRow();
+        if (start < 0 || m_adapter.entry(start).kind != Kind::Row)
+            start = readingRow();
+        if (start < 0)
+            return;
+        const int direction = key == Qt::Key_Down || key == Qt::Key_PageDown ? 1 : -1;
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            target = nextRowEntry(start, direction);
+        } else {
+            // A page: the row a screen's height away, and the list goes with it, so the current
+            // row keeps its place on the screen.
+            measureAround(start);
+            const int fromTop = visualRect(m_adapter.index(start)).top();
+            const bool shown = visualRect(m_adapter.index(start)).intersects(viewport()->rect());
+            const QModelIndex at = indexAt(QPoint(viewport()->width() / 2, fromTop + direction * viewport()->height()));
+            if (at.isValid()) {
+                target = at.row();
+                if (m_adapter.entry(target).kind != Kind::Row) {
+                    const int onward = nextRowEntry(target, direction);
+                    target = onward >= 0 ? onward : nextRowEntry(target, -direction);
+                }
+            } else {
+                target = direction > 0 ? nextRowEntry(rows, -1) : nextRowEntry(-1, 1);
+            }
+            if (target >= 0 && (target - start) * direction <= 0)
+                target = nextRowEntry(start, direction);
+            if (target >= 0) {
+                measureAround(target);
+                if (shown)
+                    bar->setValue(bar->value() + visualRect(m_adapter.index(target)).top() - fromTop);
+            }
+        }
+        if (target < 0)
+            target = start;
+        measureAround(target);
+        ensureEntryVisible(target);
+    }
+    if (target < 0)
+        return;
+    setCurrentRow(target);
+    viewport()->update();
+    if (viewport()->underMouse())
+        updateHover(viewport()->mapFromGlobal(QCursor::pos()));
+    const CapturedNotification n = m_adapter.entry(target).notif; // the signal may rebuild the list
+    emit keyMovedTo(n);
+}
+
+void ArchiveListView::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!(e->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+            moveByKey(e->key());
+            e->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QListView::keyPressEvent(e);
+}
+
+QModelIndex ArchiveListView::moveCursor(CursorAction, Qt::KeyboardModifiers) { return currentIndex(); }
 
 } // namespace bc

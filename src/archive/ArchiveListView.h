@@ -9,6 +9,12 @@
 // position (the top of the view) where it was, unless the caller asks for the top of the list.
 // Rows are measured (their text laid out) when they come into view and, a batch per turn of the
 // event loop, after a layout; until then a row has a guessed height.
+//
+// Arrow, Page, Home and End keys move the list's current row from row to row (headers and the
+// load-older button are stepped over) and scroll only as far as it takes to show it. They start
+// from the current row: the focused row, or in selection mode the row clicked or moved to last;
+// without one, from the row at the reading position. The current row is kept by its key when the
+// entries are built anew; setting it never scrolls.
 
 #include <QListView>
 #include <QString>
@@ -36,6 +42,9 @@ public:
     // Simulated input for tests and keyboard users: same paths as the mouse.
     void clickEntry(int row, QPointF posInItem = {}, bool doubleClick = false);
 
+    // The row keys move from, -1 when there is none.
+    int currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+
     // Where the reader is: the entries in view, each with its key and its top in the viewport.
     // Taken before the entries change, handed to relayout() after.
     struct ReadingPosition {
@@ -49,6 +58,8 @@ public:
 
 signals:
     void singleTap(const bc::CapturedNotification& n);
+    // A key moved the current row onto this notification.
+    void keyMovedTo(const bc::CapturedNotification& n);
     void doubleTap(const bc::CapturedNotification& n);
     void toggleSelection(const bc::CapturedNotification& n);
     void headerToggled(int row);
@@ -67,6 +78,12 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // Keys move through keyPressEvent only; anything else Qt would move the current row with
+    // leaves it where it is.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Typing searches in the search field, not by jumping to a row.
+    void keyboardSearch(const QString&) override { }
 
 private:
     // The width rows are laid out at: the view's width less a vertical scroll bar, so that the
@@ -83,6 +100,20 @@ private:
     void handleClick(int row, const QRect& itemRect, const QPointF& pos, bool doubleClick);
     void updateHover(const QPoint& pos);
 
+    // The current row without scrolling; -1 clears it.
+    void setCurrentRow(int row);
+    // Outside selection mode the current row is the focused one.
+    void followFocus();
+    // The nearest row entry from `from` in the direction (+1 or -1), `from` itself excluded; -1 if none.
+    int nextRowEntry(int from, int direction) const;
+    // The row entry at the reading position (the top of the view, below a pinned header).
+    int readingRow() const;
+    // Measures the entries that show when `row` is in view anywhere; lays out again if any changed.
+    void measureAround(int row);
+    // Scrolls as little as it takes to show the entry whole, clear of a pinned header.
+    void ensureEntryVisible(int row);
+    void moveByKey(int key);
+
     ArchiveListAdapter& m_adapter;
     NotificationRowDelegate* m_delegate;
     int m_pressRow = -1;
@@ -91,6 +122,8 @@ private:
     // The rows above this one have their exact heights; back to 0 when entries, width or the
     // inputs of heights change.
     int m_measuredUpTo = 0;
+    // Key of the current row while the entries are being replaced.
+    QString m_currentKey;
 };
 
 } // namespace bc

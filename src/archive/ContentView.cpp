@@ -379,6 +379,11 @@ void ContentView::connectModel()
 
     // Rows and headers
     connect(m_list, &ArchiveListView::singleTap, this, [this](const CapturedNotification& n) { m_model->handleSingleTap(n); });
+    // Keys move the focus along the list; in selection mode they only move through it.
+    connect(m_list, &ArchiveListView::keyMovedTo, this, [this](const CapturedNotification& n) {
+        if (!m_model->selectionMode())
+            m_model->setFocusedNotifId(n.id);
+    });
     connect(m_list, &ArchiveListView::doubleTap, this, [this](const CapturedNotification& n) { m_actions->handleDoubleTap(n); });
     connect(m_list, &ArchiveListView::toggleSelection, this, [this](const CapturedNotification& n) { m_model->toggleSelection(n); });
     connect(m_list, &ArchiveListView::loadOlderClicked, this, [this] { m_actions->loadOlder(); });

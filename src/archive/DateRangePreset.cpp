@@ -7,16 +7,6 @@
 
 namespace bc::dateRange {
 
-namespace {
-
-const QLocale& labelLocale()
-{
-    static const QLocale l(QStringLiteral("it_CH"));
-    return l;
-}
-
-} // namespace
-
 QList<DateRangePreset> allPresets()
 {
     return { DateRangePreset::today, DateRangePreset::yesterday, DateRangePreset::last7days,
@@ -87,8 +77,10 @@ QList<MonthGroup> groupDaysByMonth(const QStringList& dayKeys)
         const auto date = DateFormats::parseDayKey(key);
         if (!date)
             continue;
+        // The user's locale, as every date of the window.
+        const QLocale locale;
         const QString month = DateFormats::capitalizeWords(
-            DateFormats::format(date->startOfDay(), QStringLiteral("MMMM yyyy"), labelLocale()), labelLocale());
+            DateFormats::format(date->startOfDay(), QStringLiteral("MMMM yyyy"), locale), locale);
         if (!out.isEmpty() && out.last().month == month)
             out.last().days.append(key);
         else
@@ -102,7 +94,8 @@ QString shortDayLabel(const QString& dayKey)
     const auto date = DateFormats::parseDayKey(dayKey);
     if (!date)
         return dayKey;
-    return DateFormats::capitalizeWords(DateFormats::format(date->startOfDay(), QStringLiteral("EEE d MMM"), labelLocale()), labelLocale());
+    const QLocale locale;
+    return DateFormats::capitalizeWords(DateFormats::format(date->startOfDay(), QStringLiteral("EEE d MMM"), locale), locale);
 }
 
 } // namespace bc::dateRange

@@ -28,9 +28,11 @@ QString symbol(DateRangePreset p);
 // Start and end (both included) of the period, at the moment `now`, in local calendar steps.
 std::pair<QDateTime, QDateTime> range(DateRangePreset p, const QDateTime& now);
 
-// Consecutive day keys of the same month share a group; unreadable keys are skipped.
+// Consecutive day keys of the same month share a group, titled with the month and year in the
+// user's locale ("March 2026"); unreadable keys are skipped.
 QList<MonthGroup> groupDaysByMonth(const QStringList& dayKeys);
-// "Lun 14 Dic"-style label of a day key, or the text itself when it is no day key.
+// Short label of a day key in the user's locale ("Sat 7 Mar"), or the text itself when it is no
+// day key.
 QString shortDayLabel(const QString& dayKey);
 
 } // namespace dateRange

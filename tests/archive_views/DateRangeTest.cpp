@@ -4,9 +4,26 @@
 #include "archive/DateSelectionPopover.h"
 #include "support/TestUtil.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace bc;
+
+namespace {
+
+// The user's locale for one scope, as the program reads it (QLocale()).
+class ScopedDefaultLocale {
+public:
+    explicit ScopedDefaultLocale(const QLocale& locale) : m_old(QLocale()) { QLocale::setDefault(locale); }
+    ~ScopedDefaultLocale() { QLocale::setDefault(m_old); }
+    ScopedDefaultLocale(const ScopedDefaultLocale&) = delete;
+    ScopedDefaultLocale& operator=(const ScopedDefaultLocale&) = delete;
+
+private:
+    QLocale m_old;
+};
+
+} // namespace
 
 TEST(DateRangePresets, RangesFollowTheLocalCalendar)
 {
@@ -50,6 +67,7 @@ TEST(DateRangePresets, RangesFollowTheLocalCalendar)
 
 TEST(DateRangePresets, DaysGroupByMonthAndSkipWhatIsNoDay)
 {
+    ScopedDefaultLocale italian(QLocale(QStringLiteral("it_CH")));
     const auto groups = dateRange::groupDaysByMonth({ "2026-03-07", "2026-03-01", "nonsense", "2026-02-28", "2025-02-03" });
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[0].month, "Marzo 2026");
@@ -58,6 +76,39 @@ TEST(DateRangePresets, DaysGroupByMonthAndSkipWhatIsNoDay)
     EXPECT_EQ(groups[2].month, "Febbraio 2025");
     EXPECT_EQ(dateRange::shortDayLabel("2026-03-07"), "Sab 7 Mar");
     EXPECT_EQ(dateRange::shortDayLabel("abc"), "abc");
+}
+
+TEST(DateRangePresets, MonthTitlesAndDayLabelsSpeakTheUsersLocale)
+{
+    const struct {
+        const char* locale;
+        const char* march;
+        const char* february;
+        const char* saturday;
+    } cases[] = {
+        { "en_US", "March 2026", "February 2026", "Sat 7 Mar" },
+        { "de_DE", "März 2026", "Februar 2026", "Sa. 7 März" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedDefaultLocale user(QLocale(QString::fromLatin1(c.locale)));
+        const QStringList days { "2026-03-07", "2026-03-01", "2026-02-28" };
+        const auto groups = dateRange::groupDaysByMonth(days);
+        ASSERT_EQ(groups.size(), 2);
+        EXPECT_EQ(groups[0].month, QString::fromUtf8(c.march));
+        EXPECT_EQ(groups[1].month, QString::fromUtf8(c.february));
+        EXPECT_EQ(dateRange::shortDayLabel("2026-03-07"), QString::fromUtf8(c.saturday));
+
+        // What the popover shows: the month headers and the first day's label.
+        DateSelectionPopover popover(days, { { "2026-03-07", 3 } }, nullptr, nullptr);
+        QStringList shown;
+        for (const QLabel* l : popover.findChildren<QLabel*>())
+            shown << l->text();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.march))) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.february))) << shown.join(" | ").toStdString();
+        ASSERT_EQ(popover.dayRows().size(), 3);
+        EXPECT_EQ(popover.dayRows().first()->label(), QString::fromUtf8(c.saturday));
+    }
 }
 
 TEST(DateSelectionPopoverView, EmptyAndUnreadableDayLists)

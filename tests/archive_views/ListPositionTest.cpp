@@ -10,7 +10,9 @@
 #include "archive/PlainButton.h"
 #include "archive/SelectionBar.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QTest>
 #include <QLineEdit>
 
 using namespace bc;
@@ -36,6 +38,42 @@ protected:
         idle();
     }
     QUuid idAt(int row) { return adapter()->entry(row).notif.id; }
+    // The listed row of the focused notification, -1 when nothing listed is focused.
+    int focusedRow()
+    {
+        const auto id = model().focusedNotifId();
+        return id ? view->rowOf(*id) : -1;
+    }
+    // A key pressed and released where the keyboard focus is, then the turns of the event loop
+    // that follow it.
+    void press(int k)
+    {
+        key(list(), k);
+        settle();
+    }
+    int lastRow()
+    {
+        for (int r = adapter()->rowCount() - 1; r >= 0; --r)
+            if (adapter()->entry(r).kind == Kind::Row)
+                return r;
+        return -1;
+    }
+    bool inFullView(int row) { return list()->viewport()->rect().contains(list()->entryRect(row)); }
+    // Clicks the first row at or below the point that shows its content (a masked row would take
+    // the click to reveal itself); returns that row.
+    int clickShownRowAt(QPoint p)
+    {
+        int row = entryUnder(p);
+        while (row >= 0 && row < adapter()->rowCount()
+            && (adapter()->entry(row).kind != Kind::Row || adapter()->isMasked(adapter()->entry(row).notif)))
+            ++row;
+        const QPoint at = list()->entryRect(row).center();
+        EXPECT_TRUE(list()->viewport()->rect().contains(at));
+        mouseMove(list()->viewport(), at);
+        mouseClick(list()->viewport(), at);
+        idle();
+        return row;
+    }
     // Whether every row of the list has its height measured, not guessed.
     bool everyRowMeasured()
     {
@@ -252,4 +290,215 @@ TEST_F(ListPositionTest, EveryRowIsMeasuredInTheEndAfterEachChangeOfHeights)
     EXPECT_TRUE(waitUntil([&] { return everyRowMeasured(); })) << "after selection mode";
     prefs().setPrivacyApps({});
     EXPECT_TRUE(waitUntil([&] { return everyRowMeasured(); })) << "after new privacy settings";
+}
+
+TEST_F(ListPositionTest, KeysMoveTheFocusFromTheClickedRowDeepInTheList)
+{
+    loadGeneratedRows(700);
+    wheelDownPast(300);
+    QScrollBar* bar = list()->verticalScrollBar();
+    const int value = bar->value();
+    const int row = clickShownRowAt(readingPoint());
+    ASSERT_EQ(focusedRow(), row);
+    ASSERT_TRUE(list()->hasFocus());
+
+    // One row at a time, within the screen: the list stays where it is.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), row + 1);
+    EXPECT_EQ(bar->value(), value) << "Down moved the list";
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedRow(), row - 1);
+    EXPECT_EQ(bar->value(), value) << "Up moved the list";
+
+    // A page at a time: the focus and the list go about a screen further, the focus stays in view.
+    const int page = list()->viewport()->height();
+    press(Qt::Key_PageDown);
+    EXPECT_GT(focusedRow(), row + 3);
+    EXPECT_TRUE(inFullView(focusedRow()));
+    EXPECT_GT(bar->value(), value + page / 2) << "Page Down did not page";
+    EXPECT_LE(bar->value(), value + page);
+    press(Qt::Key_PageDown);
+    const int twoPages = bar->value();
+    EXPECT_GT(twoPages, value + page) << "the second Page Down did not go on";
+    press(Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), twoPages);
+    EXPECT_GT(bar->value(), value);
+    EXPECT_TRUE(inFullView(focusedRow()));
+
+    // Wheeling away does not move the focus: the next key goes on from the focused row.
+    const int focused = focusedRow();
+    wheelUntil(list(), readingPoint(), [&] { return entryUnder(readingPoint()) >= focused + 150; });
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), focused + 1);
+    EXPECT_TRUE(inFullView(focusedRow())) << "the focused row is brought into view";
+
+    press(Qt::Key_End);
+    EXPECT_EQ(focusedRow(), lastRow());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedRow(), lastRow() - 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    press(Qt::Key_Home);
+    EXPECT_EQ(focusedRow(), 0);
+    EXPECT_EQ(bar->value(), bar->minimum());
+
+    // The copy keys with the list holding the keyboard copy the focused row as the window does,
+    // not the list's own text of its current row.
+    press(Qt::Key_Down);
+    const CapturedNotification n = adapter()->entry(focusedRow()).notif;
+    QApplication::clipboard()->setText("before");
+    QTest::keySequence(list(), QKeySequence(QKeySequence::Copy));
+    EXPECT_EQ(QApplication::clipboard()->text(), n.title + "\n" + n.body);
+}
+
+TEST_F(ListPositionTest, WithoutAFocusedRowKeysStartAtTheReadingPositionAlsoAfterNewRows)
+{
+    loadGeneratedRows(700);
+    wheelDownPast(100);
+    clickShownRowAt(readingPoint());
+    ASSERT_GE(focusedRow(), 0);
+    press(Qt::Key_Escape);
+    ASSERT_FALSE(model().focusedNotifId().has_value());
+
+    wheelDownPast(400);
+    // A capture arrives and the page is read again: the list is rebuilt under the reader.
+    CapturedNotification fresh = rows.first();
+    fresh.title = QStringLiteral("Fresh arrival");
+    fresh.timestamp = QDateTime::currentDateTime();
+    bcfixture::fillStore(store(), { fresh });
+    const QPoint top(list()->viewport()->width() / 2, 0);
+    const QUuid reading = idAt(entryUnder(top));
+    view->actions().reloadPage();
+    waitForLayout();
+    idle();
+    ASSERT_EQ(rowWithTitle(QStringLiteral("Fresh arrival")), 0);
+    ASSERT_EQ(entryUnder(top), view->rowOf(reading)) << "the rebuild kept the reading position";
+    QScrollBar* bar = list()->verticalScrollBar();
+    const int value = bar->value();
+
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), view->rowOf(reading) + 1) << "Down starts at the row at the top of the view";
+    EXPECT_EQ(bar->value(), value);
+
+    press(Qt::Key_Escape);
+    wheel(list()->viewport(), readingPoint(), -2);
+    settle();
+    const int topRow = entryUnder(top);
+    press(Qt::Key_PageDown);
+    EXPECT_GT(focusedRow(), topRow + 3);
+    EXPECT_GT(bar->value(), value);
+    EXPECT_TRUE(inFullView(focusedRow()));
+}
+
+TEST_F(ListPositionTest, EndReachesTheBottomAgainAfterEachLoadOlder)
+{
+    loadGeneratedRows(500);
+    ASSERT_EQ(model().loadedCount(), 526);
+    bcfixture::fillStore(store(), bcfixture::generatedPage(1200, now.addDays(-9), 60));
+    view->actions().refreshTotalCount();
+    waitForLayout();
+    ASSERT_EQ(adapter()->entries().last().kind, Kind::LoadOlder);
+    QScrollBar* bar = list()->verticalScrollBar();
+
+    const QPoint p = list()->entryRect(2).center();
+    mouseMove(list()->viewport(), p);
+    mouseClick(list()->viewport(), p);
+    idle();
+    ASSERT_EQ(focusedRow(), 2);
+
+    for (int loaded : { 1500, 1726 }) {
+        SCOPED_TRACE(loaded);
+        press(Qt::Key_End);
+        idle();
+        EXPECT_EQ(focusedRow(), lastRow());
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_GT(bar->value(), 0);
+        const int loadRow = int(adapter()->entries().size()) - 1;
+        ASSERT_EQ(adapter()->entry(loadRow).kind, Kind::LoadOlder);
+        const QPoint button = list()->rowDelegate()->loadOlderButtonRect(list()->entryRect(loadRow)).center().toPoint();
+        ASSERT_TRUE(list()->viewport()->rect().contains(button)) << "End shows the load-older button";
+
+        const QUuid before = idAt(focusedRow());
+        const QPoint top(list()->viewport()->width() / 2, 1);
+        const QUuid reading = idAt(entryUnder(top));
+        const int y = list()->entryRect(entryUnder(top)).top();
+        mouseMove(list()->viewport(), button);
+        mouseClick(list()->viewport(), button);
+        waitUntilActionsDone();
+        waitForLayout();
+        idle();
+        ASSERT_EQ(model().loadedCount(), loaded);
+        ASSERT_GE(focusedRow(), 0);
+        EXPECT_EQ(list()->entryRect(view->rowOf(reading)).top(), y) << "loading older rows moved the list";
+
+        // The keys go on from the focused row, not from the top of the list.
+        press(Qt::Key_Down);
+        EXPECT_EQ(focusedRow(), view->rowOf(before) + 1);
+        EXPECT_GT(bar->value(), 0);
+    }
+    press(Qt::Key_End);
+    EXPECT_EQ(focusedRow(), lastRow());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(adapter()->entries().last().kind, Kind::Row) << "every row is loaded";
+}
+
+TEST_F(ListPositionTest, KeysInSectionsStepOverHeadersAndInSelectionModeOnlyPage)
+{
+    // A row every three hours: many days, each a short section.
+    bcfixture::fillStore(store(), bcfixture::generatedPage(600, now.addDays(-2), 3 * 3600));
+    while (model().loadLimit() < int(rows.size()) + 600)
+        view->actions().loadOlder();
+    waitUntilActionsDone();
+    waitForLayout();
+    GroupingControl* grouping = view->groupingControl();
+    mouseMove(grouping, grouping->segmentRect(GroupMode::date).center());
+    mouseClick(grouping, grouping->segmentRect(GroupMode::date).center());
+    ASSERT_EQ(model().groupMode(), GroupMode::date);
+    waitForLayout();
+
+    // The last row of a section deep in the list, then Down: the first row of the next section.
+    int lastOfSection = -1;
+    for (int r = 300; r + 2 < adapter()->rowCount() && lastOfSection < 0; ++r)
+        if (adapter()->entry(r).kind == Kind::Row && adapter()->entry(r + 1).kind == Kind::Header
+            && !adapter()->isMasked(adapter()->entry(r).notif))
+            lastOfSection = r;
+    ASSERT_GE(lastOfSection, 0);
+    wheelUntil(list(), readingPoint(), [&] { return entryUnder(readingPoint()) >= lastOfSection; });
+    ASSERT_TRUE(list()->viewport()->rect().contains(list()->entryRect(lastOfSection).center()));
+    const QPoint p = list()->entryRect(lastOfSection).center();
+    mouseMove(list()->viewport(), p);
+    mouseClick(list()->viewport(), p);
+    idle();
+    ASSERT_EQ(focusedRow(), lastOfSection);
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), lastOfSection + 2) << "Down steps over the next section's header";
+    const QRect r = list()->entryRect(focusedRow());
+    EXPECT_GE(r.top(), list()->rowDelegate()->headerHeight()) << "the row is hidden under the pinned header";
+    press(Qt::Key_Up);
+    EXPECT_EQ(focusedRow(), lastOfSection);
+
+    // In selection mode the keys move from the row clicked last, select nothing and leave the
+    // focus alone.
+    view->trashButton()->click();
+    settle();
+    QScrollBar* bar = list()->verticalScrollBar();
+    int clicked = entryUnder(readingPoint());
+    while (adapter()->entry(clicked).kind != Kind::Row)
+        ++clicked;
+    const QPoint q = list()->entryRect(clicked).center();
+    ASSERT_TRUE(list()->viewport()->rect().contains(q));
+    mouseMove(list()->viewport(), q);
+    mouseClick(list()->viewport(), q);
+    idle();
+    ASSERT_EQ(model().selectedIds().size(), 1);
+    const int value = bar->value();
+    press(Qt::Key_PageDown);
+    press(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), value + list()->viewport()->height()) << "Page Down in selection mode";
+    press(Qt::Key_Down);
+    EXPECT_EQ(model().selectedIds().size(), 1);
+    EXPECT_EQ(focusedRow(), lastOfSection);
+    press(Qt::Key_Home);
+    EXPECT_EQ(bar->value(), bar->minimum());
 }

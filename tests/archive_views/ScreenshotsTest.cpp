@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
@@ -108,6 +109,23 @@ TEST(ArchiveWindowShots, AllStates)
         } else {
             m.exitSelectionMode();
         }
+
+        // Deep in a long list, paged there with the keyboard from a clicked row.
+        QList<CapturedNotification> longer = store.fetch(500);
+        for (CapturedNotification n : bcfixture::generatedPage(400, now.addDays(-2), 60)) {
+            n.id = QUuid::createUuid();
+            longer.append(n);
+        }
+        listener.setNotifications(longer);
+        view.listView()->setFocus();
+        view.listView()->clickEntry(view.rowOf(m.page().at(2).id));
+        for (int key : { Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_Down }) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(view.listView(), &press);
+        }
+        save(&view, mode + "-keyboard-paged");
+        listener.setNotifications(store.fetch(500));
+        m.setFocusedNotifId(std::nullopt);
         m.setSearchText("zzz-no-match");
         save(&view, mode + "-no-results");
         m.setSearchText("");

@@ -116,6 +116,33 @@ TEST_F(ArchiveWindowTest, SelectAllDecidesByWhetherEveryListedRowIsSelected)
     EXPECT_TRUE(model().selectedIds().isEmpty());
 }
 
+TEST_F(ArchiveWindowTest, ASecondClickOnASelectedRowDeselectsOnlyThatRow)
+{
+    view->trashButton()->click();
+    settle();
+    SelectionBar* bar = view->selectionBar();
+    const auto clickWithPointer = [&](int row) {
+        const QPoint p = list()->entryRect(row).center();
+        mouseMove(list()->viewport(), p);
+        mouseClick(list()->viewport(), p);
+        settle();
+    };
+    const QUuid first = rowNotif(0).id;
+    const QUuid second = rowNotif(1).id;
+    clickWithPointer(0);
+    clickWithPointer(1);
+    ASSERT_EQ(model().selectedIds(), (QSet<QUuid> { first, second }));
+    EXPECT_EQ(bar->countLabel()->text(), L10n::format("selection.count", qint64(2)));
+
+    clickWithPointer(0);
+    EXPECT_EQ(model().selectedIds(), QSet<QUuid> { second }) << "the second click deselects the row it lands on";
+    EXPECT_EQ(bar->countLabel()->text(), L10n::format("selection.count", qint64(1)));
+    clickWithPointer(1);
+    EXPECT_TRUE(model().selectedIds().isEmpty());
+    EXPECT_EQ(bar->countLabel()->text(), L10n::text("selection.noSelection"));
+    EXPECT_FALSE(bar->deleteSelectedButton()->isEnabled());
+}
+
 TEST_F(ArchiveWindowTest, SectionHeadersSelectAndDeselectTheirGroup)
 {
     model().setGroupMode(GroupMode::app);
