@@ -49,6 +49,8 @@ HelpView::HelpView(HelpSection selectedSection, Clock& clock, QWidget* parent)
     m_pageHolder = new QVBoxLayout(holder);
     m_pageHolder->setContentsMargins(24, 24, 24, 24);
     m_pageHolder->setSpacing(0);
+    // A page shorter than the pane keeps its own height; the extra height stays below it.
+    m_pageHolder->addStretch(1);
     m_detail = ui::scrollArea(holder);
     m_detail->setObjectName(QStringLiteral("helpDetail"));
     m_detail->setMinimumWidth(480);
@@ -104,7 +106,7 @@ void HelpView::showPage()
     // Laid out once, at the width it gets: its texts then wrap only once.
     const QRect area = m_pageHolder->parentWidget()->contentsRect().marginsRemoved(m_pageHolder->contentsMargins());
     m_page->setGeometry(area.x(), area.y(), area.width(), m_page->heightForWidth(area.width()));
-    m_pageHolder->addWidget(m_page);
+    m_pageHolder->insertWidget(0, m_page);
     m_page->show();
     m_detail->verticalScrollBar()->setValue(0);
 }

@@ -26,15 +26,17 @@ public:
     bool openPane(Pane pane) override;
 };
 
-// For tests: records the panes asked for.
+// For tests: records the panes asked for; `canStart` false plays a desktop without a settings
+// program.
 class FakeSystemSettings final : public SystemSettings {
 public:
     bool openPane(Pane pane) override
     {
         panes.append(pane);
-        return true;
+        return canStart;
     }
     QList<Pane> panes;
+    bool canStart = true;
 };
 
 } // namespace bc

@@ -1,5 +1,6 @@
 #include "preferences/PermissionsTab.h"
 
+#include "platform/Alerts.h"
 #include "platform/L10n.h"
 #include "preferences/PreferencesView.h"
 #include "ui/Ui.h"
@@ -12,10 +13,9 @@ namespace bc {
 namespace {
 
 // The status badge: its text in green or orange on a capsule of the same colour, faint.
-void setBadge(ui::Box* capsule, ui::Label* badge, bool enabled)
+void setBadge(ui::Box* capsule, ui::Label* badge, const QString& text, ui::Tint tint)
 {
-    const ui::Tint tint = enabled ? ui::Tint::green : ui::Tint::orange;
-    badge->setText(enabled ? L10n::text(QStringLiteral("Enabled")) : L10n::text(QStringLiteral("Not enabled")));
+    badge->setText(text);
     badge->setTint(tint);
     capsule->setFill(ui::Box::Fill::tint, tint, 0.12);
 }
@@ -24,9 +24,9 @@ void setBadge(ui::Box* capsule, ui::Label* badge, bool enabled)
 
 QString PermissionsTab::footerText()
 {
-    return L10n::text(QString::fromUtf8("macOS does not allow apps to grant or revoke permissions directly. Use "
-                                        "\u201COpen System Settings\u201D to manage each permission, then tap "
-                                        "\u201CRe-check\u201D to update the status shown here."));
+    return L10n::text(QString::fromUtf8("This desktop does not let apps grant or revoke permissions for themselves. Use "
+                                        "\u201COpen System Settings\u201D to manage each permission where your desktop "
+                                        "offers it, then click \u201CRe-check\u201D to update the status shown here."));
 }
 
 PermissionsTab::PermissionsTab(PreferencesView& view, QWidget* parent)
@@ -34,9 +34,13 @@ PermissionsTab::PermissionsTab(PreferencesView& view, QWidget* parent)
 {
     setObjectName(QStringLiteral("permissionsTab"));
     addSection(L10n::text(QStringLiteral("System Permissions")));
+    m_sourceNote = new ui::Label(L10n::text(QStringLiteral("prefs.permissions.ax.noSource.note")), ui::caption(),
+        ui::Tint::secondary, true);
+    m_sourceNote->setObjectName(QStringLiteral("sourceNote"));
+    m_sourceNote->hide();
     m_rows.append(addPermissionRow(QStringLiteral("Accessibility"),
         QStringLiteral("Required to capture notifications from Notification Center in real time."),
-        SystemSettings::Pane::accessibility));
+        SystemSettings::Pane::accessibility, m_sourceNote));
     m_rows.append(addPermissionRow(QStringLiteral("Full Disk Access"),
         QStringLiteral("Enables recovery of past notifications from the system database."),
         SystemSettings::Pane::fullDiskAccess));
@@ -51,7 +55,8 @@ PermissionsTab::PermissionsTab(PreferencesView& view, QWidget* parent)
     showStatus();
 }
 
-PermissionsTab::Row PermissionsTab::addPermissionRow(const QString& title, const QString& caption, SystemSettings::Pane pane)
+PermissionsTab::Row PermissionsTab::addPermissionRow(const QString& title, const QString& caption,
+    SystemSettings::Pane pane, ui::Label* note)
 {
     Row out;
     QBoxLayout* row = rowLayout(addRow());
@@ -79,6 +84,8 @@ PermissionsTab::Row PermissionsTab::addPermissionRow(const QString& title, const
     titleLine->addStretch();
     texts->addLayout(titleLine);
     texts->addWidget(new ui::Label(caption, ui::caption(), ui::Tint::secondary, true));
+    if (note)
+        texts->addWidget(note);
     row->addLayout(texts, 1);
 
     out.recheck = new ui::Button(L10n::text(QStringLiteral("Re-check")), ui::Button::Kind::bordered, ui::Button::Size::small);
@@ -93,20 +100,50 @@ PermissionsTab::Row PermissionsTab::addPermissionRow(const QString& title, const
         buttons->addWidget(b);
     }
     row->addLayout(buttons);
-    // Fire and forget: a settings program that does not start shows nothing.
-    connect(out.settings, &QAbstractButton::clicked, this, [pane] { SystemSettings::open(pane); });
+    connect(out.settings, &QAbstractButton::clicked, this, [this, pane] { openSettings(pane); });
     return out;
+}
+
+void PermissionsTab::openSettings(SystemSettings::Pane pane)
+{
+    if (SystemSettings::open(pane))
+        return;
+    Alert alert;
+    alert.title = L10n::text(QStringLiteral("prefs.permissions.noSettings.title"));
+    alert.message = L10n::text(QStringLiteral("prefs.permissions.noSettings.message"));
+    Alerts::shared().present(window(), alert);
 }
 
 void PermissionsTab::showStatus()
 {
-    const bool states[] = { m_view.axEnabled(), m_view.fdaEnabled() };
+    enum class State { enabled, notEnabled, noSource };
+    const State states[] = {
+        !m_view.axEnabled()                     ? State::notEnabled
+            : m_view.notificationCentreMissing() ? State::noSource
+                                                 : State::enabled,
+        m_view.fdaEnabled() ? State::enabled : State::notEnabled,
+    };
     for (int i = 0; i < m_rows.size(); ++i) {
-        const bool on = states[i];
-        m_rows[i].symbol->setSymbol(on ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"));
-        m_rows[i].symbol->setTint(on ? ui::Tint::green : ui::Tint::secondary);
-        setBadge(m_rows[i].capsule, m_rows[i].badge, on);
+        const Row& row = m_rows[i];
+        switch (states[i]) {
+        case State::enabled:
+            row.symbol->setSymbol(QStringLiteral("checkmark.circle.fill"));
+            row.symbol->setTint(ui::Tint::green);
+            setBadge(row.capsule, row.badge, L10n::text(QStringLiteral("Enabled")), ui::Tint::green);
+            break;
+        case State::notEnabled:
+            row.symbol->setSymbol(QStringLiteral("xmark.circle.fill"));
+            row.symbol->setTint(ui::Tint::secondary);
+            setBadge(row.capsule, row.badge, L10n::text(QStringLiteral("Not enabled")), ui::Tint::orange);
+            break;
+        case State::noSource:
+            row.symbol->setSymbol(QStringLiteral("exclamationmark.triangle.fill"));
+            row.symbol->setTint(ui::Tint::orange);
+            setBadge(row.capsule, row.badge, L10n::text(QStringLiteral("prefs.permissions.ax.noSource")), ui::Tint::orange);
+            break;
+        }
     }
+    m_sourceNote->setVisible(states[0] == State::noSource);
 }
 
 void PermissionsTab::showEvent(QShowEvent* event)

@@ -1,5 +1,7 @@
 #include "preferences/PreferencesView.h"
 
+#include "capture/AXObserver.h"
+#include "capture/NotificationListener.h"
 #include "platform/Accessibility.h"
 #include "platform/Alerts.h"
 #include "platform/BackgroundPool.h"
@@ -166,16 +168,23 @@ void PreferencesView::refreshDatabaseSize()
     });
 }
 
-void PreferencesView::refreshPermissions()
+void PreferencesView::readAccessibility()
 {
     m_axEnabled = Accessibility::shared().isProcessTrusted();
+    const std::optional<bool> found = m_listener.axObserver().notificationCentreFound();
+    m_notificationCentreMissing = found.has_value() && !*found;
+}
+
+void PreferencesView::refreshPermissions()
+{
+    readAccessibility();
     m_fdaEnabled = paths::systemDatabaseReadable();
     emit permissionsChanged();
 }
 
 void PreferencesView::recheckAccessibility()
 {
-    m_axEnabled = Accessibility::shared().isProcessTrusted();
+    readAccessibility();
     emit permissionsChanged();
 }
 

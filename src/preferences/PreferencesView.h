@@ -49,6 +49,9 @@ public:
     bool showExcludedAppsSheet() const { return m_showExcludedAppsSheet; }
     void setShowExcludedAppsSheet(bool shown);
     bool axEnabled() const { return m_axEnabled; }
+    // The capture engine looked for the notification-centre process and found none: live capture
+    // has nothing to observe on this desktop, whatever the trust says. Read with axEnabled().
+    bool notificationCentreMissing() const { return m_notificationCentreMissing; }
     bool fdaEnabled() const { return m_fdaEnabled; }
 
     // Animates the window titled like the preferences window to the tab's height, its top edge
@@ -91,6 +94,7 @@ protected:
 
 private:
     void setCofraSize(const QString& text);
+    void readAccessibility();
 
     PreferencesStore& m_prefs;
     NotificationListener& m_listener;
@@ -98,6 +102,7 @@ private:
     QString m_cofraSize = QStringLiteral("...");
     bool m_showExcludedAppsSheet = false;
     bool m_axEnabled = false;
+    bool m_notificationCentreMissing = false;
     bool m_fdaEnabled = false;
     bool m_backupRunning = false;
 

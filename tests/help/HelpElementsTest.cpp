@@ -133,6 +133,33 @@ TEST(HelpTable, ShadesEveryOtherRow)
     EXPECT_NE(at(0), at(1));
 }
 
+// The shading falls on the odd rows (the second, the fourth): the first row is as clear as the
+// background beside the table, the second is not.
+TEST(HelpTable, TheSecondAndFourthRowsAreShadedTheFirstAndThirdClear)
+{
+    const QStringList headers = { QStringLiteral("A"), QStringLiteral("B") };
+    const QList<QStringList> rows(4, QStringList { QString(), QString() });
+    QWidget page;
+    page.setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* table = new HelpTable(headers, rows);
+    layout->addWidget(table);
+    page.resize(340, table->heightForWidth(300) + 40);
+    page.show();
+    bctest::settle();
+    const QImage image = page.grab().toImage();
+    const QColor clear = image.pixelColor(10, 10); // beside the table
+    auto at = [&](int row) {
+        const QRect cell = table->cell(row, 0)->geometry().translated(table->pos());
+        return image.pixelColor(cell.center());
+    };
+    EXPECT_EQ(at(0), clear);
+    EXPECT_EQ(at(2), clear);
+    EXPECT_NE(at(1), clear);
+    EXPECT_EQ(at(3), at(1));
+}
+
 TEST(HelpNumberedStep, ShowsItsNumberWithAFullStop)
 {
     HelpNumberedStep step(3, QStringLiteral("Open System Settings"));

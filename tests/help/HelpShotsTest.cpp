@@ -1,5 +1,5 @@
-// Pictures of every help page, light and dark, at the window's first size and at its minimum
-// size, for looking at them: what the window shows, and each page whole. Runs only when
+// Pictures of every help page, light and dark, at the window's first size, at its minimum size
+// and in a tall window, for looking at them: what the window shows, and each page whole. Runs only when
 // BC_SHOTS_DIR names a folder to write them to.
 
 #include "support/TestUtil.h"
@@ -26,7 +26,7 @@ TEST(HelpShots, EveryPageLightAndDark)
     FakeClock clock;
     for (const char* mode : { "light", "dark" }) {
         Appearance::apply(QString::fromLatin1(mode));
-        for (const QSize size : { QSize(760, 560), QSize(700, 520) }) {
+        for (const QSize size : { QSize(760, 560), QSize(700, 520), QSize(760, 1000) }) {
             HelpView view(HelpSection::howItWorks, clock);
             view.resize(size);
             view.show();
@@ -36,7 +36,10 @@ TEST(HelpShots, EveryPageLightAndDark)
                     static_cast<AboutSection*>(view.page())->toggleEULA();
                 for (int i = 0; i < 5; ++i)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                const QString name = QStringLiteral("%1/%2-%3-%4").arg(dir, rawValue(s), QLatin1String(mode)).arg(size.width());
+                // The tall window's pictures are told apart by their height.
+                const QString sizeName = size.height() > 560 ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height())
+                                                              : QString::number(size.width());
+                const QString name = QStringLiteral("%1/%2-%3-%4").arg(dir, rawValue(s), QLatin1String(mode), sizeName);
                 view.grab().save(name + QStringLiteral(".png"));
                 view.detail()->widget()->grab().save(name + QStringLiteral("-page.png"));
             }

@@ -176,3 +176,47 @@ TEST(HelpWindow, TheSidebarFollowsAnAppearanceChangeWhileOpen)
     EXPECT_GT(background().lightnessF(), 0.5);
     Appearance::apply(QStringLiteral("auto"));
 }
+
+// A window taller than a page leaves the extra height below the page: every text keeps the place
+// it has at the minimum size, so a heading stays as close to its paragraph and a row's title to
+// its description as they are there.
+TEST(HelpWindow, ExtraHeightGoesBelowThePage)
+{
+    struct Place {
+        QString text;
+        QRect rect; // relative to the page's top left
+    };
+    auto places = [](const HelpView& view) {
+        QList<Place> out;
+        for (const HelpText* t : view.page()->findChildren<HelpText*>())
+            if (t->isVisible())
+                out << Place { t->text(), QRect(t->mapTo(view.page(), QPoint(0, 0)), t->size()) };
+        return out;
+    };
+    for (const HelpSection section : allHelpSections()) {
+        bctest::ShownHelpView shown(section, QSize(700, 520));
+        const QList<Place> atMinimum = places(shown.view);
+        ASSERT_GT(atMinimum.size(), 1) << int(section);
+        const int pageWidth = shown.view.page()->width();
+        for (const QSize tall : { QSize(700, 960), QSize(700, 4000) }) {
+            shown.view.resize(tall);
+            bctest::settle();
+            ASSERT_EQ(shown.view.page()->width(), pageWidth);
+            const QList<Place> there = places(shown.view);
+            ASSERT_EQ(there.size(), atMinimum.size());
+            for (int i = 1; i < there.size(); ++i) {
+                const int gapAtMinimum = atMinimum[i].rect.top() - atMinimum[i - 1].rect.bottom();
+                const int gap = there[i].rect.top() - there[i - 1].rect.bottom();
+                if (gap == gapAtMinimum && there[i].rect == atMinimum[i].rect)
+                    continue;
+                const QRect was = atMinimum[i - 1].rect;
+                const QRect is = there[i - 1].rect;
+                ADD_FAILURE() << "section " << int(section) << " at height " << tall.height() << ": \""
+                              << there[i - 1].text.left(40).toStdString() << "\" is " << is.height() << " high at "
+                              << is.top() << " (" << was.height() << " at " << was.top() << "), then a gap of " << gap
+                              << " (" << gapAtMinimum << ") above \"" << there[i].text.left(40).toStdString() << '"';
+                break; // one finding per page and size
+            }
+        }
+    }
+}

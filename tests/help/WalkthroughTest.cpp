@@ -71,6 +71,24 @@ TEST(Walkthrough, PlaysEveryStepAndWrapsToTheFirst)
     EXPECT_EQ(w.clock.pending(), 1) << "one timer at a time";
 }
 
+// The interval as the user sees it, in milliseconds of the clock: 1.8 s per step.
+TEST(Walkthrough, EachStepLastsOnePointEightSeconds)
+{
+    Walkthrough w;
+    IPhoneCoverageSection* p = w.page();
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        int advanceMs;
+        int step;
+    };
+    // From the page's appearance: 1799 ms still the first step, 1800 the second, 3600 the third.
+    const Case cases[] = { { 1799, 0 }, { 1, 1 }, { 1799, 1 }, { 1, 2 } };
+    for (const Case& c : cases) {
+        w.clock.advance(c.advanceMs);
+        EXPECT_EQ(p->animStep(), c.step) << "after " << c.advanceMs << " ms more";
+    }
+}
+
 TEST(Walkthrough, StepButtonsPauseAndPlayResumesFromTheStepShown)
 {
     Walkthrough w;

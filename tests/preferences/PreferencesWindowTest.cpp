@@ -3,7 +3,10 @@
 
 #include "PreferencesHarness.h"
 
+#include "capture/AXObserver.h"
 #include "capture/NotificationListener.h"
+#include "platform/Clock.h"
+#include "platform/FakeAccessibility.h"
 #include "platform/Paths.h"
 #include "preferences/PermissionsTab.h"
 #include "preferences/StorageTab.h"
@@ -194,4 +197,95 @@ TEST_F(PreferencesTest, PermissionTextsStayEnglishAndTheFooterNamesBothButtons)
     EXPECT_TRUE(texts.contains(footer));
     EXPECT_LT(footer.indexOf(QString::fromUtf8("\u201COpen System Settings\u201D")), footer.indexOf(QString::fromUtf8("\u201CRe-check\u201D")));
     EXPECT_EQ(view.permissionsTab()->recheckButton(PermissionsTab::Permission::accessibility)->text(), "Re-check");
+}
+
+// The Accessibility row shows what the capture engine found, not the trust alone: with trust
+// but no notification-centre process to observe it says that no source was found.
+TEST_F(PreferencesTest, AccessibilityRowShowsWhetherTheCaptureFoundANotificationCentre)
+{
+    struct Case {
+        const char* name;
+        bool trusted;
+        bool processRuns;
+        QString badge;
+        const char* symbol;
+        ui::Tint tint;
+        bool note;
+    };
+    const Case cases[] = {
+        { "no source found", true, false, L10n::text(QStringLiteral("prefs.permissions.ax.noSource")),
+            "exclamationmark.triangle.fill", ui::Tint::orange, true },
+        { "a source found", true, true, QStringLiteral("Enabled"), "checkmark.circle.fill", ui::Tint::green, false },
+        { "no trust, no source", false, false, QStringLiteral("Not enabled"), "xmark.circle.fill", ui::Tint::secondary,
+            false },
+    };
+    using P = PermissionsTab::Permission;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ax->trusted = c.trusted;
+        bc::FakeAccessibility desktop;
+        desktop.setTrusted(c.trusted);
+        if (c.processRuns)
+            desktop.addProcess(AXObserver::kNotificationCenterBundleId, 4242);
+        FakeClock clock;
+        NotificationListener::Services services;
+        services.accessibility = &desktop;
+        services.clock = &clock;
+        NotificationListener listener(services);
+        listener.startAXObserver();
+        ASSERT_EQ(listener.hasAXObserver(), c.trusted && c.processRuns);
+
+        PreferencesView view(PreferencesStore::shared(), listener);
+        view.setSelectedTab(PrefTab::permissions);
+        view.show();
+        settle();
+        PermissionsTab* tab = view.permissionsTab();
+        EXPECT_EQ(view.axEnabled(), c.trusted) << "the trust check is read as before";
+        EXPECT_EQ(tab->badge(P::accessibility)->text(), c.badge);
+        EXPECT_EQ(tab->statusSymbol(P::accessibility)->symbol(), QLatin1String(c.symbol));
+        EXPECT_EQ(tab->statusSymbol(P::accessibility)->tint(), c.tint);
+        EXPECT_EQ(!tab->sourceNote()->isHidden(), c.note);
+        if (c.note) {
+            EXPECT_EQ(tab->sourceNote()->text(), L10n::text(QStringLiteral("prefs.permissions.ax.noSource.note")));
+        }
+
+        // The process appears later: the row follows at the next re-check.
+        if (c.trusted && !c.processRuns) {
+            desktop.addProcess(AXObserver::kNotificationCenterBundleId, 4243);
+            clock.advance(AXObserver::kRetryDelayMs);
+            ASSERT_TRUE(listener.hasAXObserver());
+            EXPECT_EQ(tab->badge(P::accessibility)->text(), c.badge) << "nothing changes until asked";
+            click(tab->recheckButton(P::accessibility));
+            EXPECT_EQ(tab->badge(P::accessibility)->text(), "Enabled");
+            EXPECT_EQ(tab->statusSymbol(P::accessibility)->symbol(), "checkmark.circle.fill");
+            EXPECT_TRUE(tab->sourceNote()->isHidden());
+        }
+        listener.axObserver().waitForScans();
+    }
+}
+
+// The footer speaks of this desktop; a settings button that can start nothing says so.
+TEST_F(PreferencesTest, OpeningSettingsWithoutASettingsProgramSaysSo)
+{
+    PreferencesView& view = open();
+    selectTab(view, PrefTab::permissions);
+    auto* tab = view.permissionsTab();
+    EXPECT_FALSE(PermissionsTab::footerText().contains(QStringLiteral("macOS")));
+
+    using P = PermissionsTab::Permission;
+    click(tab->settingsButton(P::accessibility));
+    EXPECT_EQ(alerts->shown.size(), 0) << "a settings program started: nothing to say";
+
+    settings->canStart = false;
+    for (const P p : { P::fullDiskAccess, P::accessibility }) {
+        const qsizetype before = alerts->shown.size();
+        click(tab->settingsButton(p));
+        ASSERT_EQ(alerts->shown.size(), before + 1);
+        const Alert& alert = alerts->shown.last().alert;
+        EXPECT_EQ(alert.title, L10n::text(QStringLiteral("prefs.permissions.noSettings.title")));
+        EXPECT_EQ(alert.message, L10n::text(QStringLiteral("prefs.permissions.noSettings.message")));
+        EXPECT_FALSE(alert.message.startsWith(QStringLiteral("prefs."))) << "the text is in the English table";
+        EXPECT_TRUE(alerts->answer(0));
+    }
+    EXPECT_EQ(settings->panes.size(), 3);
 }
