@@ -18,6 +18,21 @@ constexpr qsizetype kLaidOutChars = 512;
 
 bool isLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029 || c == 0x0085; }
 
+// The families after the text's own, tried for a character it lacks: an outline font for emoji
+// and symbols. Without one the desktop's fallback is usually a colour emoji font of bitmaps,
+// which a PDF cannot carry, and the character would vanish from the document.
+const QStringList& outlineFallbacks()
+{
+    static const QStringList families = [] {
+        QStringList out;
+        for (const QString& family : PdfPainterCanvas::emojiFamilies())
+            if (QFontDatabase::families().contains(family))
+                out << family;
+        return out;
+    }();
+    return families;
+}
+
 } // namespace
 
 PdfPainterCanvas::PdfPainterCanvas(QPdfWriter& writer, QPainter& painter) : m_writer(writer), m_painter(painter) {}
@@ -43,6 +58,8 @@ QString PdfPainterCanvas::shownText(const QString& text)
     return shown.mid(1, shown.size() - 2);
 }
 
+QStringList PdfPainterCanvas::emojiFamilies() { return { QStringLiteral("Symbola") }; }
+
 const QFont& PdfPainterCanvas::fontFor(const PdfFont& spec)
 {
     const quint64 key = (quint64(qRound(spec.size * 100)) << 16) | (quint64(spec.weight) << 1) | quint64(spec.monospaced);
@@ -51,11 +68,11 @@ const QFont& PdfPainterCanvas::fontFor(const PdfFont& spec)
         return *it;
     QFont font;
     if (spec.monospaced) {
-        font.setFamily(QStringLiteral("monospace"));
+        font.setFamilies(QStringList { QStringLiteral("monospace") } + outlineFallbacks());
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
     } else {
-        font.setFamily(textFamily());
+        font.setFamilies(QStringList { textFamily() } + outlineFallbacks());
     }
     font.setPointSizeF(spec.size);
     font.setWeight(spec.weight);

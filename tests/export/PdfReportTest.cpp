@@ -111,6 +111,38 @@ TEST_F(PdfReport, UsesInterWhenInstalled)
         EXPECT_TRUE(fonts.out.contains(QString::fromLatin1(face))) << face << "\n" << fonts.out.toStdString();
 }
 
+// Colour emoji fonts hold bitmaps that a PDF cannot carry: emoji and symbols are drawn from an
+// outline font instead, so they show on the page (the log page with them differs from the same
+// page without them), and the symbols copy out of the document like any other character.
+TEST_F(PdfReport, EmojiAndSymbolsAreDrawnFromAnOutlineFont)
+{
+    if (!QFontDatabase::families().contains("Symbola"))
+        GTEST_SKIP() << "fonts-symbola not installed";
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm not installed";
+    const auto logPage = [&](const QString& title, const QString& name) {
+        const QList<CapturedNotification> list { note("Party", "com.example.party", title, "", at(2026, 3, 5, 20, 0, 0)) };
+        EXPECT_EQ(exportPdf(list, name), 2);
+        const QString png = dir.filePath(name);
+        const auto r = bcexport::runTool("pdftoppm", { "-png", "-r", "60", "-f", "2", "-l", "2", "-singlefile",
+                                                         dir.filePath(name + ".pdf"), png });
+        EXPECT_EQ(r.exitCode, 0);
+        return bctest::fileBytes(png + ".png");
+    };
+    const QByteArray plain = logPage(QStringLiteral("Cake at eight"), "plain");
+    const QByteArray emoji = logPage(QStringLiteral("Cake at eight \U0001F382\U0001F389\U0001F600"), "emoji");
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_NE(plain, emoji) << "the emoji left the page blank";
+
+    logPage(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A"), "symbols");
+    EXPECT_TRUE(pageText("symbols", 2).contains(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A")))
+        << pageText("symbols", 2).toStdString();
+    const auto fonts = bcexport::runTool("pdffonts", { dir.filePath("emoji.pdf") });
+    if (fonts.ran) {
+        EXPECT_TRUE(fonts.out.contains("Symbola")) << fonts.out.toStdString();
+    }
+}
+
 TEST_F(PdfReport, TextsAreCutToTheirFirstLineAndNeverReorderTheRow)
 {
     EXPECT_EQ(PdfPainterCanvas::shownText("first\nsecond"), "first");
