@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -120,21 +121,28 @@ TEST_F(PdfReport, EmojiAndSymbolsAreDrawnFromAnOutlineFont)
         GTEST_SKIP() << "fonts-symbola not installed";
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
         GTEST_SKIP() << "pdftoppm not installed";
-    const auto logPage = [&](const QString& title, const QString& name) {
+    // The log page as pdftoppm draws it, by its pixels darker than mid grey.
+    const auto inkOfLogPage = [&](const QString& title, const QString& name) {
         const QList<CapturedNotification> list { note("Party", "com.example.party", title, "", at(2026, 3, 5, 20, 0, 0)) };
         EXPECT_EQ(exportPdf(list, name), 2);
         const QString png = dir.filePath(name);
-        const auto r = bcexport::runTool("pdftoppm", { "-png", "-r", "60", "-f", "2", "-l", "2", "-singlefile",
+        const auto r = bcexport::runTool("pdftoppm", { "-png", "-r", "72", "-f", "2", "-l", "2", "-singlefile",
                                                          dir.filePath(name + ".pdf"), png });
         EXPECT_EQ(r.exitCode, 0);
-        return bctest::fileBytes(png + ".png");
+        const QImage page(png + ".png");
+        int ink = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                ink += qGray(page.pixel(x, y)) < 128;
+        return ink;
     };
-    const QByteArray plain = logPage(QStringLiteral("Cake at eight"), "plain");
-    const QByteArray emoji = logPage(QStringLiteral("Cake at eight \U0001F382\U0001F389\U0001F600"), "emoji");
-    ASSERT_FALSE(plain.isEmpty());
-    EXPECT_NE(plain, emoji) << "the emoji left the page blank";
+    const int plain = inkOfLogPage(QStringLiteral("Cake at eight"), "plain");
+    const int emoji = inkOfLogPage(QStringLiteral("Cake at eight \U0001F382\U0001F389\U0001F600"), "emoji");
+    ASSERT_GT(plain, 0);
+    // Three emoji at 9 points take far more than a few stray pixels.
+    EXPECT_GT(emoji, plain + 40) << "the emoji left no ink: " << plain << " against " << emoji;
 
-    logPage(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A"), "symbols");
+    inkOfLogPage(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A"), "symbols");
     EXPECT_TRUE(pageText("symbols", 2).contains(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A")))
         << pageText("symbols", 2).toStdString();
     const auto fonts = bcexport::runTool("pdffonts", { dir.filePath("emoji.pdf") });
