@@ -22,10 +22,14 @@ namespace bcbench {
 
 // The figure of a target that is the benchmark's real time per iteration, in milliseconds.
 inline constexpr const char* kRealMs = "real_ms";
+// Its CPU time per iteration, in milliseconds: for work done on one thread without waiting for
+// files or other threads, where it is what the work itself costs, while the real time also
+// counts waits for a CPU when the machine is busy with other work.
+inline constexpr const char* kCpuMs = "cpu_ms";
 
 struct Target {
     std::string benchmark; // the benchmark's name as registered, without its arguments
-    std::string figure;    // kRealMs or the name of one of its counters
+    std::string figure;    // kRealMs, kCpuMs or the name of one of its counters
     double limit = 0;
 };
 
@@ -64,6 +68,8 @@ public:
                 double value = 0;
                 if (t.figure == kRealMs) {
                     value = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+                } else if (t.figure == kCpuMs) {
+                    value = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
                 } else if (auto it = run.counters.find(t.figure); it != run.counters.end()) {
                     value = it->second.value;
                 } else {

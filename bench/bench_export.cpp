@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <time.h>
 
 using namespace bc;
 
@@ -109,6 +110,14 @@ Archive& archive()
     return *a;
 }
 
+// CPU time of this process so far (every thread, user and system), in ms.
+double processCpuMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // From the archive file to the CSV file, as the shell's run goes: the store's fetch of the rows and
 // the writer, against the shell's query of the same columns written as CSV into a file.
 void BM_ExportCsv100k(benchmark::State& state)
@@ -116,10 +125,15 @@ void BM_ExportCsv100k(benchmark::State& state)
     Archive& a = archive();
     const QString out = a.dir.filePath(QStringLiteral("export.csv"));
     qsizetype rows = 0;
+    double fetchMs = 0;
+    const double cpuStart = processCpuMs();
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
+        QElapsedTimer fetchTimer;
+        fetchTimer.start();
         const QList<CapturedNotification> fetched = a.store->fetch(kRows);
+        fetchMs += double(fetchTimer.nsecsElapsed()) / 1e6;
         rows = fetched.size();
         const ExportResult r = ExportManager::shared().exportCSV(fetched, false, out, a.privacy);
         if (!r.isSuccess()) {
@@ -127,12 +141,22 @@ void BM_ExportCsv100k(benchmark::State& state)
             break;
         }
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double ms = double(timer.nsecsElapsed()) / 1e6 / runs;
+    const double cpuMs = (processCpuMs() - cpuStart) / runs;
+    // The two parts of our side, for where the time goes.
+    state.counters["of_which_fetch_ms"] = fetchMs / runs;
+    state.counters["of_which_write_ms"] = ms - fetchMs / runs;
     state.counters["rows"] = double(rows);
     state.counters["bytes"] = double(QFileInfo(out).size());
     state.counters["fetch_and_csv_ms"] = ms;
     state.counters["sqlite3_csv_ms"] = a.shellCsv.realMs;
     state.counters["times_sqlite3"] = a.shellCsv.realMs > 0 ? ms / a.shellCsv.realMs : 1e9;
+    // The same in CPU time (user and system, ours and the shell's), which a busy machine does not
+    // inflate.
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["sqlite3_cpu_ms"] = a.shellCsv.cpuMs;
+    state.counters["cpu_times_sqlite3"] = a.shellCsv.cpuMs > 0 ? cpuMs / a.shellCsv.cpuMs : 1e9;
 }
 BENCHMARK(BM_ExportCsv100k)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 [[maybe_unused]] const bool kCsvTargets = bcbench::atMost("BM_ExportCsv100k", bcbench::kRealMs, 1000)

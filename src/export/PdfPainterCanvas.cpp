@@ -60,19 +60,32 @@ QString PdfPainterCanvas::shownText(const QString& text)
 
 QStringList PdfPainterCanvas::emojiFamilies() { return { QStringLiteral("Symbola") }; }
 
-const QFont& PdfPainterCanvas::fontFor(const PdfFont& spec)
+// Whether a text holds characters from the blocks of symbols and emoji (or beyond the basic
+// plane), which the text families rarely have.
+static bool mayNeedSymbols(const QString& text)
 {
-    const quint64 key = (quint64(qRound(spec.size * 100)) << 16) | (quint64(spec.weight) << 1) | quint64(spec.monospaced);
+    for (QChar c : text)
+        if (c.unicode() >= 0x2100 && (c.unicode() < 0x2E80 || c.isSurrogate() || c.unicode() >= 0xFE00))
+            return true;
+    return false;
+}
+
+const QFont& PdfPainterCanvas::fontFor(const PdfFont& spec, bool symbols)
+{
+    // Texts without symbols keep the plain family, so their fonts need no fallback search.
+    symbols = symbols && !outlineFallbacks().isEmpty();
+    const quint64 key = (quint64(symbols) << 48) | (quint64(qRound(spec.size * 100)) << 16)
+        | (quint64(spec.weight) << 1) | quint64(spec.monospaced);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end())
         return *it;
     QFont font;
     if (spec.monospaced) {
-        font.setFamilies(QStringList { QStringLiteral("monospace") } + outlineFallbacks());
+        font.setFamilies(QStringList { QStringLiteral("monospace") } + (symbols ? outlineFallbacks() : QStringList {}));
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
     } else {
-        font.setFamilies(QStringList { textFamily() } + outlineFallbacks());
+        font.setFamilies(QStringList { textFamily() } + (symbols ? outlineFallbacks() : QStringList {}));
     }
     font.setPointSizeF(spec.size);
     font.setWeight(spec.weight);
@@ -123,7 +136,7 @@ void PdfPainterCanvas::text(const QString& text, const PdfFont& font, const QCol
     const QString shown = shownText(text);
     if (shown.isEmpty() || width <= 0)
         return;
-    QTextLayout layout(shown, fontFor(font), &m_writer);
+    QTextLayout layout(shown, fontFor(font, mayNeedSymbols(shown)), &m_writer);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

@@ -42,7 +42,7 @@ public:
     static QStringList emojiFamilies();
 
 private:
-    const QFont& fontFor(const PdfFont& font);
+    const QFont& fontFor(const PdfFont& font, bool symbols);
     QRectF toPage(const PdfRect& rect) const;
 
     QPdfWriter& m_writer;
