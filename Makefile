@@ -34,8 +34,10 @@ sanitize: deps
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@set -e; for b in build-bench/bench/bench_*; do \
-	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; QT_QPA_PLATFORM=offscreen "$$b"; fi; done
+	@failed=""; for b in build-bench/bench/bench_*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; \
+	    QT_QPA_PLATFORM=offscreen "$$b" || failed="$$failed $$(basename $$b)"; fi; done; \
+	  if [ -n "$$failed" ]; then echo "benchmarks that missed a target or failed:$$failed"; exit 1; fi
 
 fuzz: deps
 	@CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_TESTS=OFF -DBRINDLE_FUZZ=ON >/dev/null

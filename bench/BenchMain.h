@@ -1,14 +1,97 @@
 #pragma once
 // The main function every benchmark program shares: the Qt application object first, then
 // Google Benchmark; `prepare` builds what the benchmarks share before the first of them runs.
+//
+// Targets: a benchmark states its limits with atMost() (on its real time per iteration or on one
+// of its counters); each figure is printed beside its limit as the runs are reported. A program
+// whose figure misses its limit, or whose benchmark stopped with an error (SkipWithError, which
+// the benchmarks also use to say that a target was missed), ends with exit status 1, so
+// `make bench` fails.
 
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace bcbench {
+
+// The figure of a target that is the benchmark's real time per iteration, in milliseconds.
+inline constexpr const char* kRealMs = "real_ms";
+// Its CPU time per iteration, in milliseconds: for work done on one thread without waiting for
+// files or other threads, where it is what the work itself costs, while the real time also
+// counts waits for a CPU when the machine is busy with other work.
+inline constexpr const char* kCpuMs = "cpu_ms";
+
+struct Target {
+    std::string benchmark; // the benchmark's name as registered, without its arguments
+    std::string figure;    // kRealMs, kCpuMs or the name of one of its counters
+    double limit = 0;
+};
+
+inline std::vector<Target>& targets()
+{
+    static std::vector<Target> list;
+    return list;
+}
+
+// Declares that `figure` of every run of `benchmark` must be at most `limit`. Returns true, so a
+// benchmark file can declare its targets in static initialisers beside BENCHMARK().
+inline bool atMost(std::string benchmark, std::string figure, double limit)
+{
+    targets().push_back({ std::move(benchmark), std::move(figure), limit });
+    return true;
+}
+
+// Figures beside their limits, and what was missed.
+class TargetReporter : public benchmark::ConsoleReporter {
+public:
+    TargetReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                m_missed.push_back(run.benchmark_name() + ": " + run.error_message);
+                continue;
+            }
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            for (const Target& t : targets()) {
+                if (t.benchmark != run.run_name.function_name)
+                    continue;
+                double value = 0;
+                if (t.figure == kRealMs) {
+                    value = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+                } else if (t.figure == kCpuMs) {
+                    value = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+                } else if (auto it = run.counters.find(t.figure); it != run.counters.end()) {
+                    value = it->second.value;
+                } else {
+                    m_missed.push_back(run.benchmark_name() + ": no figure " + t.figure);
+                    continue;
+                }
+                const bool met = value <= t.limit;
+                std::printf("  target %s %s: %.3g (at most %.3g) %s\n", run.benchmark_name().c_str(), t.figure.c_str(),
+                    value, t.limit, met ? "met" : "MISSED");
+                if (!met)
+                    m_missed.push_back(run.benchmark_name() + ": " + t.figure + " " + std::to_string(value)
+                        + " above " + std::to_string(t.limit));
+            }
+        }
+        std::fflush(stdout);
+    }
+
+    const std::vector<std::string>& missed() const { return m_missed; }
+
+private:
+    std::vector<std::string> m_missed;
+};
 
 // For benchmarks of windows: the offscreen platform unless the caller chose one, and a
 // temporary home and data folders, so that nothing touches the user's own files.
@@ -29,9 +112,15 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare = 
     benchmark::Initialize(&argc, argv);
     if (prepare)
         prepare();
-    benchmark::RunSpecifiedBenchmarks();
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    if (reporter.missed().empty())
+        return 0;
+    std::fprintf(stderr, "targets missed:\n");
+    for (const std::string& m : reporter.missed())
+        std::fprintf(stderr, "  %s\n", m.c_str());
+    return 1;
 }
 
 } // namespace bcbench

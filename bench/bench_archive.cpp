@@ -126,6 +126,14 @@ void BM_PagePublished(benchmark::State& state)
 }
 BENCHMARK(BM_PagePublished)->Unit(benchmark::kMillisecond);
 
+// Every change of the list: at most 16 ms of the main thread's work.
+[[maybe_unused]] const bool kTargets = [] {
+    for (const char* name :
+        { "BM_SearchKeystroke", "BM_AppFilter", "BM_SortChange", "BM_GroupByApp", "BM_GroupByDate", "BM_PagePublished" })
+        bcbench::atMost(name, bcbench::kCpuMs, 16);
+    return true;
+}();
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -82,6 +82,7 @@ void BM_ScanNotificationCenter(benchmark::State& state)
     state.counters["banners"] = banners;
 }
 BENCHMARK(BM_ScanNotificationCenter)->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool kTarget = bcbench::atMost("BM_ScanNotificationCenter", bcbench::kCpuMs, 50);
 
 } // namespace
 

@@ -1,9 +1,12 @@
 // The three export writers on a large archive, and the export sheet's effect on the window:
-//  - CSV of 100,000 notifications, beside the sqlite3 shell's ".mode csv" of the same six columns
-//    from the same archive file (target: at most 1 s and at most 3 times the shell);
+//  - CSV of 100,000 notifications from the archive file: the store's fetch and the CSV file,
+//    beside the sqlite3 shell's ".mode csv" of the same six columns from the same file into a
+//    file (targets: at most 1 s, at most 1.5 times the shell);
 //  - the text report of 100,000 (target: at most 1 s);
 //  - the PDF report of 10,000 (target: at most 2 s), with pages per second and the peak memory
 //    the export adds;
+//  - the memory a CSV file and a text report of 1,000,000 notifications add to the rows already
+//    in memory (target: at most 32 MB each);
 //  - the main loop's longest gap while the sheet exports 100,000 rows to CSV (target: 50 ms).
 // The notifications come from a real archive database through CofraStore::fetch; files are
 // written to a temporary folder.
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <time.h>
 
 using namespace bc;
 
@@ -42,6 +46,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kPdfRows = 10000;
+constexpr int kMemoryRows = 1000000;
 
 struct Archive {
     QTemporaryDir dir;
@@ -92,7 +97,7 @@ Archive& archive()
         const QString sql = QStringLiteral(
             "SELECT strftime('%Y-%m-%d', timestamp + 978307200, 'unixepoch', 'localtime'),"
             " strftime('%H:%M:%S', timestamp + 978307200, 'unixepoch', 'localtime'),"
-            " app_name, bundle_id, title, body FROM notifications ORDER BY pinned DESC, timestamp DESC;");
+            " app_name, bundle_id, title, body FROM notifications ORDER BY pinned DESC, timestamp DESC LIMIT 100000;");
         a->shellCsv = bcbench::shellTime(a->path, sql, ".mode csv\n.output " + QFile::encodeName(csvOut) + "\n", 5);
         a->shellCsvBytes = QFileInfo(csvOut).size() / 5;
         std::printf("archive: %lld notifications loaded; sqlite3 shell .mode csv of the six columns, best of 5: "
@@ -105,28 +110,57 @@ Archive& archive()
     return *a;
 }
 
+// CPU time of this process so far (every thread, user and system), in ms.
+double processCpuMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// From the archive file to the CSV file, as the shell's run goes: the store's fetch of the rows and
+// the writer, against the shell's query of the same columns written as CSV into a file.
 void BM_ExportCsv100k(benchmark::State& state)
 {
     Archive& a = archive();
     const QString out = a.dir.filePath(QStringLiteral("export.csv"));
+    qsizetype rows = 0;
+    double fetchMs = 0;
+    const double cpuStart = processCpuMs();
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
-        const ExportResult r = ExportManager::shared().exportCSV(a.rows, false, out, a.privacy);
+        QElapsedTimer fetchTimer;
+        fetchTimer.start();
+        const QList<CapturedNotification> fetched = a.store->fetch(kRows);
+        fetchMs += double(fetchTimer.nsecsElapsed()) / 1e6;
+        rows = fetched.size();
+        const ExportResult r = ExportManager::shared().exportCSV(fetched, false, out, a.privacy);
         if (!r.isSuccess()) {
             state.SkipWithError(qPrintable(r.message()));
             break;
         }
     }
-    state.counters["rows"] = double(a.rows.size());
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double ms = double(timer.nsecsElapsed()) / 1e6 / runs;
+    const double cpuMs = (processCpuMs() - cpuStart) / runs;
+    // The two parts of our side, for where the time goes.
+    state.counters["of_which_fetch_ms"] = fetchMs / runs;
+    state.counters["of_which_write_ms"] = ms - fetchMs / runs;
+    state.counters["rows"] = double(rows);
     state.counters["bytes"] = double(QFileInfo(out).size());
-    const double ms = double(timer.nsecsElapsed()) / 1e6 / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["csv_ms"] = ms;
+    state.counters["fetch_and_csv_ms"] = ms;
     state.counters["sqlite3_csv_ms"] = a.shellCsv.realMs;
-    if (a.shellCsv.realMs > 0)
-        state.counters["times_sqlite3"] = ms / a.shellCsv.realMs;
+    state.counters["times_sqlite3"] = a.shellCsv.realMs > 0 ? ms / a.shellCsv.realMs : 1e9;
+    // The same in CPU time (user and system, ours and the shell's), which a busy machine does not
+    // inflate.
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["sqlite3_cpu_ms"] = a.shellCsv.cpuMs;
+    state.counters["cpu_times_sqlite3"] = a.shellCsv.cpuMs > 0 ? cpuMs / a.shellCsv.cpuMs : 1e9;
 }
 BENCHMARK(BM_ExportCsv100k)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+[[maybe_unused]] const bool kCsvTargets = bcbench::atMost("BM_ExportCsv100k", bcbench::kRealMs, 1000)
+    && bcbench::atMost("BM_ExportCsv100k", "times_sqlite3", 1.5);
 
 void BM_ExportText100k(benchmark::State& state)
 {
@@ -143,6 +177,50 @@ void BM_ExportText100k(benchmark::State& state)
     state.counters["bytes"] = double(QFileInfo(out).size());
 }
 BENCHMARK(BM_ExportText100k)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+[[maybe_unused]] const bool kTextTarget = bcbench::atMost("BM_ExportText100k", bcbench::kRealMs, 1000);
+
+// What an export of a million rows adds to the memory the rows already take: the file goes out in
+// pieces, so this stays small whatever the number of rows. The rows are the archive's, ten times
+// over (their texts shared, as a window's copies of a list are).
+void BM_ExportMemory1M(benchmark::State& state)
+{
+    Archive& a = archive();
+    const bool csv = state.range(0) == 0;
+    QList<CapturedNotification> rows;
+    rows.reserve(kMemoryRows);
+    while (rows.size() < kMemoryRows)
+        rows += a.rows.mid(0, kMemoryRows - rows.size());
+    const QString out = a.dir.filePath(csv ? QStringLiteral("million.csv") : QStringLiteral("million.txt"));
+    long long peakAddedKb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!bcbench::resetPeakMemory()) {
+            state.SkipWithError("cannot reset the peak resident memory");
+            break;
+        }
+        const long long before = bcbench::procStatusKb("VmRSS:");
+        state.ResumeTiming();
+        const ExportResult r = csv ? ExportManager::shared().exportCSV(rows, false, out, a.privacy)
+                                   : ExportManager::shared().exportText(rows, false, out, a.privacy);
+        state.PauseTiming();
+        peakAddedKb = std::max(peakAddedKb, bcbench::procStatusKb("VmHWM:") - before);
+        state.ResumeTiming();
+        if (!r.isSuccess()) {
+            state.SkipWithError(qPrintable(r.message()));
+            break;
+        }
+    }
+    state.SetLabel(csv ? "csv" : "txt");
+    state.counters["rows"] = double(rows.size());
+    state.counters["file_MiB"] = double(QFileInfo(out).size()) / 1048576.0;
+    state.counters["peak_added_MiB"] = double(peakAddedKb) / 1024.0;
+    std::printf("%s of %lld rows: %.0f MiB file, peak memory added %.1f MiB (target 32)\n", csv ? "CSV" : "text report",
+        static_cast<long long>(rows.size()), double(QFileInfo(out).size()) / 1048576.0, double(peakAddedKb) / 1024.0);
+    std::fflush(stdout);
+    QFile::remove(out);
+}
+BENCHMARK(BM_ExportMemory1M)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+[[maybe_unused]] const bool kMemoryTarget = bcbench::atMost("BM_ExportMemory1M", "peak_added_MiB", 32);
 
 void BM_ExportPdf10k(benchmark::State& state)
 {
@@ -176,6 +254,7 @@ void BM_ExportPdf10k(benchmark::State& state)
     state.counters["file_KiB"] = double(QFileInfo(out).size()) / 1024.0;
 }
 BENCHMARK(BM_ExportPdf10k)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+[[maybe_unused]] const bool kPdfTarget = bcbench::atMost("BM_ExportPdf10k", bcbench::kRealMs, 2000);
 
 // The archive window's sheet exporting the whole list to CSV: the save panel answers at once (it
 // is the user's part), the writer runs on its worker thread, and the probe measures how long the
@@ -214,6 +293,7 @@ void BM_SheetCsvMainLoopGap(benchmark::State& state)
     state.counters["rows"] = double(a.rows.size());
 }
 BENCHMARK(BM_SheetCsvMainLoopGap)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+[[maybe_unused]] const bool kGapTarget = bcbench::atMost("BM_SheetCsvMainLoopGap", "longest_gap_ms", 50);
 
 } // namespace
 

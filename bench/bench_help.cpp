@@ -50,6 +50,7 @@ void BM_OpenHelpWindow(benchmark::State& state)
     state.counters["worst_ms"] = worst;
 }
 BENCHMARK(BM_OpenHelpWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool kOpenTarget = bcbench::atMost("BM_OpenHelpWindow", "worst_ms", 150);
 
 void BM_SwitchSection(benchmark::State& state)
 {
@@ -78,6 +79,7 @@ void BM_SwitchSection(benchmark::State& state)
     state.counters["worst_ms"] = worst;
 }
 BENCHMARK(BM_SwitchSection)->DenseRange(0, 13)->UseManualTime()->Unit(benchmark::kMillisecond);
+[[maybe_unused]] const bool kSwitchTarget = bcbench::atMost("BM_SwitchSection", "worst_ms", 50);
 
 } // namespace
 

@@ -41,15 +41,13 @@ QString CsvWriter::escape(const QString& field)
     return out;
 }
 
-QByteArray CsvWriter::build(const QList<CapturedNotification>& notifications, bool includePrivate,
+bool CsvWriter::write(const ExportSink& sink, const QList<CapturedNotification>& notifications, bool includePrivate,
     const ExportPrivacy& privacy, ExportDates& dates)
 {
+    ExportChunks chunks(sink);
+    QString& text = chunks.text();
     // The byte order mark goes in as U+FEFF, so the file's bytes come from one conversion.
-    QString text = QStringLiteral("\uFEFFDate;Time;App;Bundle ID;Title;Body");
-    qsizetype estimate = text.size();
-    for (const CapturedNotification& n : notifications)
-        estimate += 24 + n.appName.size() + n.appBundleId.size() + n.title.size() + n.body.size();
-    text.reserve(estimate + estimate / 16);
+    text += QStringLiteral("\uFEFFDate;Time;App;Bundle ID;Title;Body");
 
     const QString hidden = ExportPrivacy::hiddenText();
     for (const CapturedNotification& n : notifications) {
@@ -66,8 +64,18 @@ QByteArray CsvWriter::build(const QList<CapturedNotification>& notifications, bo
         appendEscaped(text, mask ? hidden : n.title);
         text += u';';
         appendEscaped(text, mask ? hidden : n.body);
+        if (!chunks.maybeFlush())
+            return false;
     }
-    return text.toUtf8();
+    return chunks.flush();
+}
+
+QByteArray CsvWriter::build(const QList<CapturedNotification>& notifications, bool includePrivate,
+    const ExportPrivacy& privacy, ExportDates& dates)
+{
+    QByteArray out;
+    write(ExportChunks::into(out), notifications, includePrivate, privacy, dates);
+    return out;
 }
 
 } // namespace bc

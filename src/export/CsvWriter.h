@@ -4,7 +4,11 @@
 // line feed, with no line feed after the last one. Text fields holding ';', '"', a line feed or a
 // carriage return are quoted; nothing else is changed (spreadsheets and scripts read the plain
 // values).
+//
+// The bytes go out in pieces of about ExportChunks::kChars characters (a piece ends after a whole
+// record), so a file of any length needs no more memory than a piece and its longest record.
 
+#include "export/ExportChunks.h"
 #include "store/CapturedNotification.h"
 
 #include <QByteArray>
@@ -18,6 +22,10 @@ struct ExportPrivacy;
 
 class CsvWriter {
 public:
+    // Hands the file's bytes to `sink` piece by piece; false as soon as the sink refuses one.
+    static bool write(const ExportSink& sink, const QList<CapturedNotification>& notifications, bool includePrivate,
+        const ExportPrivacy& privacy, ExportDates& dates);
+    // The whole file's bytes.
     static QByteArray build(const QList<CapturedNotification>& notifications, bool includePrivate,
         const ExportPrivacy& privacy, ExportDates& dates);
 

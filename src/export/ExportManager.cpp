@@ -11,18 +11,22 @@
 #include "platform/Shared.h"
 
 #include <QDateTime>
+#include <functional>
 
 namespace bc {
 
 namespace {
 
-// Writes the file whole and private; on failure the message is the key's text with the system's
-// description of the error.
-ExportResult writeWhole(const QString& destination, const QByteArray& bytes, const char* failureKey)
+// Writes the file private and piece by piece into a temporary file beside the destination, which
+// takes the destination's place once complete. On failure the message is the key's text with the
+// system's description of the error.
+ExportResult writeInPieces(const QString& destination, const char* failureKey,
+    const std::function<bool(const ExportSink&)>& writer)
 {
-    QString error;
-    if (!PrivateFile::write(destination, bytes, &error))
-        return ExportResult::failure(L10n::format(QString::fromLatin1(failureKey), error));
+    PrivateFile file(destination);
+    const ExportSink sink = [&file](QByteArrayView bytes) { return file.append(bytes); };
+    if (!file.open() || !writer(sink) || !file.commit())
+        return ExportResult::failure(L10n::format(QString::fromLatin1(failureKey), file.errorString()));
     return ExportResult::success(destination);
 }
 
@@ -53,9 +57,10 @@ ExportResult ExportManager::exportText(const QList<CapturedNotification>& notifi
     if (auto refused = refusal(destination))
         return *refused;
     ExportDates dates;
-    const QByteArray bytes
-        = TextReportWriter::build(notifications, includePrivate, privacy, dates, QDateTime::currentDateTime());
-    return writeWhole(destination, bytes, "export.error.txt");
+    const QDateTime now = QDateTime::currentDateTime();
+    return writeInPieces(destination, "export.error.txt", [&](const ExportSink& sink) {
+        return TextReportWriter::write(sink, notifications, includePrivate, privacy, dates, now);
+    });
 }
 
 ExportResult ExportManager::exportCSV(const QList<CapturedNotification>& notifications, bool includePrivate,
@@ -64,7 +69,9 @@ ExportResult ExportManager::exportCSV(const QList<CapturedNotification>& notific
     if (auto refused = refusal(destination))
         return *refused;
     ExportDates dates;
-    return writeWhole(destination, CsvWriter::build(notifications, includePrivate, privacy, dates), "export.error.csv");
+    return writeInPieces(destination, "export.error.csv", [&](const ExportSink& sink) {
+        return CsvWriter::write(sink, notifications, includePrivate, privacy, dates);
+    });
 }
 
 ExportResult ExportManager::exportPDF(const QList<CapturedNotification>& notifications, bool includePrivate,
@@ -73,9 +80,11 @@ ExportResult ExportManager::exportPDF(const QList<CapturedNotification>& notific
     if (auto refused = refusal(destination))
         return *refused;
     ExportDates dates;
-    const auto bytes = PdfReportWriter::render(PdfReportWriter::rows(notifications, includePrivate, privacy), dates,
-        QDateTime::currentDateTime());
-    if (!bytes || !PrivateFile::write(destination, *bytes))
+    PrivateFile file(destination);
+    if (!file.open()
+        || !PdfReportWriter::render(file.device(), PdfReportWriter::rows(notifications, includePrivate, privacy), dates,
+            QDateTime::currentDateTime())
+        || !file.commit())
         return ExportResult::failure(L10n::text(QStringLiteral("export.error.pdf")));
     return ExportResult::success(destination);
 }

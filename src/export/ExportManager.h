@@ -3,9 +3,10 @@
 // export sheet is its only caller: it asks for a destination on the main thread, then runs the
 // writer of the chosen format on a worker thread.
 //
-// Every writer builds the whole file in memory, masks hidden content with "[hidden]" (unless the
-// user confirmed exporting it in clear), and writes it whole and private: a temporary file
-// created 0600 beside the destination, renamed over it when complete. A failed write leaves an
+// Every writer masks hidden content with "[hidden]" (unless the user confirmed exporting it in
+// clear) and writes the file private and whole: piece by piece into a temporary file created 0600
+// beside the destination, renamed over it when complete, so no export holds its whole file in
+// memory. A failed write leaves an
 // existing file at the destination as it was. The privacy settings come with the call, read on
 // the main thread when the export started.
 //

@@ -18,6 +18,21 @@ constexpr qsizetype kLaidOutChars = 512;
 
 bool isLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029 || c == 0x0085; }
 
+// The families after the text's own, tried for a character it lacks: an outline font for emoji
+// and symbols. Without one the desktop's fallback is usually a colour emoji font of bitmaps,
+// which a PDF cannot carry, and the character would vanish from the document.
+const QStringList& outlineFallbacks()
+{
+    static const QStringList families = [] {
+        QStringList out;
+        for (const QString& family : PdfPainterCanvas::emojiFamilies())
+            if (QFontDatabase::families().contains(family))
+                out << family;
+        return out;
+    }();
+    return families;
+}
+
 } // namespace
 
 PdfPainterCanvas::PdfPainterCanvas(QPdfWriter& writer, QPainter& painter) : m_writer(writer), m_painter(painter) {}
@@ -43,19 +58,34 @@ QString PdfPainterCanvas::shownText(const QString& text)
     return shown.mid(1, shown.size() - 2);
 }
 
-const QFont& PdfPainterCanvas::fontFor(const PdfFont& spec)
+QStringList PdfPainterCanvas::emojiFamilies() { return { QStringLiteral("Symbola") }; }
+
+// Whether a text holds characters from the blocks of symbols and emoji (or beyond the basic
+// plane), which the text families rarely have.
+static bool mayNeedSymbols(const QString& text)
 {
-    const quint64 key = (quint64(qRound(spec.size * 100)) << 16) | (quint64(spec.weight) << 1) | quint64(spec.monospaced);
+    for (QChar c : text)
+        if (c.unicode() >= 0x2100 && (c.unicode() < 0x2E80 || c.isSurrogate() || c.unicode() >= 0xFE00))
+            return true;
+    return false;
+}
+
+const QFont& PdfPainterCanvas::fontFor(const PdfFont& spec, bool symbols)
+{
+    // Texts without symbols keep the plain family, so their fonts need no fallback search.
+    symbols = symbols && !outlineFallbacks().isEmpty();
+    const quint64 key = (quint64(symbols) << 48) | (quint64(qRound(spec.size * 100)) << 16)
+        | (quint64(spec.weight) << 1) | quint64(spec.monospaced);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end())
         return *it;
     QFont font;
     if (spec.monospaced) {
-        font.setFamily(QStringLiteral("monospace"));
+        font.setFamilies(QStringList { QStringLiteral("monospace") } + (symbols ? outlineFallbacks() : QStringList {}));
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
     } else {
-        font.setFamily(textFamily());
+        font.setFamilies(QStringList { textFamily() } + (symbols ? outlineFallbacks() : QStringList {}));
     }
     font.setPointSizeF(spec.size);
     font.setWeight(spec.weight);
@@ -106,7 +136,7 @@ void PdfPainterCanvas::text(const QString& text, const PdfFont& font, const QCol
     const QString shown = shownText(text);
     if (shown.isEmpty() || width <= 0)
         return;
-    QTextLayout layout(shown, fontFor(font), &m_writer);
+    QTextLayout layout(shown, fontFor(font, mayNeedSymbols(shown)), &m_writer);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

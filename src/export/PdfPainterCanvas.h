@@ -1,8 +1,10 @@
 #pragma once
 // Draws the PDF report's pages with QPainter on a PDF writer set to 72 dots per inch, so one unit
 // is one point. Texts use the Inter family in its four weights where it is installed (else the
-// application's font) and a monospaced face for times; each is laid out single-line in its width
-// and only its first line is drawn.
+// application's font) and a monospaced face for times; characters these lack (emoji, symbols) come
+// from an outline font (Symbola) where it is installed, so that they are drawn and can be copied
+// out of the document. Each text is laid out single-line in its width and only its first line is
+// drawn.
 //
 // Notification texts are outside input: only the part before the first line break and a bounded
 // prefix of it are laid out, bidirectional controls are dropped and other control characters
@@ -12,6 +14,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QPdfWriter;
@@ -35,9 +38,11 @@ public:
     static QString shownText(const QString& text);
     // The family of the report's texts: Inter when installed, else the application font's.
     static QString textFamily();
+    // The outline families tried, in order, for characters the text's family lacks.
+    static QStringList emojiFamilies();
 
 private:
-    const QFont& fontFor(const PdfFont& font);
+    const QFont& fontFor(const PdfFont& font, bool symbols);
     QRectF toPage(const PdfRect& rect) const;
 
     QPdfWriter& m_writer;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <charconv>
 
 namespace bc {
 
@@ -64,7 +65,13 @@ qreal PdfReportLayout::badgeWidth(const QString& appName)
 
 QString PdfReportLayout::percentText(int count, qsizetype total)
 {
-    return QString::number(double(count) / double(std::max<qsizetype>(total, 1)) * 100.0, 'f', 1) + u'%';
+    // std::to_chars writes what printf's "%.1f" writes in the C locale: the double's exact value
+    // rounded to one decimal, ties to even (6.25 gives "6.2"), never with a decimal comma. It
+    // reads no locale, so no thread can change its output.
+    const double percent = double(count) / double(std::max<qsizetype>(total, 1)) * 100.0;
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, percent, std::chars_format::fixed, 1).ptr;
+    return QString::fromLatin1(digits, end - digits) + u'%';
 }
 
 void PdfReportLayout::beginPage()

@@ -56,7 +56,8 @@ public:
     // Width of a row's app badge: 6.2 points per character (as the reader counts characters)
     // plus 10, at most 130.
     static qreal badgeWidth(const QString& appName);
-    // "12.5%" with a full stop whatever the locale.
+    // "12.5%": the share as printf's "%.1f" writes it in the C locale (1 of 16 is "6.2%"), with a
+    // full stop whatever the locale.
     static QString percentText(int count, qsizetype total);
 
 private:

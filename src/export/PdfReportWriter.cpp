@@ -5,6 +5,7 @@
 #include "export/PdfPainterCanvas.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,16 +25,13 @@ QList<PDFRow> PdfReportWriter::rows(const QList<CapturedNotification>& notificat
     return out;
 }
 
-std::optional<QByteArray> PdfReportWriter::render(const QList<PDFRow>& rows, ExportDates& dates,
+bool PdfReportWriter::render(QIODevice& device, const QList<PDFRow>& rows, ExportDates& dates,
     const QDateTime& generatedAt, int* pages)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return std::nullopt;
+    const qint64 start = device.pos();
     int pageCount = 0;
     {
-        QPdfWriter writer(&buffer);
+        QPdfWriter writer(&device);
         writer.setResolution(72);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
             QPageLayout::Point));
@@ -41,17 +39,31 @@ std::optional<QByteArray> PdfReportWriter::render(const QList<PDFRow>& rows, Exp
         writer.setTitle(QString());
         QPainter painter;
         if (!painter.begin(&writer))
-            return std::nullopt;
+            return false;
         PdfPainterCanvas canvas(writer, painter);
         PdfReportLayout layout(canvas, dates);
         pageCount = layout.draw(rows, dates.pdfReportStamp(generatedAt));
         if (!painter.end())
-            return std::nullopt;
+            return false;
     }
-    if (bytes.isEmpty())
-        return std::nullopt;
+    // The writer says nothing of a device that failed under it: the device does.
+    if (!device.isOpen() || device.pos() <= start)
+        return false;
+    if (auto* file = qobject_cast<QFileDevice*>(&device); file && file->error() != QFileDevice::NoError)
+        return false;
     if (pages)
         *pages = pageCount;
+    return true;
+}
+
+std::optional<QByteArray> PdfReportWriter::render(const QList<PDFRow>& rows, ExportDates& dates,
+    const QDateTime& generatedAt, int* pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !render(buffer, rows, dates, generatedAt, pages))
+        return std::nullopt;
+    buffer.close();
     return bytes;
 }
 

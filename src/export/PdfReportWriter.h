@@ -1,6 +1,6 @@
 #pragma once
-// The PDF report's bytes: an A4 document built whole in memory, the summary page followed by the
-// log pages.
+// The PDF report: an A4 document, the summary page followed by the log pages, written to a device
+// page by page as it is drawn.
 
 #include "export/PdfReportLayout.h"
 #include "store/CapturedNotification.h"
@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QList>
 #include <optional>
+
+class QIODevice;
 
 namespace bc {
 
@@ -20,7 +22,11 @@ public:
     // The report's rows in the order given, title and body masked where they are hidden.
     static QList<PDFRow> rows(const QList<CapturedNotification>& notifications, bool includePrivate,
         const ExportPrivacy& privacy);
-    // The document, or nothing when it could not be rendered. `pages` receives the page count.
+    // Writes the document to the open device; false when it could not be rendered or written.
+    // `pages` receives the page count.
+    static bool render(QIODevice& device, const QList<PDFRow>& rows, ExportDates& dates, const QDateTime& generatedAt,
+        int* pages = nullptr);
+    // The document's bytes, or nothing when it could not be rendered.
     static std::optional<QByteArray> render(const QList<PDFRow>& rows, ExportDates& dates, const QDateTime& generatedAt,
         int* pages = nullptr);
 };

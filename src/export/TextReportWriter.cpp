@@ -6,18 +6,15 @@
 
 namespace bc {
 
-QByteArray TextReportWriter::build(const QList<CapturedNotification>& notifications, bool includePrivate,
-    const ExportPrivacy& privacy, ExportDates& dates, const QDateTime& generatedAt)
+bool TextReportWriter::write(const ExportSink& sink, const QList<CapturedNotification>& notifications,
+    bool includePrivate, const ExportPrivacy& privacy, ExportDates& dates, const QDateTime& generatedAt)
 {
     const QString heavyRule(60, QChar(0x2500));
     const QString dayRule(60, QChar(0x00B7));
     const QString hidden = ExportPrivacy::hiddenText();
 
-    QString text;
-    qsizetype estimate = 512;
-    for (const CapturedNotification& n : notifications)
-        estimate += 32 + n.appName.size() + n.title.size() + n.body.size();
-    text.reserve(estimate + estimate / 16);
+    ExportChunks chunks(sink);
+    QString& text = chunks.text();
 
     text += QStringLiteral("Brindlecast \u2014 Notification Archive\n");
     text += QStringLiteral("Generated : ") + dates.textReportStamp(generatedAt) + u'\n';
@@ -57,12 +54,22 @@ QByteArray TextReportWriter::build(const QList<CapturedNotification>& notificati
                 }
             }
             text += u'\n';
+            if (!chunks.maybeFlush())
+                return false;
         }
     }
 
     text += heavyRule + u'\n';
     text += QStringLiteral("End of report \u2014 Brindlecast \u00B7 ") + webAddress();
-    return text.toUtf8();
+    return chunks.flush();
+}
+
+QByteArray TextReportWriter::build(const QList<CapturedNotification>& notifications, bool includePrivate,
+    const ExportPrivacy& privacy, ExportDates& dates, const QDateTime& generatedAt)
+{
+    QByteArray out;
+    write(ExportChunks::into(out), notifications, includePrivate, privacy, dates, generatedAt);
+    return out;
 }
 
 } // namespace bc

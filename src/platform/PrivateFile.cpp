@@ -97,15 +97,20 @@ void PrivateFile::discard()
     m_tempPath.clear();
 }
 
+bool PrivateFile::append(QByteArrayView bytes)
+{
+    if (!m_file || !m_file->isOpen())
+        return fail(EBADF);
+    errno = 0;
+    if (m_file->write(bytes.data(), bytes.size()) != bytes.size())
+        return fail(errno ? errno : EIO);
+    return true;
+}
+
 bool PrivateFile::write(const QString& destination, const QByteArray& bytes, QString* error)
 {
     PrivateFile file(destination);
-    bool ok = file.open();
-    if (ok && file.device().write(bytes) != bytes.size()) {
-        file.fail(errno ? errno : EIO);
-        ok = false;
-    }
-    ok = ok && file.commit();
+    const bool ok = file.open() && file.append(bytes) && file.commit();
     if (!ok && error)
         *error = file.errorString();
     return ok;

@@ -4,6 +4,7 @@
 // the destination in one step. Until then the destination keeps what it held, and a writer that
 // fails or is abandoned leaves nothing behind.
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <memory>
@@ -23,6 +24,10 @@ public:
     QFile& device() { return *m_file; }
     // Its path, for writers that need one (close device() before they open it).
     const QString& temporaryPath() const { return m_tempPath; }
+
+    // Writes the bytes at the end of the open temporary file; false (with errorString()) when they
+    // could not all be written.
+    bool append(QByteArrayView bytes);
 
     // Flushes and syncs the content, renames it over the destination and makes that 0600.
     bool commit();

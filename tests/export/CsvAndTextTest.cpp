@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -219,4 +220,58 @@ TEST_F(ExportFiles, AWriteThatFailsPartWayKeepsTheExistingFile)
         EXPECT_EQ(bctest::fileBytes(path), "the earlier export");
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+// Long exports go out in pieces of bounded size, each ending after a whole record, and together
+// they are the very bytes of the whole file; a refused piece stops the writer.
+TEST_F(ExportFiles, WritersHandTheirBytesOverInPieces)
+{
+    QList<CapturedNotification> list;
+    for (int i = 0; i < 12000; ++i)
+        list << note(i % 3 ? "Mail" : QStringLiteral("\u30E1\u30FC\u30EB \U0001F4E7"), "com.apple.mail",
+            "Title " + QString::number(i), i % 5 ? QString(40 + i % 90, u'b') : QStringLiteral("two\nlines; \"q\""),
+            at(2026, 3, 5 - i % 3, 10, 0, i % 60));
+    const QDateTime when = at(2026, 3, 6, 14, 7, 9);
+    const struct {
+        const char* name;
+        std::function<bool(const ExportSink&, ExportDates&)> write;
+        QByteArray whole;
+    } writers[] = {
+        { "csv", [&](const ExportSink& sink, ExportDates& d) { return CsvWriter::write(sink, list, false, privacy, d); },
+            csv(list) },
+        { "txt",
+            [&](const ExportSink& sink, ExportDates& d) {
+                return TextReportWriter::write(sink, list, false, privacy, d, when);
+            },
+            text(list) },
+    };
+    for (const auto& w : writers) {
+        QList<QByteArray> pieces;
+        ExportDates dates;
+        ASSERT_TRUE(w.write(
+            [&](QByteArrayView bytes) {
+                pieces << bytes.toByteArray();
+                return true;
+            },
+            dates))
+            << w.name;
+        EXPECT_GT(pieces.size(), 3) << w.name;
+        for (const QByteArray& p : pieces) {
+            // At most a piece's worth of characters and the record that crossed the mark.
+            EXPECT_LE(p.size(), 3 * (ExportChunks::kChars + 1024)) << w.name;
+            EXPECT_FALSE(QString::fromUtf8(p).contains(QChar::ReplacementCharacter)) << w.name; // no character is split
+        }
+        EXPECT_EQ(pieces.join(), w.whole) << w.name;
+
+        int calls = 0;
+        ExportDates again;
+        EXPECT_FALSE(w.write(
+            [&](QByteArrayView) {
+                ++calls;
+                return false;
+            },
+            again))
+            << w.name;
+        EXPECT_EQ(calls, 1) << w.name;
+    }
 }

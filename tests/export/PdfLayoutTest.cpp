@@ -8,6 +8,10 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
+#include <string>
 
 using namespace bc;
 using bcexport::at;
@@ -100,7 +104,7 @@ TEST_F(PdfLayout, SummaryPage)
     expectText(canvas.findText(0, "Count"), 363.38, 645, 94.81, 9, QFont::Bold);
     expectText(canvas.findText(0, "%"), 458.19, 645, 94.81, 9, QFont::Bold);
     expectText(canvas.findText(0, "Mail"), 54, 626, 301.38, 9, QFont::Normal);
-    expectText(canvas.findText(0, "66.7%"), 458.19, 626, 88.81, 9, QFont::Normal);
+    ASSERT_NO_FATAL_FAILURE(expectText(canvas.findText(0, "66.7%"), 458.19, 626, 88.81, 9, QFont::Normal));
     EXPECT_EQ(canvas.findText(0, "66.7%")->color, PdfReportLayout::muted());
     expectText(canvas.findText(0, "Slack"), 54, 609, 301.38, 9, QFont::Normal);
 
@@ -152,6 +156,7 @@ TEST_F(PdfLayout, SummaryTableShowsTheThirtyLargestAppsOfTheTotal)
     EXPECT_LT(sum, 100.0);
     // The 30th row's band ends at y 119, far above the footer.
     const QList<Item> fills = rowFills(0);
+    ASSERT_FALSE(fills.isEmpty());
     EXPECT_EQ(fills.last().rect, (PdfRect { 48, 119, 499, 17 }));
     EXPECT_EQ(canvas.texts(0).filter(QRegularExpression("^App \\d\\d$")).size(), 30);
     EXPECT_EQ(PdfReportLayout::percentText(1, 1), "100.0%");
@@ -195,6 +200,8 @@ TEST_F(PdfLayout, RowsPerPageAndBreaks)
         // The first log page: headings, day header at cursor 36 (rule at y 744), rows from cursor 66.
         ASSERT_EQ(dayRules(1).size(), 1);
         EXPECT_EQ(dayRules(1)[0].rect, (PdfRect { 48, 744, 547, 744 }));
+        for (int p = 1; p <= 4; ++p)
+            ASSERT_FALSE(rowFills(p).isEmpty()) << p;
         EXPECT_EQ(rowFills(1).first().rect, (PdfRect { 48, 786 - 66 - h, 499, h }));
         // Continuation pages start at the very top, without a day header, and go on with the shading.
         for (int p = 2; p <= 4; ++p) {
@@ -249,7 +256,7 @@ TEST_F(PdfLayout, ARowAndItsBadge)
 {
     draw({ row("Slack", "Title", "Body", at(2026, 3, 5, 14, 7, 9)) });
     const qreal cursor = 66;
-    expectText(canvas.findText(1, "14:07:09"), 52, 786 - cursor - 1, 52, 8, QFont::Normal);
+    ASSERT_NO_FATAL_FAILURE(expectText(canvas.findText(1, "14:07:09"), 52, 786 - cursor - 1, 52, 8, QFont::Normal));
     EXPECT_TRUE(canvas.findText(1, "14:07:09")->font.monospaced);
     const Item* badge = nullptr;
     for (const Item& i : canvas.pages[1].items)
@@ -261,7 +268,7 @@ TEST_F(PdfLayout, ARowAndItsBadge)
     EXPECT_NEAR(badge->color.alphaF(), 0.12, 0.001);
     expectText(canvas.findText(1, "Slack"), 113, 786 - cursor - 1, 35, 7.5, QFont::Medium);
     const qreal t = 108 + 41 + 8;
-    expectText(canvas.findText(1, "Title"), t, 786 - cursor - 1, 499 - (t - 48) - 4, 9, QFont::Medium);
+    ASSERT_NO_FATAL_FAILURE(expectText(canvas.findText(1, "Title"), t, 786 - cursor - 1, 499 - (t - 48) - 4, 9, QFont::Medium));
     expectText(canvas.findText(1, "Body"), t, 786 - cursor - 14, 499 - (t - 48) - 4, 8.5, QFont::Normal);
     EXPECT_DOUBLE_EQ(canvas.findText(1, "Title")->rect.x + canvas.findText(1, "Title")->rect.width, 543);
 
@@ -286,6 +293,7 @@ TEST_F(PdfLayout, ADayHeaderThatDoesNotFitMovesToTheNextPage)
     ASSERT_EQ(dayRules(2).size(), 1);
     EXPECT_EQ(dayRules(2)[0].rect, (PdfRect { 48, 780, 547, 780 }));
     expectText(canvas.findText(2, QStringLiteral("2026-03-04  \u2014  1 notification")), 48, 774, 499, 11, QFont::DemiBold);
+    ASSERT_FALSE(rowFills(2).isEmpty());
     EXPECT_EQ(rowFills(2).first().rect, (PdfRect { 48, 786 - 30 - 21, 499, 21 }));
 
     canvas.pages.clear();
@@ -296,4 +304,79 @@ TEST_F(PdfLayout, ADayHeaderThatDoesNotFitMovesToTheNextPage)
     EXPECT_EQ(rowsOn(1), 30);
     EXPECT_EQ(rowsOn(2), 1);
     EXPECT_TRUE(dayRules(2).isEmpty());
+}
+
+// A day header needs 32 points below the cursor: at cursor 706 it ends exactly on the page's last
+// usable line and stays; one point further down it moves to a new page.
+TEST_F(PdfLayout, ADayHeaderAtTheEdgeOfThePage)
+{
+    const struct {
+        int plain;    // rows without a body, then
+        int withBody; // rows with one, all on the first day (which starts at cursor 66)
+        qreal cursor; // where the first day ends
+        bool moves;
+    } cases[] = { { 30, 0, 696, false }, { 3, 18, 705, false }, { 0, 20, 706, false },
+        { 29, 1, 707, true }, { 26, 3, 708, true }, { 31, 0, 717, true } };
+    for (const auto& c : cases) {
+        ASSERT_EQ(66 + 21 * c.plain + 32 * c.withBody, c.cursor) << c.plain << " " << c.withBody;
+        canvas.pages.clear();
+        QList<PDFRow> rows;
+        for (int i = 0; i < c.plain + c.withBody; ++i)
+            rows << row("Mail", "Row " + QString::number(i), i < c.plain ? "" : "body", at(2026, 3, 5, 23, 0, 0).addSecs(-i));
+        rows << row("B", "next day", "", at(2026, 3, 4, 12, 0, 0));
+        draw(rows);
+        ASSERT_GE(canvas.pages.size(), 3) << c.cursor;
+        EXPECT_EQ(rowsOn(1), c.plain + c.withBody) << c.cursor;
+        const QString header = QStringLiteral("2026-03-04  \u2014  1 notification");
+        if (c.moves) {
+            ASSERT_EQ(dayRules(2).size(), 1) << c.cursor;
+            EXPECT_EQ(dayRules(2)[0].rect, (PdfRect { 48, 780, 547, 780 })) << c.cursor;
+            EXPECT_NE(canvas.findText(2, header), nullptr) << c.cursor;
+            EXPECT_EQ(dayRules(1).size(), 1) << c.cursor;
+        } else {
+            // The header stays on the first log page, 6 points under the cursor; its row follows.
+            ASSERT_EQ(dayRules(1).size(), 2) << c.cursor;
+            EXPECT_DOUBLE_EQ(dayRules(1)[1].rect.y, 786 - (c.cursor + 6)) << c.cursor;
+            EXPECT_NE(canvas.findText(1, header), nullptr) << c.cursor;
+            EXPECT_TRUE(dayRules(2).isEmpty()) << c.cursor;
+        }
+    }
+}
+
+// "%.1f" as printf writes it: the double's exact binary value rounded to one decimal, ties to
+// even (1 of 16 is 6.25 exactly and gives "6.2%"), with a full stop whatever the process locale.
+TEST(PdfPercent, WrittenAsPrintfWritesOneDecimalInTheCLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    // A decimal comma in the process locale must not reach the report (when the locale exists).
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const locale_t c = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE(c, locale_t(nullptr));
+    int differing = 0;
+    QStringList examples;
+    for (int total = 0; total <= 400; ++total) {
+        for (int count = 0; count <= total; ++count) {
+            char expected[32];
+            const locale_t previous = ::uselocale(c);
+            std::snprintf(expected, sizeof expected, "%.1f%%", double(count) / double(std::max(total, 1)) * 100.0);
+            ::uselocale(previous);
+            const QString got = PdfReportLayout::percentText(count, total);
+            if (got != QLatin1String(expected)) {
+                ++differing;
+                if (examples.size() < 5)
+                    examples << QStringLiteral("%1/%2: %3 not %4").arg(count).arg(total).arg(got, QLatin1String(expected));
+            }
+        }
+    }
+    ::freelocale(c);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(differing, 0) << examples.join("; ").toStdString();
+    const struct {
+        int count;
+        qsizetype total;
+        const char* text;
+    } cases[] = { { 1, 16, "6.2%" }, { 3, 16, "18.8%" }, { 1, 3, "33.3%" }, { 2, 3, "66.7%" }, { 1, 1, "100.0%" },
+        { 0, 0, "0.0%" }, { 1, 8, "12.5%" }, { 1, 80, "1.2%" }, { 3, 80, "3.8%" } };
+    for (const auto& k : cases)
+        EXPECT_EQ(PdfReportLayout::percentText(k.count, k.total), QLatin1String(k.text)) << k.count << "/" << k.total;
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -109,6 +110,45 @@ TEST_F(PdfReport, UsesInterWhenInstalled)
         GTEST_SKIP() << "pdffonts not installed";
     for (const char* face : { "Inter-Regular", "Inter-Medium", "Inter-SemiBold", "Inter-Bold" })
         EXPECT_TRUE(fonts.out.contains(QString::fromLatin1(face))) << face << "\n" << fonts.out.toStdString();
+}
+
+// Colour emoji fonts hold bitmaps that a PDF cannot carry: emoji and symbols are drawn from an
+// outline font instead, so they show on the page (the log page with them differs from the same
+// page without them), and the symbols copy out of the document like any other character.
+TEST_F(PdfReport, EmojiAndSymbolsAreDrawnFromAnOutlineFont)
+{
+    if (!QFontDatabase::families().contains("Symbola"))
+        GTEST_SKIP() << "fonts-symbola not installed";
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm not installed";
+    // The log page as pdftoppm draws it, by its pixels that are clearly not white.
+    const auto inkOfLogPage = [&](const QString& title, const QString& name) {
+        const QList<CapturedNotification> list { note("Party", "com.example.party", title, "", at(2026, 3, 5, 20, 0, 0)) };
+        EXPECT_EQ(exportPdf(list, name), 2);
+        const QString png = dir.filePath(name);
+        const auto r = bcexport::runTool("pdftoppm", { "-png", "-r", "150", "-f", "2", "-l", "2", "-singlefile",
+                                                         dir.filePath(name + ".pdf"), png });
+        EXPECT_EQ(r.exitCode, 0);
+        const QImage page(png + ".png");
+        int ink = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                ink += qGray(page.pixel(x, y)) < 200;
+        return ink;
+    };
+    const int plain = inkOfLogPage(QStringLiteral("Cake at eight"), "plain");
+    const int emoji = inkOfLogPage(QStringLiteral("Cake at eight \U0001F382\U0001F389\U0001F600"), "emoji");
+    ASSERT_GT(plain, 0);
+    // Three emoji at 9 points take far more than a few stray pixels.
+    EXPECT_GT(emoji, plain + 100) << "the emoji left no ink: " << plain << " against " << emoji;
+
+    inkOfLogPage(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A"), "symbols");
+    EXPECT_TRUE(pageText("symbols", 2).contains(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A")))
+        << pageText("symbols", 2).toStdString();
+    const auto fonts = bcexport::runTool("pdffonts", { dir.filePath("emoji.pdf") });
+    if (fonts.ran) {
+        EXPECT_TRUE(fonts.out.contains("Symbola")) << fonts.out.toStdString();
+    }
 }
 
 TEST_F(PdfReport, TextsAreCutToTheirFirstLineAndNeverReorderTheRow)
