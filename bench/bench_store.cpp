@@ -1,9 +1,13 @@
 // The archive's hot paths on a large archive: the page fetch of the archive window and the live
 // insert with its duplicate test. Prints the fetch's query plan and, beside the fetch, the time
 // the sqlite3 shell takes for the same statement on the same file.
+//
+// After the benchmarks, the page fetch is set against the shell once more, side by side and
+// alternating, and the program exits non-zero when the fetch takes more than twice as long. TZ
+// is unset, as on the usual desktop, where every local-time conversion asks the C library to
+// look at /etc/localtime again.
 
 #include "ArchiveSeeder.h"
-#include "BenchMain.h"
 #include "SqliteShell.h"
 #include "platform/Clock.h"
 #include "platform/Time2001.h"
@@ -11,11 +15,15 @@
 #include "store/CofraStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sqlite3.h>
 
@@ -24,6 +32,9 @@ namespace {
 constexpr int kRows = 200000;
 constexpr int kPinned = 20;
 constexpr int kLimit = 500;
+// The page fetch may take at most this many times the shell's time for the same statement.
+constexpr double kFetchTarget = 2.0;
+bool g_fetchRan = false;
 
 struct Archive {
     QTemporaryDir dir;
@@ -105,6 +116,7 @@ void BM_Fetch500(benchmark::State& state)
     }
     state.counters["shell_real_ms"] = a.shell.realMs;
     state.counters["shell_cpu_ms"] = a.shell.cpuMs;
+    g_fetchRan = true;
 }
 BENCHMARK(BM_Fetch500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -145,9 +157,92 @@ void BM_LiveInsert(benchmark::State& state)
 }
 BENCHMARK(BM_LiveInsert)->Arg(0)->Arg(1)->ArgName("duplicate")->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
+// Wall time in ms of one sqlite3 shell session on the archive: started, the script read from a
+// pipe, every row formatted and written to /dev/null, ended. -1 when the shell fails.
+double shellSessionMs(const QString& exe, const QString& path, const QByteArray& script)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(exe, { QStringLiteral("-readonly"), path });
+    if (!p.waitForStarted(5000))
+        return -1;
+    p.write(script);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The page fetch against the shell's same statement on the same file, like with like: both on an
+// open connection with the file in the cache, both turning every value of every row into a
+// value of their own (the shell: text written to /dev/null). The shell's figure is one statement
+// more in a session, over many (start-up and opening cancel out); ours is one fetch() over many.
+// Rounds alternate between the two, and each side keeps its best, so that other work on the
+// machine weighs on both alike. Returns whether the target is met.
+bool compareFetchWithShell()
+{
+    Archive& a = archive();
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (exe.isEmpty()) {
+        std::printf("fetch(%d) against the sqlite3 shell: the shell is missing, the target cannot be checked\n", kLimit);
+        return false;
+    }
+    constexpr int kStatements = 200;
+    constexpr int kRounds = 7;
+    const QByteArray head = ".output /dev/null\n";
+    const QByteArray one = fetchSql().toUtf8() + '\n';
+    const QByteArray many = head + one.repeated(kStatements + 1);
+    double shellOne = -1;
+    double shellMany = -1;
+    double ours = -1;
+    const auto keepBest = [](double& best, double v) { best = best < 0 ? v : std::min(best, v); };
+    for (int round = 0; round < kRounds; ++round) {
+        const double s1 = shellSessionMs(exe, a.path, head + one);
+        const double sn = shellSessionMs(exe, a.path, many);
+        if (s1 < 0 || sn < 0) {
+            std::printf("fetch(%d) against the sqlite3 shell: the shell failed\n", kLimit);
+            return false;
+        }
+        keepBest(shellOne, s1);
+        keepBest(shellMany, sn);
+        QElapsedTimer t;
+        t.start();
+        qsizetype rows = 0;
+        for (int i = 0; i < kStatements; ++i)
+            rows += a.store->fetch(kLimit).size();
+        keepBest(ours, t.nsecsElapsed() / 1e6 / kStatements);
+        if (rows != qsizetype(kStatements) * kLimit) {
+            std::printf("fetch(%d) returned %lld rows in %d calls\n", kLimit, static_cast<long long>(rows), kStatements);
+            return false;
+        }
+    }
+    const double shell = (shellMany - shellOne) / kStatements;
+    const double ratio = shell > 0 ? ours / shell : 0;
+    const bool met = shell > 0 && ratio <= kFetchTarget;
+    std::printf("\nfetch(%d) of %d rows, TZ %s, best of %d rounds of %d:\n"
+                "  CofraStore::fetch     %8.3f ms\n"
+                "  sqlite3 shell, same statement, same file, output to /dev/null  %8.3f ms\n"
+                "  ratio %.2f (target at most %.1f): %s\n",
+        kLimit, kRows, qEnvironmentVariableIsSet("TZ") ? "set" : "unset", kRounds, kStatements, ours, shell, ratio,
+        kFetchTarget, met ? "met" : "MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bcbench::runBenchmarks<QCoreApplication>(argc, argv, [] { archive(); });
+    // As on the usual desktop: no TZ, the zone comes from /etc/localtime.
+    qunsetenv("TZ");
+    tzset();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    archive();
+    benchmark::RunSpecifiedBenchmarks();
+    // Only when the fetch was among the benchmarks run.
+    const bool met = !g_fetchRan || compareFetchWithShell();
+    benchmark::Shutdown();
+    return met ? 0 : 1;
 }
