@@ -1,6 +1,7 @@
 #include "export/PdfPainterCanvas.h"
 
 #include "export/PdfReportLayout.h"
+#include "ui/MonoFont.h"
 #include "ui/OutsideText.h"
 
 #include <QFontDatabase>
@@ -51,7 +52,7 @@ const QFont& PdfPainterCanvas::fontFor(const PdfFont& spec)
         return *it;
     QFont font;
     if (spec.monospaced) {
-        font.setFamily(QStringLiteral("monospace"));
+        font.setFamily(ui::monoFamily());
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
     } else {
