@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -157,29 +158,52 @@ void BM_LiveInsert(benchmark::State& state)
 }
 BENCHMARK(BM_LiveInsert)->Arg(0)->Arg(1)->ArgName("duplicate")->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
-// Wall time in ms of one sqlite3 shell session on the archive: started, the script read from a
-// pipe, every row formatted and written to /dev/null, ended. -1 when the shell fails.
-double shellSessionMs(const QString& exe, const QString& path, const QByteArray& script)
+// One sqlite3 shell session on the archive: the script read from a pipe, every row formatted and
+// written to /dev/null. Its wall time from start to end, and the CPU time (user + sys) of each
+// statement as the shell's own timer gives it.
+struct ShellSession {
+    double wallMs = -1;
+    QList<double> statementCpuMs;
+};
+
+ShellSession shellSession(const QString& exe, const QString& path, const QByteArray& script)
 {
+    ShellSession out;
     QProcess p;
     QElapsedTimer t;
     t.start();
     p.start(exe, { QStringLiteral("-readonly"), path });
     if (!p.waitForStarted(5000))
-        return -1;
-    p.write(script);
+        return out;
+    p.write(".timer on\n" + script);
     p.closeWriteChannel();
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e6;
+        return out;
+    out.wallMs = t.nsecsElapsed() / 1e6;
+    static const QRegularExpression re(QStringLiteral("Run Time: real [0-9.]+ user ([0-9.]+) sys ([0-9.]+)"));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out.statementCpuMs.append((m.captured(1).toDouble() + m.captured(2).toDouble()) * 1000.0);
+    }
+    return out;
+}
+
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 // The page fetch against the shell's same statement on the same file, like with like: both on an
-// open connection with the file in the cache, both turning every value of every row into a
-// value of their own (the shell: text written to /dev/null). The shell's figure is one statement
-// more in a session, over many (start-up and opening cancel out); ours is one fetch() over many.
-// Rounds alternate between the two, and each side keeps its best, so that other work on the
-// machine weighs on both alike. Returns whether the target is met.
+// open connection with the file in the cache, both turning every value of every row into a value
+// of their own (the shell: text written to /dev/null), each statement prepared anew. Per
+// statement, over many: our CPU time for one fetch() and the shell's own timer (user + sys) for
+// one statement; and wall times, the shell's as one statement more in a session (start-up and
+// opening cancel out). Rounds alternate between the two and each side keeps its best. The target
+// is judged on CPU time: wall time also counts the waits for a core, which on a shared machine
+// fall on either side at random. Returns whether the target is met.
 bool compareFetchWithShell()
 {
     Archive& a = archive();
@@ -192,40 +216,50 @@ bool compareFetchWithShell()
     constexpr int kRounds = 7;
     const QByteArray head = ".output /dev/null\n";
     const QByteArray one = fetchSql().toUtf8() + '\n';
-    const QByteArray many = head + one.repeated(kStatements + 1);
-    double shellOne = -1;
-    double shellMany = -1;
-    double ours = -1;
-    const auto keepBest = [](double& best, double v) { best = best < 0 ? v : std::min(best, v); };
+    struct Best {
+        double value = -1;
+        void keep(double v) { value = value < 0 ? v : std::min(value, v); }
+    };
+    Best shellOneWall, shellManyWall, shellCpu, oursWall, oursCpu;
     for (int round = 0; round < kRounds; ++round) {
-        const double s1 = shellSessionMs(exe, a.path, head + one);
-        const double sn = shellSessionMs(exe, a.path, many);
-        if (s1 < 0 || sn < 0) {
+        const ShellSession s1 = shellSession(exe, a.path, head + one);
+        const ShellSession sn = shellSession(exe, a.path, head + one.repeated(kStatements + 1));
+        if (s1.wallMs < 0 || sn.wallMs < 0 || sn.statementCpuMs.size() != kStatements + 1) {
             std::printf("fetch(%d) against the sqlite3 shell: the shell failed\n", kLimit);
             return false;
         }
-        keepBest(shellOne, s1);
-        keepBest(shellMany, sn);
+        shellOneWall.keep(s1.wallMs);
+        shellManyWall.keep(sn.wallMs);
+        double cpu = 0;
+        for (double ms : sn.statementCpuMs)
+            cpu += ms;
+        shellCpu.keep(cpu / sn.statementCpuMs.size());
+
         QElapsedTimer t;
         t.start();
+        const double cpu0 = threadCpuMs();
         qsizetype rows = 0;
         for (int i = 0; i < kStatements; ++i)
             rows += a.store->fetch(kLimit).size();
-        keepBest(ours, t.nsecsElapsed() / 1e6 / kStatements);
+        oursCpu.keep((threadCpuMs() - cpu0) / kStatements);
+        oursWall.keep(t.nsecsElapsed() / 1e6 / kStatements);
         if (rows != qsizetype(kStatements) * kLimit) {
             std::printf("fetch(%d) returned %lld rows in %d calls\n", kLimit, static_cast<long long>(rows), kStatements);
             return false;
         }
     }
-    const double shell = (shellMany - shellOne) / kStatements;
-    const double ratio = shell > 0 ? ours / shell : 0;
-    const bool met = shell > 0 && ratio <= kFetchTarget;
-    std::printf("\nfetch(%d) of %d rows, TZ %s, best of %d rounds of %d:\n"
-                "  CofraStore::fetch     %8.3f ms\n"
-                "  sqlite3 shell, same statement, same file, output to /dev/null  %8.3f ms\n"
-                "  ratio %.2f (target at most %.1f): %s\n",
-        kLimit, kRows, qEnvironmentVariableIsSet("TZ") ? "set" : "unset", kRounds, kStatements, ours, shell, ratio,
-        kFetchTarget, met ? "met" : "MISSED");
+    const double shellWall = (shellManyWall.value - shellOneWall.value) / kStatements;
+    const double cpuRatio = shellCpu.value > 0 ? oursCpu.value / shellCpu.value : 0;
+    const double wallRatio = shellWall > 0 ? oursWall.value / shellWall : 0;
+    const bool met = shellCpu.value > 0 && cpuRatio <= kFetchTarget;
+    std::printf("\nfetch(%d) on %d rows, TZ %s, per statement, best of %d rounds of %d:\n"
+                "                                                     CPU (user+sys)      wall\n"
+                "  CofraStore::fetch                                     %8.3f ms   %8.3f ms\n"
+                "  sqlite3 shell, same statement and file, to /dev/null  %8.3f ms   %8.3f ms\n"
+                "  ratio                                                 %8.2f      %8.2f\n"
+                "  target: CPU ratio at most %.1f: %s\n",
+        kLimit, kRows, qEnvironmentVariableIsSet("TZ") ? "set" : "unset", kRounds, kStatements, oursCpu.value,
+        oursWall.value, shellCpu.value, shellWall, cpuRatio, wallRatio, kFetchTarget, met ? "met" : "MISSED");
     std::fflush(stdout);
     return met;
 }
