@@ -1,9 +1,13 @@
 // The archive's hot paths on a large archive: the page fetch of the archive window and the live
 // insert with its duplicate test. Prints the fetch's query plan and, beside the fetch, the time
 // the sqlite3 shell takes for the same statement on the same file.
+//
+// After the benchmarks, the page fetch is set against the shell once more, side by side and
+// alternating, and the program exits non-zero when the fetch takes more than twice as long. TZ
+// is unset, as on the usual desktop, where every local-time conversion asks the C library to
+// look at /etc/localtime again.
 
 #include "ArchiveSeeder.h"
-#include "BenchMain.h"
 #include "SqliteShell.h"
 #include "platform/Clock.h"
 #include "platform/Time2001.h"
@@ -11,11 +15,16 @@
 #include "store/CofraStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sqlite3.h>
 
@@ -24,6 +33,9 @@ namespace {
 constexpr int kRows = 200000;
 constexpr int kPinned = 20;
 constexpr int kLimit = 500;
+// The page fetch may take at most this many times the shell's time for the same statement.
+constexpr double kFetchTarget = 2.0;
+bool g_fetchRan = false;
 
 struct Archive {
     QTemporaryDir dir;
@@ -105,6 +117,7 @@ void BM_Fetch500(benchmark::State& state)
     }
     state.counters["shell_real_ms"] = a.shell.realMs;
     state.counters["shell_cpu_ms"] = a.shell.cpuMs;
+    g_fetchRan = true;
 }
 BENCHMARK(BM_Fetch500)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -145,9 +158,125 @@ void BM_LiveInsert(benchmark::State& state)
 }
 BENCHMARK(BM_LiveInsert)->Arg(0)->Arg(1)->ArgName("duplicate")->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 
+// One sqlite3 shell session on the archive: the script read from a pipe, every row formatted and
+// written to /dev/null. Its wall time from start to end, and the CPU time (user + sys) of each
+// statement as the shell's own timer gives it.
+struct ShellSession {
+    double wallMs = -1;
+    QList<double> statementCpuMs;
+};
+
+ShellSession shellSession(const QString& exe, const QString& path, const QByteArray& script)
+{
+    ShellSession out;
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(exe, { QStringLiteral("-readonly"), path });
+    if (!p.waitForStarted(5000))
+        return out;
+    p.write(".timer on\n" + script);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return out;
+    out.wallMs = t.nsecsElapsed() / 1e6;
+    static const QRegularExpression re(QStringLiteral("Run Time: real [0-9.]+ user ([0-9.]+) sys ([0-9.]+)"));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out.statementCpuMs.append((m.captured(1).toDouble() + m.captured(2).toDouble()) * 1000.0);
+    }
+    return out;
+}
+
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The page fetch against the shell's same statement on the same file, like with like: both on an
+// open connection with the file in the cache, both turning every value of every row into a value
+// of their own (the shell: text written to /dev/null), each statement prepared anew. Per
+// statement, over many: our CPU time for one fetch() and the shell's own timer (user + sys) for
+// one statement; and wall times, the shell's as one statement more in a session (start-up and
+// opening cancel out). Rounds alternate between the two and each side keeps its best. The target
+// is judged on CPU time: wall time also counts the waits for a core, which on a shared machine
+// fall on either side at random. Returns whether the target is met.
+bool compareFetchWithShell()
+{
+    Archive& a = archive();
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (exe.isEmpty()) {
+        std::printf("fetch(%d) against the sqlite3 shell: the shell is missing, the target cannot be checked\n", kLimit);
+        return false;
+    }
+    constexpr int kStatements = 200;
+    constexpr int kRounds = 7;
+    const QByteArray head = ".output /dev/null\n";
+    const QByteArray one = fetchSql().toUtf8() + '\n';
+    struct Best {
+        double value = -1;
+        void keep(double v) { value = value < 0 ? v : std::min(value, v); }
+    };
+    Best shellOneWall, shellManyWall, shellCpu, oursWall, oursCpu;
+    for (int round = 0; round < kRounds; ++round) {
+        const ShellSession s1 = shellSession(exe, a.path, head + one);
+        const ShellSession sn = shellSession(exe, a.path, head + one.repeated(kStatements + 1));
+        if (s1.wallMs < 0 || sn.wallMs < 0 || sn.statementCpuMs.size() != kStatements + 1) {
+            std::printf("fetch(%d) against the sqlite3 shell: the shell failed\n", kLimit);
+            return false;
+        }
+        shellOneWall.keep(s1.wallMs);
+        shellManyWall.keep(sn.wallMs);
+        double cpu = 0;
+        for (double ms : sn.statementCpuMs)
+            cpu += ms;
+        shellCpu.keep(cpu / sn.statementCpuMs.size());
+
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = threadCpuMs();
+        qsizetype rows = 0;
+        for (int i = 0; i < kStatements; ++i)
+            rows += a.store->fetch(kLimit).size();
+        oursCpu.keep((threadCpuMs() - cpu0) / kStatements);
+        oursWall.keep(t.nsecsElapsed() / 1e6 / kStatements);
+        if (rows != qsizetype(kStatements) * kLimit) {
+            std::printf("fetch(%d) returned %lld rows in %d calls\n", kLimit, static_cast<long long>(rows), kStatements);
+            return false;
+        }
+    }
+    const double shellWall = (shellManyWall.value - shellOneWall.value) / kStatements;
+    const double cpuRatio = shellCpu.value > 0 ? oursCpu.value / shellCpu.value : 0;
+    const double wallRatio = shellWall > 0 ? oursWall.value / shellWall : 0;
+    const bool met = shellCpu.value > 0 && cpuRatio <= kFetchTarget;
+    std::printf("\nfetch(%d) on %d rows, TZ %s, per statement, best of %d rounds of %d:\n"
+                "                                                     CPU (user+sys)      wall\n"
+                "  CofraStore::fetch                                     %8.3f ms   %8.3f ms\n"
+                "  sqlite3 shell, same statement and file, to /dev/null  %8.3f ms   %8.3f ms\n"
+                "  ratio                                                 %8.2f      %8.2f\n"
+                "  target: CPU ratio at most %.1f: %s\n",
+        kLimit, kRows, qEnvironmentVariableIsSet("TZ") ? "set" : "unset", kRounds, kStatements, oursCpu.value,
+        oursWall.value, shellCpu.value, shellWall, cpuRatio, wallRatio, kFetchTarget, met ? "met" : "MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bcbench::runBenchmarks<QCoreApplication>(argc, argv, [] { archive(); });
+    // As on the usual desktop: no TZ, the zone comes from /etc/localtime.
+    qunsetenv("TZ");
+    tzset();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    archive();
+    benchmark::RunSpecifiedBenchmarks();
+    // Only when the fetch was among the benchmarks run.
+    const bool met = !g_fetchRan || compareFetchWithShell();
+    benchmark::Shutdown();
+    return met ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 #include "diagnostics/DiagnosticsStyle.h"
 
 #include "platform/Symbols.h"
+#include "ui/MonoFont.h"
 #include "ui/Ui.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -123,10 +123,7 @@ QPixmap DiagnosticsStyle::symbol(const QString& name, int px, const QColor& colo
 
 QFont DiagnosticsStyle::mono(qreal size, QFont::Weight weight)
 {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(qRound(size));
-    f.setWeight(weight);
-    return f;
+    return ui::monoFont(size, weight);
 }
 
 } // namespace bc

@@ -50,7 +50,7 @@ public:
     // the pulse, every log update) and drawing one anew each time costs more than the rest.
     static QPixmap symbol(const QString& name, int px, const QColor& color);
 
-    // The system's monospaced font at a size in device-independent pixels.
+    // The monospaced face (digits and colon of one width) at a size in device-independent pixels.
     static QFont mono(qreal size, QFont::Weight weight = QFont::Normal);
 };
 

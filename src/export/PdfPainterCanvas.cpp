@@ -1,6 +1,7 @@
 #include "export/PdfPainterCanvas.h"
 
 #include "export/PdfReportLayout.h"
+#include "ui/MonoFont.h"
 #include "ui/OutsideText.h"
 
 #include <QFontDatabase>
@@ -81,7 +82,7 @@ const QFont& PdfPainterCanvas::fontFor(const PdfFont& spec, bool symbols)
         return *it;
     QFont font;
     if (spec.monospaced) {
-        font.setFamilies(QStringList { QStringLiteral("monospace") } + (symbols ? outlineFallbacks() : QStringList {}));
+        font.setFamilies(QStringList { ui::monoFamily() } + (symbols ? outlineFallbacks() : QStringList {}));
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
     } else {

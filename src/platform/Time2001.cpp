@@ -1,6 +1,7 @@
 #include "platform/Time2001.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -8,19 +9,34 @@ namespace bc::time2001 {
 
 double fromDateTime(const QDateTime& dt)
 {
-    return static_cast<double>(dt.toMSecsSinceEpoch()) / 1000.0 - kUnixOffset;
+    // Milliseconds since 2001 first, in whole numbers: one division then gives the double nearest
+    // to the exact value, which toDateTime() reads back as the same millisecond.
+    return static_cast<double>(dt.toMSecsSinceEpoch() - kUnixOffsetMSecs) / 1000.0;
 }
 
 namespace {
 
+// Times are cut to the millisecond, never rounded up: 23:59:59.9996 is still on its own day, and
+// -0.0004 is a millisecond before 2001, not 2001 itself.
 qint64 toUnixMSecs(double seconds2001)
 {
     if (!std::isfinite(seconds2001))
         seconds2001 = 0;
-    const double ms = std::round((seconds2001 + kUnixOffset) * 1000.0);
     // Clamp to what QDateTime can hold (well beyond any real notification).
-    const double limit = 8.0e15;
-    return static_cast<qint64>(std::clamp(ms, -limit, limit));
+    const double limit = 8.0e12;
+    seconds2001 = std::clamp(seconds2001, -limit, limit);
+    // Whole seconds and their fraction apart, both exact, so no large sum adds an error first.
+    const double whole = std::floor(seconds2001);
+    const double millis = (seconds2001 - whole) * 1000.0;
+    double cut = std::floor(millis);
+    // A time the double cannot tell from the next millisecond is that millisecond: 0.123 is stored
+    // a hair below 123 ms. The double's own spacing at this magnitude decides (0.1 us around now),
+    // with a floor for the products' rounding.
+    const double magnitude = std::fabs(seconds2001);
+    const double spacing = (std::nextafter(magnitude, HUGE_VAL) - magnitude) * 1000.0;
+    if (cut + 1.0 - millis <= std::max(2.0 * spacing, 1e-9))
+        cut += 1.0;
+    return static_cast<qint64>(whole) * 1000 + kUnixOffsetMSecs + static_cast<qint64>(cut);
 }
 
 } // namespace
@@ -28,6 +44,11 @@ qint64 toUnixMSecs(double seconds2001)
 QDateTime toDateTime(double seconds2001)
 {
     return QDateTime::fromMSecsSinceEpoch(toUnixMSecs(seconds2001));
+}
+
+QDateTime toUtcDateTime(double seconds2001)
+{
+    return QDateTime::fromMSecsSinceEpoch(toUnixMSecs(seconds2001), Qt::UTC);
 }
 
 QDateTime toDateTime(double seconds2001, const QTimeZone& zone)

@@ -11,11 +11,15 @@
 namespace bc::time2001 {
 
 inline constexpr double kUnixOffset = 978307200.0;
+inline constexpr qint64 kUnixOffsetMSecs = 978307200000LL;
 
 // Seconds since 2001 of a date and time (millisecond precision).
 double fromDateTime(const QDateTime& dt);
-// The date and time of seconds since 2001, in local time, to the millisecond.
+// The date and time of seconds since 2001, in local time, cut (not rounded) to the millisecond.
 QDateTime toDateTime(double seconds2001);
+// The same moment in UTC: no zone to look up, the fast form for many rows whose every display
+// converts to the zone it shows.
+QDateTime toUtcDateTime(double seconds2001);
 // The same in a given zone. With QTimeZone::systemTimeZone() taken once, this is the fast form
 // for converting many times in a row (local time looks the zone up again on every conversion).
 QDateTime toDateTime(double seconds2001, const QTimeZone& zone);

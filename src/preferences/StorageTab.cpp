@@ -6,6 +6,7 @@
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
 #include "ui/ElidedLabel.h"
+#include "ui/MonoFont.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -71,7 +72,7 @@ StorageTab::StorageTab(PreferencesView& view, QWidget* parent) : PreferencesForm
         row->addLayout(stack, 1);
         QFont mono = ui::body();
         mono.setStyleHint(QFont::Monospace);
-        mono.setFamilies({ QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace") });
+        mono.setFamily(ui::monoFamily());
         m_size = new ui::Label(view.cofraSize(), mono, ui::Tint::secondary);
         m_size->setObjectName(QStringLiteral("databaseSize"));
         row->addWidget(m_size, 0, Qt::AlignVCenter);

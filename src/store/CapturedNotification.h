@@ -9,7 +9,12 @@
 namespace bc {
 
 struct CapturedNotification {
-    QUuid id = QUuid::createUuid(); // new for every value, also for every row read back
+    // A new notification, with an id of its own.
+    CapturedNotification() = default;
+    // One whose id is known already (a row read back keeps its row's): no id is drawn.
+    explicit CapturedNotification(const QUuid& knownId) : id(knownId) {}
+
+    QUuid id = QUuid::createUuid(); // new for every value made with the default constructor
     qint64 dbId = 0;                // archive row id; 0 until stored
     qint64 noteId = 0;              // source record id; Unix seconds for Accessibility captures
     QString appBundleId;

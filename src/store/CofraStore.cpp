@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -102,22 +103,29 @@ ArchiveOpenProblem problemOf(sqlite3* db)
     return { sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)) };
 }
 
+// A stored row keeps one id across reads, so focus and selection follow it when the page is read
+// again: the row id itself in a UUID of our own layout (version 8), made without hashing or
+// drawing random bytes, since a page reads hundreds of rows.
+QUuid rowUuid(qint64 dbId)
+{
+    const quint64 v = static_cast<quint64>(dbId);
+    return QUuid(0x6f3b2c1eu, 0x8d4a, ushort(0x8000 | (v >> 56)), 0xac, uchar(v >> 48), uchar(v >> 40), uchar(v >> 32),
+        uchar(v >> 24), uchar(v >> 16), uchar(v >> 8), uchar(v));
+}
+
 CapturedNotification rowToNotification(const Statement& st)
 {
-    CapturedNotification n;
-    n.dbId = st.int32(0);
-    // A stored row keeps one id across reads, so focus and selection follow it when the page
-    // is read again. Name-based (version 5) over a namespace of our own.
-    if (n.dbId > 0) {
-        static const QUuid rowNamespace(QStringLiteral("{6f3b2c1e-8d4a-5b7e-9c2f-1a0e4d6b8c3f}"));
-        n.id = QUuid::createUuidV5(rowNamespace, QByteArray::number(n.dbId));
-    }
+    const qint64 dbId = st.int64(0);
+    CapturedNotification n = dbId > 0 ? CapturedNotification(rowUuid(dbId)) : CapturedNotification();
+    n.dbId = dbId;
     n.noteId = st.isNull(1) ? 0 : st.int64(1);
     n.appBundleId = st.text(2);
     n.appName = st.text(3);
     n.title = st.text(4);
     n.body = st.text(5);
-    n.timestamp = time2001::toDateTime(st.isNull(6) ? 0.0 : st.real(6));
+    // In UTC: local time would ask the C library for the zone again on every row (a stat() of
+    // /etc/localtime when TZ is unset). Every display converts to the zone it shows.
+    n.timestamp = time2001::toUtcDateTime(st.isNull(6) ? 0.0 : st.real(6));
     n.pinned = st.int64(7) != 0;
     return n;
 }
@@ -415,6 +423,7 @@ QList<CapturedNotification> CofraStore::fetch(int limit, quint64* readNumber)
     if (!st.ok())
         return out;
     st.bindInt(1, limit);
+    out.reserve(std::clamp(limit, 0, 4096));
     while (st.step() == SQLITE_ROW)
         out.append(rowToNotification(st));
     return out;

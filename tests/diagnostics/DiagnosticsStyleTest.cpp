@@ -1,8 +1,11 @@
 // Colours from hexadecimal text, the palette of categories and levels.
 
 #include "diagnostics/DiagnosticsStyle.h"
+#include "ui/MonoFont.h"
 
+#include <QByteArrayView>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 using bc::DiagnosticsStyle;
@@ -49,5 +52,21 @@ TEST(DiagnosticsStyle, CategoriesAndLevels)
     EXPECT_EQ(DiagnosticsStyle::levelColor(Level::success), QColor(0x81, 0xC7, 0x84));
     EXPECT_EQ(DiagnosticsStyle::levelColor(Level::warning), QColor(0xFF, 0xB7, 0x4D));
     EXPECT_EQ(DiagnosticsStyle::levelColor(Level::activity), QColor(0x4F, 0xC3, 0xF7));
-    EXPECT_TRUE(DiagnosticsStyle::mono(11).fixedPitch() || QFontInfo(DiagnosticsStyle::mono(11)).fixedPitch());
+}
+
+// What the monospaced face is for: digits and colon of one width, so times, counts and columns
+// line up, at every size and weight the window uses (whatever the face declares about itself).
+TEST(DiagnosticsStyle, MonoDigitsAndColonShareOneWidth)
+{
+    for (const qreal size : { 8, 9, 10, 11, 12, 13, 14 }) {
+        for (const QFont::Weight weight : { QFont::Normal, QFont::Medium, QFont::DemiBold }) {
+            const QFont font = DiagnosticsStyle::mono(size, weight);
+            const QFontMetricsF fm(font);
+            const qreal zero = fm.horizontalAdvance(u'0');
+            EXPECT_GT(zero, 0);
+            for (const char c : QByteArrayView(bc::ui::kMonoProbe))
+                EXPECT_NEAR(fm.horizontalAdvance(QChar::fromLatin1(c)), zero, 0.01)
+                    << c << " in " << QFontInfo(font).family().toStdString() << " " << size << " " << weight;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 #include <cmath>
+#include <iomanip>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -27,6 +28,65 @@ TEST(Time2001, ConvertsToTheMillisecond)
     // Values no date can hold do not crash the conversion.
     EXPECT_TRUE(t::toDateTime(std::numeric_limits<double>::quiet_NaN()).isValid());
     EXPECT_TRUE(t::toDateTime(1e300).isValid());
+}
+
+namespace {
+
+// Seconds with four decimals, as text and back, like a time stored by another program.
+double decimalSeconds(qint64 tenThousandths)
+{
+    const qint64 a = tenThousandths < 0 ? -tenThousandths : tenThousandths;
+    const QByteArray text = (tenThousandths < 0 ? "-" : "") + QByteArray::number(a / 10000) + '.'
+        + QByteArray::number(a % 10000).rightJustified(4, '0');
+    return text.toDouble();
+}
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+} // namespace
+
+TEST(Time2001, CutsToTheMillisecondNeverRoundsUp)
+{
+    struct Case {
+        double seconds;
+        qint64 msSince2001;
+    };
+    const Case cases[] = {
+        { 0.0004, 0 }, { 0.0009999, 0 }, { 0.001, 1 }, { 0.9996, 999 }, { 59.9999, 59999 },
+        { -0.0004, -1 }, { -0.001, -1 }, { -0.0011, -2 }, { -0.9996, -1000 }, { -12345.678, -12345678 },
+        { 754321987.123, 754321987123 }, { 754321987.1239, 754321987123 }, { 754321987.9996, 754321987999 },
+        { 1.0e9 + 0.999, 1000000000999 }, { 1.0e9 + 0.9999, 1000000000999 },
+    };
+    for (const Case& c : cases) {
+        const qint64 ms = t::toDateTime(c.seconds).toMSecsSinceEpoch() - 978307200000LL;
+        EXPECT_EQ(ms, c.msSince2001) << std::setprecision(17) << c.seconds;
+        EXPECT_EQ(t::toDateTime(c.seconds, QTimeZone::utc()).toMSecsSinceEpoch() - 978307200000LL, c.msSince2001)
+            << std::setprecision(17) << c.seconds;
+    }
+
+    // The last moment of a day stays on that day, in any zone.
+    for (const char* zoneId : { "Europe/Berlin", "Pacific/Kiritimati", "America/Santiago", "UTC" }) {
+        const QTimeZone zone(zoneId);
+        const double end = t::localDayBounds(QDate(2024, 6, 1), zone).second;
+        const QDateTime last = t::toDateTime(end - 0.0004);
+        EXPECT_EQ(t::dayKey(last, zone), QStringLiteral("2024-06-01")) << zoneId;
+        EXPECT_EQ(last.toTimeZone(zone).time(), QTime(23, 59, 59, 999)) << zoneId;
+    }
+    EXPECT_EQ(t::toDateTime(-0.0004).toUTC(), QDateTime(QDate(2000, 12, 31), QTime(23, 59, 59, 999), QTimeZone::utc()));
+
+    // Every time written with four decimals, near 2001 and near now, on both sides of zero: the
+    // milliseconds are the first three decimals (rounded down for negative times), and a time
+    // read back as seconds is the same millisecond again.
+    for (const qint64 base : { 0LL, -1LL, -12346LL, 754321987LL, 1000000000LL, 3000000000LL }) {
+        for (qint64 k = base * 10000 - 12000; k <= base * 10000 + 12000; ++k) {
+            const double seconds = decimalSeconds(k);
+            const QDateTime dt = t::toDateTime(seconds, QTimeZone::utc());
+            const qint64 expected = floorDiv(k, 10);
+            ASSERT_EQ(dt.toMSecsSinceEpoch() - 978307200000LL, expected) << std::setprecision(17) << seconds;
+            ASSERT_EQ(t::toDateTime(t::fromDateTime(dt)).toMSecsSinceEpoch(), dt.toMSecsSinceEpoch())
+                << std::setprecision(17) << seconds;
+        }
+    }
 }
 
 TEST(Time2001, DayKeysAndStrictParsing)

@@ -1,4 +1,9 @@
 #include "StoreTestUtil.h"
+#include "archive/DateFormats.h"
+#include "export/ExportDates.h"
+
+#include <QSet>
+#include <ctime>
 
 #include <algorithm>
 #include <atomic>
@@ -97,6 +102,74 @@ TEST_F(StoreTest, FetchListsPinnedFirstThenNewest)
     EXPECT_EQ(first[0].appName, "a");
     EXPECT_EQ(first[0].timestamp.toMSecsSinceEpoch(), ago(1000 - 70).toMSecsSinceEpoch());
     EXPECT_EQ(s.fetch(0).size(), 0);
+}
+
+// Rows read back are shown exactly as the same moments in local time would be: list times, day
+// groups and export columns, in zones on both sides of UTC and across daylight saving. The times
+// are stored as another program would, to the tenth of a millisecond.
+TEST_F(StoreTest, RowsReadBackShowTheirLocalTimes)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const double times[] = {
+        bc::time2001::fromDateTime(QDateTime(QDate(2024, 3, 31), QTime(0, 59, 59, 999), QTimeZone::utc())) + 0.0006,
+        bc::time2001::fromDateTime(QDateTime(QDate(2024, 10, 27), QTime(0, 30), QTimeZone::utc())),
+        bc::time2001::fromDateTime(QDateTime(QDate(2024, 10, 27), QTime(1, 30), QTimeZone::utc())),
+        bc::time2001::fromDateTime(QDateTime(QDate(2024, 6, 1), QTime(9, 59, 59), QTimeZone::utc())) + 0.9996,
+        bc::time2001::fromDateTime(QDateTime(QDate(2024, 6, 1), QTime(10, 0), QTimeZone::utc())) - 0.0004,
+        -0.0004, 0.0,
+    };
+    for (const char* zone : { "", "Europe/Berlin", "Pacific/Kiritimati", "Pacific/Pago_Pago" }) {
+        if (*zone)
+            qputenv("TZ", zone);
+        tzset();
+        bc::CofraStore& s = open();
+        s.deleteAll();
+        Raw raw(path);
+        for (double t : times) {
+            const std::string text = QByteArray::number(t, 'f', 4).toStdString();
+            raw.exec(("INSERT INTO notifications (title, timestamp) VALUES ('" + text + "', " + text + ")").c_str());
+        }
+        const auto rows = s.fetch(100);
+        ASSERT_EQ(rows.size(), qsizetype(std::size(times))) << zone;
+        bc::ExportDates fetched;
+        bc::ExportDates local;
+        for (const auto& row : rows) {
+            const QDateTime expected = bc::time2001::toDateTime(row.title.toDouble());
+            const QString what = QString::fromLatin1(zone) + u' ' + row.title;
+            EXPECT_EQ(row.timestamp, expected) << what.toStdString();
+            EXPECT_EQ(row.timestamp.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch()) << what.toStdString();
+            EXPECT_EQ(bc::DateFormats::dateTime(row.timestamp), bc::DateFormats::dateTime(expected)) << what.toStdString();
+            EXPECT_EQ(bc::DateFormats::time(row.timestamp), bc::DateFormats::time(expected)) << what.toStdString();
+            EXPECT_EQ(bc::DateFormats::dayKey(row.timestamp), bc::DateFormats::dayKey(expected)) << what.toStdString();
+            EXPECT_EQ(fetched.dayKey(row.timestamp), local.dayKey(expected)) << what.toStdString();
+            EXPECT_EQ(fetched.timeOfDay(row.timestamp), local.timeOfDay(expected)) << what.toStdString();
+        }
+    }
+    if (hadTz)
+        qputenv("TZ", savedTz);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+// Every row keeps its own id across reads, also rows whose ids differ above 32 bits.
+TEST_F(StoreTest, RowIdsAreStableAndDistinct)
+{
+    bc::CofraStore& s = open();
+    Raw raw(path);
+    raw.exec("INSERT INTO notifications (id, title, timestamp) VALUES (1, 'a', 1), (2, 'b', 2), "
+             "(4294967297, 'c', 3), (1099511627777, 'd', 4), (9223372036854775807, 'e', 5)");
+    const auto first = s.fetch(10);
+    const auto again = s.fetch(10);
+    ASSERT_EQ(first.size(), 5);
+    QSet<QUuid> ids;
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].id, again[i].id) << first[i].dbId;
+        EXPECT_FALSE(first[i].id.isNull()) << first[i].dbId;
+        ids.insert(first[i].id);
+    }
+    EXPECT_EQ(ids.size(), 5);
 }
 
 TEST_F(StoreTest, NullColumnsReadAsEmpty)
