@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "app/FullDiskAccessView.h"
-#include "app/LaunchAgentManager.h"
 #include "app/LaunchAtLoginPromptView.h"
 #include "app/MenuBarController.h"
 #include "app/OnboardingView.h"
@@ -11,6 +10,7 @@
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
+#include "platform/LaunchAgentManager.h"
 #include "platform/Paths.h"
 #include "platform/Updater.h"
 #include "platform/UserDefaults.h"

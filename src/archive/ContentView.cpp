@@ -9,10 +9,8 @@
 #include "archive/InlineBannerView.h"
 #include "archive/NotificationPreviewSheet.h"
 #include "archive/NotificationRowDelegate.h"
-#include "archive/PlainButton.h"
 #include "archive/SearchField.h"
 #include "archive/SelectionBar.h"
-#include "archive/ViewStyle.h"
 #include "capture/NotificationListener.h"
 #include "export/ExportOptionsSheet.h"
 #include "platform/Clock.h"
@@ -20,6 +18,8 @@
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
 #include "ui/OutsideText.h"
+#include "ui/PlainButton.h"
+#include "ui/ViewStyle.h"
 
 #include <QComboBox>
 #include <QEvent>

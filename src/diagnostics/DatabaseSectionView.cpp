@@ -1,7 +1,5 @@
 #include "diagnostics/DatabaseSectionView.h"
 
-#include "archive/PlainButton.h"
-#include "archive/ViewStyle.h"
 #include "diagnostics/DBStatCell.h"
 #include "diagnostics/DiagDivider.h"
 #include "diagnostics/DiagActionButton.h"
@@ -14,7 +12,9 @@
 #include "platform/SavePanel.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
+#include "ui/PlainButton.h"
 #include "ui/Ui.h"
+#include "ui/ViewStyle.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "preferences/GeneralTab.h"
 
 #include "app/AppDelegate.h"
-#include "app/LaunchAgentManager.h"
 #include "platform/L10n.h"
+#include "platform/LaunchAgentManager.h"
 #include "preferences/NoteLabel.h"
 #include "preferences/PreferencesView.h"
 #include "store/PreferencesStore.h"

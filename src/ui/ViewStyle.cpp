@@ -1,4 +1,4 @@
-#include "archive/ViewStyle.h"
+#include "ui/ViewStyle.h"
 
 #include "platform/Symbols.h"
 
