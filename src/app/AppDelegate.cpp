@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "app/FullDiskAccessView.h"
-#include "app/LaunchAgentManager.h"
 #include "app/LaunchAtLoginPromptView.h"
 #include "app/MenuBarController.h"
 #include "app/OnboardingView.h"
@@ -11,6 +10,7 @@
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
+#include "platform/LaunchAgentManager.h"
 #include "platform/Paths.h"
 #include "platform/Updater.h"
 #include "platform/UserDefaults.h"
@@ -19,6 +19,7 @@
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
+#include "ui/ShellRequests.h"
 #include "ui/Ui.h"
 
 #include <QApplication>
@@ -70,6 +71,15 @@ AppDelegate::AppDelegate(Options options)
     m_updater = options.updater ? std::move(options.updater) : std::make_unique<DesktopUpdater>();
     m_updater->start();
     currentDelegate() = this;
+    // The windows' requests go to the program's delegate, the one current() names.
+    connect(&ShellRequests::shared(), &ShellRequests::privacyNoticeRequested, this, [this] {
+        if (current() == this)
+            showPrivacyNotice();
+    });
+    connect(&ShellRequests::shared(), &ShellRequests::welcomeGuideRequested, this, [this] {
+        if (current() == this)
+            showOnboarding(false, 0);
+    });
 }
 
 AppDelegate::~AppDelegate()

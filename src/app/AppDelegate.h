@@ -4,8 +4,8 @@
 // accepted, applies retention, starts capture, runs the permission flow, and owns the windows of
 // the first run, the permission prompts, the preferences and the privacy notice.
 //
-// Other parts of the program reach it through AppDelegate::current() and do nothing when there is
-// none.
+// The shell's own parts reach it through AppDelegate::current() and do nothing when there is none;
+// the windows ask for what they need through ShellRequests.
 
 #include "app/FileProblems.h"
 

@@ -1,11 +1,11 @@
 #include "app/MenuBarController.h"
 
 #include "app/AppDelegate.h"
-#include "app/LaunchAgentManager.h"
 #include "capture/NotificationListener.h"
 #include "diagnostics/DiagnosticsWindow.h"
 #include "help/HelpWindow.h"
 #include "platform/L10n.h"
+#include "platform/LaunchAgentManager.h"
 #include "platform/Paths.h"
 #include "platform/Symbols.h"
 #include "platform/Updater.h"

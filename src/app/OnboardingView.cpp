@@ -1,6 +1,5 @@
 #include "app/OnboardingView.h"
 
-#include "app/AgreementView.h"
 #include "app/AppDelegate.h"
 #include "app/OnboardingPages.h"
 #include "platform/Accessibility.h"
@@ -8,6 +7,7 @@
 #include "platform/L10n.h"
 #include "platform/SystemSettings.h"
 #include "store/PreferencesStore.h"
+#include "ui/AgreementView.h"
 #include "ui/Ui.h"
 
 #include <QCheckBox>

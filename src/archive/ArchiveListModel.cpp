@@ -1,8 +1,8 @@
 #include "archive/ArchiveListModel.h"
 
-#include "archive/DateFormats.h"
 #include "capture/NotificationListener.h"
 #include "platform/L10n.h"
+#include "ui/DateFormats.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "archive/ArchiveListView.h"
 
-#include "archive/AppIconResolver.h"
 #include "archive/ArchiveListAdapter.h"
 #include "archive/NotificationRowDelegate.h"
+#include "ui/AppIconResolver.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>

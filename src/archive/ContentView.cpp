@@ -9,17 +9,17 @@
 #include "archive/InlineBannerView.h"
 #include "archive/NotificationPreviewSheet.h"
 #include "archive/NotificationRowDelegate.h"
-#include "archive/PlainButton.h"
 #include "archive/SearchField.h"
 #include "archive/SelectionBar.h"
-#include "archive/ViewStyle.h"
 #include "capture/NotificationListener.h"
-#include "export/ExportOptionsSheet.h"
+#include "export/ExportEntry.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
 #include "ui/OutsideText.h"
+#include "ui/PlainButton.h"
+#include "ui/ViewStyle.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -114,7 +114,7 @@ ContentView::~ContentView()
 {
     // Sheets and dialogs are children; close them while the model still exists.
     delete m_preview.data();
-    delete m_exportSheet.data();
+    m_exportSheet.destroy();
     delete m_confirm.data();
     delete m_selectionBar;
     m_selectionBar = nullptr;
@@ -630,14 +630,9 @@ void ContentView::syncExportSheet()
     if (m_model->showExportSheet()) {
         if (m_exportSheet)
             return;
-        auto* sheet = new ExportOptionsSheet(m_model->page(), [this] { m_model->setShowExportSheet(false); }, this);
-        m_exportSheet = sheet;
-        sheet->open();
+        m_exportSheet = openExportSheet(m_model->page(), [this] { m_model->setShowExportSheet(false); }, this);
     } else if (m_exportSheet) {
-        ExportOptionsSheet* sheet = m_exportSheet;
-        m_exportSheet = nullptr;
-        sheet->hide();
-        sheet->deleteLater();
+        m_exportSheet.close();
     }
 }
 

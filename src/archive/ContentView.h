@@ -7,7 +7,7 @@
 
 #include "archive/ArchiveListModel.h"
 #include "archive/NotificationPreviewSheet.h"
-#include "export/ExportOptionsSheet.h"
+#include "export/ExportEntry.h"
 #include "store/CapturedNotification.h"
 
 #include <QMessageBox>
@@ -75,7 +75,7 @@ public:
     QWidget* toolbarRow() const { return m_toolbarRow; }
     QWidget* searchRow() const { return m_searchRow; }
     NotificationPreviewSheet* previewSheet() const { return m_preview; }
-    ExportOptionsSheet* exportSheet() const { return m_exportSheet; }
+    ExportOptionsSheet* exportSheet() const { return m_exportSheet.sheet(); }
     QMessageBox* confirmation() const { return m_confirm; }
     ArchiveKeyFilter* keyFilter() const { return m_keys; }
 
@@ -142,7 +142,7 @@ private:
     ArchiveListAdapter* m_adapter = nullptr;
 
     QPointer<NotificationPreviewSheet> m_preview;
-    QPointer<ExportOptionsSheet> m_exportSheet;
+    ExportSheetHandle m_exportSheet;
     QPointer<QMessageBox> m_confirm;
     bool m_updatingPickers = false;
     // The next rebuild shows a new list: its top, not the old reading position.

@@ -1,7 +1,7 @@
 #include "archive/DateRangePreset.h"
 
 #include "platform/L10n.h"
-#include "archive/DateFormats.h"
+#include "ui/DateFormats.h"
 
 #include <QLocale>
 

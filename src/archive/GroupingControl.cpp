@@ -1,7 +1,7 @@
 #include "archive/GroupingControl.h"
 
-#include "archive/ViewStyle.h"
 #include "platform/L10n.h"
+#include "ui/ViewStyle.h"
 
 namespace bc {
 

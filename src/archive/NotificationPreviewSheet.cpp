@@ -1,12 +1,12 @@
 #include "archive/NotificationPreviewSheet.h"
 
-#include "archive/ArchiveIcons.h"
-#include "archive/AppIconResolver.h"
-#include "archive/DateFormats.h"
-#include "archive/ViewStyle.h"
 #include "platform/L10n.h"
 #include "platform/Workspace.h"
+#include "ui/AppIconResolver.h"
+#include "ui/ArchiveIcons.h"
+#include "ui/DateFormats.h"
 #include "ui/OutsideText.h"
+#include "ui/ViewStyle.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,11 +1,11 @@
 #include "archive/NotificationRowDelegate.h"
 
-#include "archive/DateFormats.h"
-#include "archive/ArchiveIcons.h"
 #include "archive/ArchiveListAdapter.h"
-#include "archive/ViewStyle.h"
 #include "platform/L10n.h"
+#include "ui/ArchiveIcons.h"
+#include "ui/DateFormats.h"
 #include "ui/OutsideText.h"
+#include "ui/ViewStyle.h"
 
 #include <QLocale>
 #include <QPainter>

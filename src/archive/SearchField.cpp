@@ -1,8 +1,8 @@
 #include "archive/SearchField.h"
 
-#include "archive/PlainButton.h"
-#include "archive/ViewStyle.h"
 #include "platform/L10n.h"
+#include "ui/PlainButton.h"
+#include "ui/ViewStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

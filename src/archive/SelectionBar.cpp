@@ -2,10 +2,10 @@
 
 #include "archive/ArchiveListModel.h"
 #include "archive/DateSelectionPopover.h"
-#include "archive/PlainButton.h"
-#include "archive/ViewStyle.h"
 #include "platform/L10n.h"
 #include "ui/OutsideText.h"
+#include "ui/PlainButton.h"
+#include "ui/ViewStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

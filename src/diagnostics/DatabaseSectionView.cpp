@@ -1,20 +1,20 @@
 #include "diagnostics/DatabaseSectionView.h"
 
-#include "archive/PlainButton.h"
-#include "archive/ViewStyle.h"
 #include "diagnostics/DBStatCell.h"
 #include "diagnostics/DiagDivider.h"
 #include "diagnostics/DiagActionButton.h"
 #include "diagnostics/DiagnosticsReport.h"
 #include "diagnostics/DiagnosticsStyle.h"
-#include "export/ExportOptionsSheet.h"
+#include "export/ExportEntry.h"
 #include "platform/BackgroundPool.h"
 #include "platform/L10n.h"
 #include "platform/PrivateFile.h"
 #include "platform/SavePanel.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
+#include "ui/PlainButton.h"
 #include "ui/Ui.h"
+#include "ui/ViewStyle.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -372,21 +372,15 @@ void DatabaseSectionView::showDataExport()
         return;
     setFlag(Flag::exportSheet, true);
     // The first 500 notifications in the archive's order: pinned first, then newest first.
-    auto* sheet = new ExportOptionsSheet(m_archive.fetch(exportLimit), [this] { closeDataExport(); }, this);
-    m_exportSheet = sheet;
-    sheet->open();
+    m_exportSheet = openExportSheet(m_archive.fetch(exportLimit), [this] { closeDataExport(); }, this);
 }
 
-ExportOptionsSheet* DatabaseSectionView::dataExportSheet() const { return m_exportSheet; }
+ExportOptionsSheet* DatabaseSectionView::dataExportSheet() const { return m_exportSheet.sheet(); }
 
 void DatabaseSectionView::closeDataExport()
 {
     setFlag(Flag::exportSheet, false);
-    if (ExportOptionsSheet* sheet = m_exportSheet) {
-        m_exportSheet = nullptr;
-        sheet->hide();
-        sheet->deleteLater();
-    }
+    m_exportSheet.close();
 }
 
 } // namespace bc

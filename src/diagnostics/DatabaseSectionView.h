@@ -4,6 +4,8 @@
 // outcome to the diagnostics log. Database work and the report file run off the main thread;
 // each action runs once at a time and shows a spinner while it runs.
 
+#include "export/ExportEntry.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
@@ -86,7 +88,7 @@ private:
     QList<DBStatCell*> m_cells;
     QList<DiagActionButton*> m_buttons;
     PlainButton* m_refresh = nullptr;
-    QPointer<ExportOptionsSheet> m_exportSheet;
+    ExportSheetHandle m_exportSheet;
     QCheckBox* m_includeContent = nullptr;
     bool m_isCheckingIntegrity = false;
     bool m_isCreatingBackup = false;

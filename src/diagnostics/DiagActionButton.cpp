@@ -1,7 +1,7 @@
 #include "diagnostics/DiagActionButton.h"
 
 #include "diagnostics/DiagnosticsStyle.h"
-#include "export/ProgressSpinner.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Ui.h"
 
 #include <QPainter>

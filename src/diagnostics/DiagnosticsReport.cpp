@@ -1,9 +1,9 @@
 #include "diagnostics/DiagnosticsReport.h"
 
-#include "app/LaunchAgentManager.h"
-#include "archive/DateFormats.h"
 #include "platform/Accessibility.h"
+#include "platform/LaunchAgentManager.h"
 #include "platform/Paths.h"
+#include "ui/DateFormats.h"
 
 #include <QDir>
 #include <QFileInfo>

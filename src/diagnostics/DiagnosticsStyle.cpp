@@ -10,33 +10,6 @@
 
 namespace bc {
 
-QColor DiagnosticsStyle::color(QStringView hex)
-{
-    qsizetype begin = 0;
-    qsizetype end = hex.size();
-    while (begin < end && !hex.at(begin).isLetterOrNumber())
-        ++begin;
-    while (end > begin && !hex.at(end - 1).isLetterOrNumber())
-        --end;
-    // Reads hexadecimal digits from the start and stops at the first other character, as a
-    // scanner does; a number too large for 64 bits stays at the largest one.
-    quint64 value = 0;
-    for (qsizetype i = begin; i < end; ++i) {
-        const char16_t c = hex.at(i).unicode();
-        int digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
-            break;
-        value = value > (~quint64(0) >> 4) ? ~quint64(0) : (value << 4) | quint64(digit);
-    }
-    return QColor::fromRgb(int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff));
-}
-
 QColor DiagnosticsStyle::color(const char* hex, qreal opacity) { return withOpacity(color(hex), opacity); }
 
 QColor DiagnosticsStyle::categoryColor(DiagnosticEntry::Category category)
@@ -84,12 +57,6 @@ QColor DiagnosticsStyle::levelColor(DiagnosticEntry::Level level)
         return color(lightBlue);
     }
     return ui::color(ui::Tint::secondary);
-}
-
-QColor DiagnosticsStyle::withOpacity(QColor c, qreal opacity)
-{
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
 }
 
 void DiagnosticsStyle::paintCard(QPainter& p, const QRectF& rect, const QColor& color, qreal fillOpacity,

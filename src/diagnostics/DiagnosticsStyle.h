@@ -4,6 +4,7 @@
 // the glyph and colour of each log level, and the monospaced fonts.
 
 #include "store/DiagnosticEntry.h"
+#include "ui/Style.h"
 
 #include <QColor>
 #include <QFont>
@@ -18,17 +19,15 @@ namespace bc {
 
 class DiagnosticsStyle {
 public:
-    // The palette's texts.
-    static constexpr const char* lightBlue = "4FC3F7";
-    static constexpr const char* lightGreen = "81C784";
-    static constexpr const char* orange = "FFB74D";
-    static constexpr const char* lightPurple = "CE93D8";
-    static constexpr const char* blueGrey = "90A4AE";
+    // The palette's texts (the status palette of ui/Style.h).
+    static constexpr const char* lightBlue = ui::palette::lightBlue;
+    static constexpr const char* lightGreen = ui::palette::lightGreen;
+    static constexpr const char* orange = ui::palette::orange;
+    static constexpr const char* lightPurple = ui::palette::lightPurple;
+    static constexpr const char* blueGrey = ui::palette::blueGrey;
 
-    // An opaque sRGB colour from hexadecimal text: characters that are neither letters nor digits
-    // are dropped from both ends ("#4FC3F7"), the rest is read as a hexadecimal number as far as
-    // it goes (nothing readable gives 0, black), and its low 24 bits are red, green and blue.
-    static QColor color(QStringView hex);
+    // A colour from hexadecimal text (ui::hexColor).
+    static QColor color(QStringView hex) { return ui::hexColor(hex); }
     static QColor color(const char* hex) { return color(QString::fromLatin1(hex)); }
     // The same at an opacity.
     static QColor color(const char* hex, qreal opacity);
@@ -44,7 +43,7 @@ public:
     static void paintCard(QPainter& p, const QRectF& rect, const QColor& color, qreal fillOpacity, qreal strokeOpacity,
         qreal radius);
     // The colour at an opacity (multiplied with its own).
-    static QColor withOpacity(QColor c, qreal opacity);
+    static QColor withOpacity(QColor c, qreal opacity) { return ui::withOpacity(c, opacity); }
 
     // Symbols::pixmap() kept for reuse: the window repaints its symbols often (the countdown,
     // the pulse, every log update) and drawing one anew each time costs more than the rest.

@@ -1,7 +1,5 @@
 #include "diagnostics/DiagnosticsView.h"
 
-#include "archive/PlainButton.h"
-#include "archive/ViewStyle.h"
 #include "diagnostics/DatabaseSectionView.h"
 #include "diagnostics/DiagDivider.h"
 #include "diagnostics/DiagnosticsLogModel.h"
@@ -12,7 +10,9 @@
 #include "diagnostics/StatusCard.h"
 #include "platform/L10n.h"
 #include "store/DiagnosticsStore.h"
+#include "ui/PlainButton.h"
 #include "ui/Ui.h"
+#include "ui/ViewStyle.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -3,12 +3,12 @@
 #include "export/ExportManager.h"
 #include "export/ExportPrivacy.h"
 #include "export/FormatCard.h"
-#include "export/ProgressSpinner.h"
 #include "platform/Alerts.h"
 #include "platform/L10n.h"
 #include "platform/Symbols.h"
 #include "platform/Workspace.h"
 #include "store/PreferencesStore.h"
+#include "ui/ProgressSpinner.h"
 #include "ui/Ui.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "help/AboutSection.h"
 
-#include "app/AgreementView.h"
 #include "help/HelpText.h"
 #include "platform/L10n.h"
+#include "ui/AgreementView.h"
 
 #include <QHBoxLayout>
 #include <QTextEdit>

@@ -1,7 +1,7 @@
 #include "help/PrivacySection.h"
 
 #include "help/HelpText.h"
-#include "preferences/PrivacyNoticeView.h"
+#include "ui/ShellRequests.h"
 
 #include <QVBoxLayout>
 
@@ -23,7 +23,7 @@ PrivacySection::PrivacySection(QWidget* parent) : HelpPage(20, parent)
     lines->addWidget(new HelpText(localized("help.privacy.p.notice"), ui::body(), ui::Tint::secondary));
     m_reviewNotice = new ui::Button(localized("help.privacy.btn.reviewNotice"), ui::Button::Kind::bordered);
     m_reviewNotice->setObjectName(QStringLiteral("reviewPrivacyNotice"));
-    connect(m_reviewNotice, &QAbstractButton::clicked, this, [] { reviewPrivacyNotice(); });
+    connect(m_reviewNotice, &QAbstractButton::clicked, this, [] { ShellRequests::shared().showPrivacyNotice(); });
     lines->addSpacing(2);
     lines->addWidget(m_reviewNotice, 0, Qt::AlignLeft);
     row->addLayout(lines, 1);

@@ -1,7 +1,7 @@
 #include "preferences/AppExclusionRow.h"
 
-#include "archive/ArchiveIcons.h"
 #include "preferences/ExcludedAppsModel.h"
+#include "ui/ArchiveIcons.h"
 #include "ui/OutsideText.h"
 #include "ui/Switch.h"
 #include "ui/Ui.h"

@@ -1,11 +1,11 @@
 #include "preferences/ExcludedAppsView.h"
 
-#include "archive/AppIconResolver.h"
 #include "platform/Alerts.h"
 #include "platform/L10n.h"
 #include "preferences/AppExclusionRow.h"
 #include "preferences/ExcludedAppsModel.h"
 #include "store/PreferencesStore.h"
+#include "ui/AppIconResolver.h"
 #include "ui/OutsideText.h"
 #include "ui/Ui.h"
 

@@ -1,8 +1,8 @@
 #include "preferences/GeneralTab.h"
 
-#include "app/AppDelegate.h"
-#include "app/LaunchAgentManager.h"
+#include "platform/Appearance.h"
 #include "platform/L10n.h"
+#include "platform/LaunchAgentManager.h"
 #include "preferences/NoteLabel.h"
 #include "preferences/PreferencesView.h"
 #include "store/PreferencesStore.h"
@@ -42,7 +42,7 @@ GeneralTab::GeneralTab(PreferencesView& view, QWidget* parent)
         // The change is applied one turn of the event loop later, to every window at once.
         connect(&prefs, &PreferencesStore::appearanceModeChanged, this, [this](const QString& mode) {
             showAppearance(mode);
-            QTimer::singleShot(0, this, [mode] { AppDelegate::applyAppearance(mode); });
+            QTimer::singleShot(0, this, [mode] { Appearance::apply(mode); });
         });
         showAppearance(prefs.appearanceMode());
     }

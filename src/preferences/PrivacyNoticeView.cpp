@@ -1,8 +1,8 @@
 #include "preferences/PrivacyNoticeView.h"
 
-#include "app/AppDelegate.h"
-#include "app/OnboardingPages.h"
 #include "platform/L10n.h"
+#include "ui/PageParts.h"
+#include "ui/ShellRequests.h"
 #include "ui/Ui.h"
 
 #include <QHBoxLayout>
@@ -92,10 +92,6 @@ PrivacyNoticeView::PrivacyNoticeView(bool isModal, std::function<void()> onConti
     setBackgroundRole(QPalette::Window);
 }
 
-void reviewPrivacyNotice()
-{
-    if (AppDelegate* delegate = AppDelegate::current())
-        delegate->showPrivacyNotice();
-}
+void reviewPrivacyNotice() { ShellRequests::shared().showPrivacyNotice(); }
 
 } // namespace bc

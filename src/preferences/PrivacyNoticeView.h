@@ -30,7 +30,7 @@ private:
 };
 
 // The action of every "privacy notice" button (preferences, help): asks the running program's
-// delegate to open the notice; does nothing when there is none.
+// shell to open the notice (ShellRequests); does nothing when there is none.
 void reviewPrivacyNotice();
 
 } // namespace bc

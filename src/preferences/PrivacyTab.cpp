@@ -1,11 +1,11 @@
 #include "preferences/PrivacyTab.h"
 
-#include "app/AppDelegate.h"
 #include "platform/L10n.h"
 #include "preferences/NoteLabel.h"
 #include "preferences/PreferencesView.h"
 #include "preferences/PrivacyNoticeView.h"
 #include "store/PreferencesStore.h"
+#include "ui/ShellRequests.h"
 #include "ui/Switch.h"
 #include "ui/Ui.h"
 
@@ -74,10 +74,7 @@ PrivacyTab::PrivacyTab(PreferencesView& view, QWidget* parent) : PreferencesForm
     m_welcome = new ui::Button(t("prefs.privacy.welcomeGuide.btn"), ui::Button::Kind::bordered);
     m_welcome->setObjectName(QStringLiteral("welcomeGuide"));
     addTitledRow(t("prefs.privacy.welcomeGuide"), t("prefs.privacy.welcomeGuide.caption"), m_welcome);
-    connect(m_welcome, &QAbstractButton::clicked, this, [] {
-        if (AppDelegate* delegate = AppDelegate::current())
-            delegate->showOnboarding(false, 0);
-    });
+    connect(m_welcome, &QAbstractButton::clicked, this, [] { ShellRequests::shared().showWelcomeGuide(); });
 }
 
 void PrivacyTab::showPrivacyMode(bool on)

@@ -1,7 +1,8 @@
 #pragma once
-// Building blocks shared by the windows: fonts named like the system text styles, colours named
-// like the system palette (resolved when painted, so they follow the appearance), plain-text
-// labels, symbol images, rounded boxes, dividers and buttons.
+// Building blocks shared by the windows: plain-text labels, symbol images, rounded boxes, dividers
+// and buttons, in the colours and fonts of ui/Style.h.
+
+#include "ui/Style.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -14,27 +15,6 @@
 class QScrollArea;
 
 namespace bc::ui {
-
-enum class Tint { primary, secondary, accent, green, orange, red, blue, purple, white, black, yellow, cyan, indigo, teal, gray };
-
-// The colour of a tint in the application's current palette, at an opacity.
-QColor color(Tint tint, qreal opacity = 1.0);
-// The colour with its alpha multiplied by the opacity.
-QColor withOpacity(QColor c, qreal opacity);
-QColor windowBackground();
-QColor controlBackground();
-QColor textBackground();
-// The colour of separator lines (dividers, table rules and outlines).
-QColor separator();
-
-// The system font at a size in device-independent pixels.
-QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
-QFont title2();      // 17, regular
-QFont title3();      // 15, regular
-QFont headline();    // 13, semibold
-QFont body();        // 13, regular
-QFont subheadline(); // 11, regular
-QFont caption();     // 10, regular
 
 // A label that always shows its text as plain text, in a tint that follows the appearance.
 class Label : public QLabel {

@@ -1,8 +1,8 @@
 #pragma once
 // Fakes and helpers for the shell's tests.
 
-#include "app/LaunchAgentManager.h"
 #include "platform/Accessibility.h"
+#include "platform/LaunchAgentManager.h"
 #include "platform/LoginItemService.h"
 #include "platform/Paths.h"
 #include "platform/SystemSettings.h"

@@ -1,7 +1,7 @@
 // Launch at login: the printed lines, the legacy file, and the autostart entry on disk.
 
 #include "AppFakes.h"
-#include "app/LaunchAgentManager.h"
+#include "platform/LaunchAgentManager.h"
 #include "platform/LoginItemService.h"
 #include "support/Sandbox.h"
 #include "support/TestUtil.h"

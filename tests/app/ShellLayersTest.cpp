@@ -1,7 +1,6 @@
 // Shared layers that start with the shell: single instance, symbols, texts, the prompt's keys.
 
 #include "AppFakes.h"
-#include "app/AgreementText.h"
 #include "app/LaunchAtLoginPromptView.h"
 #include "platform/Appearance.h"
 #include "platform/L10n.h"
@@ -9,6 +8,7 @@
 #include "platform/Symbols.h"
 #include "platform/Updater.h"
 #include "support/TestUtil.h"
+#include "ui/AgreementText.h"
 #include "ui/Ui.h"
 
 #include <QDirIterator>

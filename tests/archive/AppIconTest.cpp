@@ -1,7 +1,7 @@
 #include "support/TestUtil.h"
-#include "archive/AppIconResolver.h"
-#include "archive/AppIconView.h"
 #include "platform/FakeWorkspace.h"
+#include "ui/AppIconResolver.h"
+#include "ui/AppIconView.h"
 
 #include <QPixmap>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "archive/DateFormats.h"
+#include "ui/DateFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "archive/InlineBannerView.h"
 #include "archive/NotificationPreviewSheet.h"
 #include "archive/NotificationRowDelegate.h"
-#include "archive/PlainButton.h"
 #include "archive/SearchField.h"
 #include "archive/SelectionBar.h"
-#include "archive/ViewStyle.h"
 #include "export/ExportOptionsSheet.h"
 #include "ui/OutsideText.h"
+#include "ui/PlainButton.h"
+#include "ui/ViewStyle.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "archive/GroupingControl.h"
 #include "archive/NotificationRowDelegate.h"
 #include "archive/SearchField.h"
-#include "archive/PlainButton.h"
 #include "archive/SelectionBar.h"
+#include "ui/PlainButton.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -5,10 +5,10 @@
 
 #include "archive/DateRangePreset.h"
 #include "archive/DateSelectionPopover.h"
-#include "archive/PlainButton.h"
 #include "archive/SelectionBar.h"
-#include "archive/ViewStyle.h"
 #include "ui/OutsideText.h"
+#include "ui/PlainButton.h"
+#include "ui/ViewStyle.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -3,7 +3,6 @@
 
 #include "DiagnosticsFixture.h"
 
-#include "archive/PlainButton.h"
 #include "diagnostics/DatabaseSectionView.h"
 #include "diagnostics/DBStatCell.h"
 #include "diagnostics/DiagActionButton.h"
@@ -14,6 +13,7 @@
 #include "platform/SavePanel.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
+#include "ui/PlainButton.h"
 
 #include <QCheckBox>
 #include <QClipboard>

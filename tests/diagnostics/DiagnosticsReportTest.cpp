@@ -3,9 +3,9 @@
 
 #include "DiagnosticsFixture.h"
 
-#include "app/LaunchAgentManager.h"
 #include "diagnostics/DiagnosticsReport.h"
 #include "platform/FakeAccessibility.h"
+#include "platform/LaunchAgentManager.h"
 #include "platform/LoginItemService.h"
 #include "platform/Paths.h"
 

@@ -13,12 +13,12 @@
 #include "diagnostics/LogRow.h"
 #include "diagnostics/PollCard.h"
 #include "diagnostics/StatusCard.h"
-#include "archive/PlainButton.h"
 #include "diagnostics/DiagnosticsStyle.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "store/CofraStore.h"
+#include "ui/PlainButton.h"
 
 #include <QClipboard>
 #include <QLabel>

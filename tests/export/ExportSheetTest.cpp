@@ -9,7 +9,6 @@
 
 #include "archive/ArchiveListModel.h"
 #include "archive/ContentView.h"
-#include "archive/PlainButton.h"
 #include "capture/NotificationListener.h"
 #include "export/ExportManager.h"
 #include "export/ExportOptionsSheet.h"
@@ -22,6 +21,7 @@
 #include "platform/SavePanel.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
+#include "ui/PlainButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>

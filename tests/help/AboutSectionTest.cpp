@@ -3,11 +3,11 @@
 
 #include "HelpTestUtil.h"
 
-#include "app/AgreementText.h"
 #include "app/OnboardingView.h"
 #include "help/AboutSection.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
+#include "ui/AgreementText.h"
 #include "ui/Ui.h"
 
 #include <QApplication>

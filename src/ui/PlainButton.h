@@ -1,6 +1,6 @@
 #pragma once
-// A borderless button of the archive window: a symbol and/or a text in one colour, a soft
-// highlight under the pointer, re-tinted when the palette changes (light and dark).
+// A borderless button (archive and diagnostics windows): a symbol and/or a text in one colour,
+// a soft highlight under the pointer, re-tinted when the palette changes (light and dark).
 
 #include <QToolButton>
 #include <functional>

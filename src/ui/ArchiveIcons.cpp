@@ -1,7 +1,7 @@
-#include "archive/ArchiveIcons.h"
+#include "ui/ArchiveIcons.h"
 
-#include "archive/AppIconResolver.h"
-#include "archive/AppIconView.h"
+#include "ui/AppIconResolver.h"
+#include "ui/AppIconView.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "archive/AppIconResolver.h"
+#include "ui/AppIconResolver.h"
 
 #include "platform/Shared.h"
 #include "platform/Workspace.h"

@@ -1,4 +1,4 @@
-#include "app/LaunchAgentManager.h"
+#include "platform/LaunchAgentManager.h"
 
 #include "platform/LoginItemService.h"
 #include "platform/Paths.h"

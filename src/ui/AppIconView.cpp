@@ -1,6 +1,6 @@
-#include "archive/AppIconView.h"
+#include "ui/AppIconView.h"
 
-#include "archive/AppIconResolver.h"
+#include "ui/AppIconResolver.h"
 #include "ui/OutsideText.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/AgreementText.h"
+#include "ui/AgreementText.h"
 
 #include <QFile>
 

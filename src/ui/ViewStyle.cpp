@@ -1,6 +1,7 @@
-#include "archive/ViewStyle.h"
+#include "ui/ViewStyle.h"
 
 #include "platform/Symbols.h"
+#include "ui/Style.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -60,11 +61,7 @@ QColor ViewStyle::windowBackground(const QPalette& pal) { return pal.color(QPale
 QColor ViewStyle::destructive(const QPalette& pal) { return isDark(pal) ? QColor(255, 105, 97) : QColor(215, 48, 39); }
 QColor ViewStyle::orange() { return QColor(255, 149, 0); }
 
-QColor ViewStyle::withAlpha(QColor c, qreal opacity)
-{
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
-}
+QColor ViewStyle::withAlpha(QColor c, qreal opacity) { return ui::withOpacity(c, opacity); }
 
 bool ViewStyle::isDark(const QPalette& pal) { return pal.color(QPalette::Window).lightness() < 128; }
 

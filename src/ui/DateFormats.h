@@ -1,7 +1,8 @@
 #pragma once
-// The archive window's dates: the day key that groups and selects days, the three display forms
-// (full date, date with time, time) in the user's locale, and the translation of Unicode date
-// patterns ("EEE d MMM") into Qt's own ("ddd d MMM"). Main thread only.
+// The dates of the archive window and the diagnostics report: the day key that groups and selects
+// days, the three display forms (full date, date with time, time) in the user's locale, and the
+// translation of Unicode date patterns ("EEE d MMM") into Qt's own ("ddd d MMM"). Main thread
+// only.
 
 #include <QDate>
 #include <QDateTime>

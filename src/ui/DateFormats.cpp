@@ -1,4 +1,4 @@
-#include "archive/DateFormats.h"
+#include "ui/DateFormats.h"
 
 #include "platform/Time2001.h"
 

@@ -1,4 +1,4 @@
-#include "export/ProgressSpinner.h"
+#include "ui/ProgressSpinner.h"
 
 #include "ui/Ui.h"
 

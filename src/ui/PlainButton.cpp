@@ -1,6 +1,6 @@
-#include "archive/PlainButton.h"
+#include "ui/PlainButton.h"
 
-#include "archive/ViewStyle.h"
+#include "ui/ViewStyle.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/AgreementView.h"
+#include "ui/AgreementView.h"
 
-#include "app/AgreementText.h"
+#include "ui/AgreementText.h"
 
 #include <QTextEdit>
 #include <QVBoxLayout>

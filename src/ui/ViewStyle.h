@@ -1,7 +1,7 @@
 #pragma once
-// Fonts, colours and tinted symbols shared by the archive window's painted views. Sizes are
-// given as design points and scaled with the application font, so a larger desktop font makes
-// the window larger too.
+// The painted views' part of the style (ui/Style.h): fonts, colours taken from a given palette,
+// and tinted symbols, for the archive and diagnostics windows. Sizes are given as design points
+// and scaled with the application font, so a larger desktop font makes the windows larger too.
 
 #include <QColor>
 #include <QFont>
