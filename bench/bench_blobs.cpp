@@ -311,6 +311,16 @@ void BM_DecodeOneBlob(benchmark::State& state)
     bc::PropertyList atTextLimit = bc::PropertyList::dictionary();
     atTextLimit.insert("titl", bc::PropertyList::string(QString(text / 2 - 64, u'x')));
     atTextLimit.insert("subt", bc::PropertyList::string(QString(text / 2 - 64, u'y')));
+    // An archived request whose object table refers to one long text four times: the reader
+    // screens and measures every string of the table.
+    RawBinaryPlist archive;
+    archive.addDictionary({ { 1, 2 } });
+    archive.addString("$objects");
+    archive.addArray({ 3, 4, 4, 4, 4 });
+    archive.addString("$null");
+    archive.addString(QByteArray(text / 4 - 64, 'x'));
+    bc::PropertyList archivedRequest = bc::PropertyList::dictionary();
+    archivedRequest.insert("req", bc::PropertyList::data(archive.bytes(0)));
     struct Shape {
         const char* name;
         QByteArray bytes;
@@ -323,6 +333,7 @@ void BM_DecodeOneBlob(benchmark::State& state)
         { "objects at the limit (accepted)", repeated(objects - 1, "x") },
         { "a string referenced past the text limit", repeated(5, QByteArray(text / 4, 'x')) },
         { "a record with text at the limit (accepted)", atTextLimit.toBinary() },
+        { "an archived request with text at the limit (accepted)", archivedRequest.toBinary() },
     };
     const int shape = static_cast<int>(state.range(0));
     const QByteArray& bytes = shapes[shape].bytes;
@@ -345,7 +356,7 @@ void BM_DecodeOneBlob(benchmark::State& state)
     if (bestCpuMs > kMaxDecodeMs)
         miss(state, "decoding one blob took too long");
 }
-BENCHMARK(BM_DecodeOneBlob)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DecodeOneBlob)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
