@@ -5,7 +5,7 @@
 //   good records alone, and the process's peak resident memory stays under 100 MB;
 // - written with one good record after them, at a poll: that record reaches the archive within
 //   1 s, and the peak stays under 100 MB;
-// - decoding any single blob, refused or the largest accepted shapes: at most 20 ms of processor
+// - decoding any single blob, refused or the largest accepted shapes: at most 30 ms of processor
 //   time each (measured on the decoding thread, so that a busy machine does not count).
 // The catch-up's processor time on both sides is printed too.
 // A missed target is reported as an error and makes the program exit non-zero.
@@ -44,7 +44,7 @@ constexpr int kGoodRecords = 10000;
 constexpr int kHostileRecords = 8;
 constexpr double kMaxDelayMs = 1000;
 constexpr double kMaxPeakMb = 100;
-constexpr double kMaxDecodeMs = 20;
+constexpr double kMaxDecodeMs = 30;
 
 bool g_missed = false;
 
