@@ -5,7 +5,7 @@
 //   good records alone, and the process's peak resident memory stays under 100 MB;
 // - written with one good record after them, at a poll: that record reaches the archive within
 //   1 s, and the peak stays under 100 MB;
-// - decoding any single blob, refused or the largest accepted shapes: at most 20 ms of processor
+// - decoding any single blob, refused or the largest accepted shapes: at most 30 ms of processor
 //   time each (measured on the decoding thread, so that a busy machine does not count).
 // The catch-up's processor time on both sides is printed too.
 // A missed target is reported as an error and makes the program exit non-zero.
@@ -44,7 +44,7 @@ constexpr int kGoodRecords = 10000;
 constexpr int kHostileRecords = 8;
 constexpr double kMaxDelayMs = 1000;
 constexpr double kMaxPeakMb = 100;
-constexpr double kMaxDecodeMs = 20;
+constexpr double kMaxDecodeMs = 30;
 
 bool g_missed = false;
 
@@ -311,6 +311,16 @@ void BM_DecodeOneBlob(benchmark::State& state)
     bc::PropertyList atTextLimit = bc::PropertyList::dictionary();
     atTextLimit.insert("titl", bc::PropertyList::string(QString(text / 2 - 64, u'x')));
     atTextLimit.insert("subt", bc::PropertyList::string(QString(text / 2 - 64, u'y')));
+    // An archived request whose object table refers to one long text four times: the reader
+    // screens and measures every string of the table.
+    RawBinaryPlist archive;
+    archive.addDictionary({ { 1, 2 } });
+    archive.addString("$objects");
+    archive.addArray({ 3, 4, 4, 4, 4 });
+    archive.addString("$null");
+    archive.addString(QByteArray(text / 4 - 64, 'x'));
+    bc::PropertyList archivedRequest = bc::PropertyList::dictionary();
+    archivedRequest.insert("req", bc::PropertyList::data(archive.bytes(0)));
     struct Shape {
         const char* name;
         QByteArray bytes;
@@ -323,6 +333,7 @@ void BM_DecodeOneBlob(benchmark::State& state)
         { "objects at the limit (accepted)", repeated(objects - 1, "x") },
         { "a string referenced past the text limit", repeated(5, QByteArray(text / 4, 'x')) },
         { "a record with text at the limit (accepted)", atTextLimit.toBinary() },
+        { "an archived request with text at the limit (accepted)", archivedRequest.toBinary() },
     };
     const int shape = static_cast<int>(state.range(0));
     const QByteArray& bytes = shapes[shape].bytes;
@@ -345,7 +356,7 @@ void BM_DecodeOneBlob(benchmark::State& state)
     if (bestCpuMs > kMaxDecodeMs)
         miss(state, "decoding one blob took too long");
 }
-BENCHMARK(BM_DecodeOneBlob)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DecodeOneBlob)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

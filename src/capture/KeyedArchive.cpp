@@ -10,8 +10,20 @@ namespace {
 
 using Node = PropertyList::Node;
 
+// Below U+0300 no character joins the one before it into one user-perceived character, except
+// a line feed after a carriage return: text made only of such characters (most notification
+// text) is counted without the boundary finder, which costs far more per character.
 int graphemeCount(const QString& text)
 {
+    const QChar* units = text.constData();
+    const qsizetype size = text.size();
+    qsizetype joined = 0;
+    qsizetype i = 0;
+    for (; i < size && units[i].unicode() < 0x300; ++i)
+        if (units[i] == u'\n' && i > 0 && units[i - 1] == u'\r')
+            ++joined;
+    if (i == size)
+        return static_cast<int>(size - joined);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int count = 0;
     while (finder.toNextBoundary() != -1)
@@ -58,7 +70,8 @@ QString KeyedArchive::longestArchivedString(const QByteArray& bytes, Screening s
         if (!item.isString())
             continue;
         const QString text = item.string();
-        if (!isCandidateText(text, screening))
+        // A text of no more code units than the best one's characters cannot be longer.
+        if (text.size() <= bestLength || !isCandidateText(text, screening))
             continue;
         const int length = graphemeCount(text);
         if (length > bestLength) {

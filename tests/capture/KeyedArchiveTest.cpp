@@ -87,6 +87,13 @@ TEST(KeyedArchive, LongestStringScreensNamesKeysAndUrls)
         { { QStringLiteral("👍🏽👍🏽👍🏽👍🏽"), "Hey!!" }, "Hey!!", "Hey!!" },
         { { QStringLiteral("👍🏽👍🏽👍🏽👍🏽👍🏽"), "Hey!!!" }, "Hey!!!", "Hey!!!" },
         { { "nsLowercaseIsFine" }, "nsLowercaseIsFine", "nsLowercaseIsFine" },
+        // A line break of carriage return and line feed is one character; so is a letter with a
+        // combining accent, while a precomposed letter is one code unit.
+        { { "ab\r\nc", "ab\nc" }, "", "" },
+        { { "ab\r\ncd" }, "ab\r\ncd", "ab\r\ncd" },
+        { { "abcdef", "a\r\nbcde" }, "abcdef", "abcdef" },
+        { { QStringLiteral("e\u0301e\u0301e\u0301e\u0301"), QStringLiteral("\u00e9\u00e9\u00e9\u00e9\u00e9") },
+            QStringLiteral("\u00e9\u00e9\u00e9\u00e9\u00e9"), QStringLiteral("\u00e9\u00e9\u00e9\u00e9\u00e9") },
     };
     for (const Case& c : cases) {
         bctest::KeyedArchiveBuilder archive;
