@@ -156,8 +156,10 @@ void PreferencesView::refreshDatabaseSize()
     QPointer<PreferencesView> self(this);
     const QLocale locale;
     BackgroundPool::pool().start([self, locale] {
-        const QFileInfo info(CofraStore::shared().dbPath());
-        const qint64 bytes = info.isFile() ? info.size() : 0;
+        // The file with its write-ahead log, where the latest rows are until a checkpoint.
+        CofraStats sizes;
+        sizes.readFileSizes(CofraStore::shared().dbPath());
+        const qint64 bytes = sizes.sizeBytes();
         const QString text = locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
         QMetaObject::invokeMethod(qApp, [self, text] {
             if (self)

@@ -11,6 +11,9 @@
 #include "ui/Ui.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -258,4 +261,20 @@ TEST_F(StorageTabTest, RefusedAndFailedBackupsShowTheAlertAndChangeNothing)
     EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
     EXPECT_TRUE(error.message.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << error.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/no"));
+}
+
+TEST_F(StorageTabTest, DatabaseSizeIncludesTheWriteAheadLog)
+{
+    CofraStore& store = CofraStore::shared();
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+    const QString path = store.dbPath();
+    const qint64 wal = QFileInfo(path + "-wal").size();
+    ASSERT_GT(wal, 100 * 1024) << "the rows are expected in the log";
+    openStorage();
+    const qint64 main = QFileInfo(path).size();
+    ASSERT_EQ(QFileInfo(path + "-wal").size(), wal);
+    const QLocale locale;
+    EXPECT_EQ(view->cofraSize(), locale.formattedDataSize(main + wal, 1, QLocale::DataSizeSIFormat));
+    EXPECT_NE(view->cofraSize(), locale.formattedDataSize(main, 1, QLocale::DataSizeSIFormat));
 }
