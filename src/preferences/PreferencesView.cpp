@@ -231,7 +231,10 @@ void PreferencesView::exportBackup()
         request.title = L10n::text(QStringLiteral("prefs.storage.backup.panel.title"));
         request.proposedName = proposedBackupName();
         request.nameFilters = { L10n::text(QStringLiteral("prefs.storage.backup.panel.filter")) };
-        const QString destination = SavePanel::shared().chooseSaveLocation(self->window(), request);
+        request.defaultSuffix = QStringLiteral("db");
+        // A name typed without an extension is a database all the same.
+        const QString destination
+            = withDefaultSuffix(SavePanel::shared().chooseSaveLocation(self->window(), request), request.defaultSuffix);
         if (self)
             self->copyBackup(destination);
     });
