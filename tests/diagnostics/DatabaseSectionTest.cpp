@@ -121,9 +121,9 @@ TEST_F(DatabaseSectionTest, StatisticsAppearWhenTheSectionShowsAndOnRefresh)
     for (DBStatCell* c : s.statCells())
         labels << c->label();
     EXPECT_EQ(labels, (QStringList { "Records", "Size", "Pinned", "Apps", "First", "Last" }));
-    // An empty archive: its file's size and no dates.
+    // An empty archive: the size of its file with its write-ahead log, and no dates.
     ASSERT_TRUE(waitUntil([&] { return diag().cofraStats().fileSizeBytes > 0; }));
-    const qint64 size = QFileInfo(archive().dbPath()).size();
+    const qint64 size = QFileInfo(archive().dbPath()).size() + QFileInfo(archive().dbPath() + "-wal").size();
     EXPECT_EQ(values(), (QStringList { "0", CofraStats::formatSize(size), "0", "0", "\u2014", "\u2014" }));
 
     addRows(6, 2);
