@@ -158,8 +158,10 @@ void PreferencesView::refreshDatabaseSize()
     QPointer<PreferencesView> self(this);
     const QLocale locale;
     BackgroundPool::pool().start([self, locale] {
-        const QFileInfo info(CofraStore::shared().dbPath());
-        const qint64 bytes = info.isFile() ? info.size() : 0;
+        // The file with its write-ahead log, where the latest rows are until a checkpoint.
+        CofraStats sizes;
+        sizes.readFileSizes(CofraStore::shared().dbPath());
+        const qint64 bytes = sizes.sizeBytes();
         const QString text = locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
         QMetaObject::invokeMethod(qApp, [self, text] {
             if (self)
@@ -238,7 +240,10 @@ void PreferencesView::exportBackup()
         request.title = L10n::text(QStringLiteral("prefs.storage.backup.panel.title"));
         request.proposedName = proposedBackupName();
         request.nameFilters = { L10n::text(QStringLiteral("prefs.storage.backup.panel.filter")) };
-        const QString destination = SavePanel::shared().chooseSaveLocation(self->window(), request);
+        request.defaultSuffix = QStringLiteral("db");
+        // A name typed without an extension is a database all the same.
+        const QString destination
+            = withDefaultSuffix(SavePanel::shared().chooseSaveLocation(self->window(), request), request.defaultSuffix);
         if (self)
             self->copyBackup(destination);
     });

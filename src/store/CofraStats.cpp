@@ -1,6 +1,8 @@
 #include "store/CofraStats.h"
 
+#include <QFile>
 #include <QLocale>
+#include <sys/stat.h>
 
 namespace bc {
 
@@ -18,6 +20,16 @@ QString CofraStats::formatSize(qint64 bytes)
     return c.toString(s / 1073741824.0, 'f', 2) + QStringLiteral(" GB");
 }
 
-QString CofraStats::formattedSize() const { return formatSize(fileSizeBytes); }
+QString CofraStats::formattedSize() const { return formatSize(sizeBytes()); }
+
+void CofraStats::readFileSizes(const QString& dbPath)
+{
+    const auto regularFileSize = [](const QString& path) -> qint64 {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+    };
+    fileSizeBytes = regularFileSize(dbPath);
+    walSizeBytes = regularFileSize(dbPath + QStringLiteral("-wal"));
+}
 
 } // namespace bc

@@ -571,9 +571,7 @@ CofraStats CofraStore::stats()
                 s.lastTimestamp = time2001::toDateTime(last);
         }
     }
-    const QFileInfo info(m_dbPath);
-    if (info.isFile())
-        s.fileSizeBytes = info.size();
+    s.readFileSizes(m_dbPath);
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include "diagnostics/DatabaseSectionView.h"
 #include "diagnostics/DBStatCell.h"
 #include "diagnostics/DiagActionButton.h"
+#include "diagnostics/DiagnosticsReport.h"
 #include "export/ExportOptionsSheet.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
@@ -120,9 +121,9 @@ TEST_F(DatabaseSectionTest, StatisticsAppearWhenTheSectionShowsAndOnRefresh)
     for (DBStatCell* c : s.statCells())
         labels << c->label();
     EXPECT_EQ(labels, (QStringList { "Records", "Size", "Pinned", "Apps", "First", "Last" }));
-    // An empty archive: its file's size and no dates.
+    // An empty archive: the size of its file with its write-ahead log, and no dates.
     ASSERT_TRUE(waitUntil([&] { return diag().cofraStats().fileSizeBytes > 0; }));
-    const qint64 size = QFileInfo(archive().dbPath()).size();
+    const qint64 size = QFileInfo(archive().dbPath()).size() + QFileInfo(archive().dbPath() + "-wal").size();
     EXPECT_EQ(values(), (QStringList { "0", CofraStats::formatSize(size), "0", "0", "\u2014", "\u2014" }));
 
     addRows(6, 2);
@@ -405,4 +406,21 @@ TEST_F(DatabaseSectionTest, ExportDataOpensTheExportSheetWithTheFirst500)
     s.dataExportSheet()->reject();
     EXPECT_FALSE(s.showDataExportSheet());
     EXPECT_EQ(s.dataExportSheet(), nullptr);
+}
+
+TEST_F(DatabaseSectionTest, SizeIsTheArchiveWithItsWriteAheadLog)
+{
+    addRows(300);
+    const QString path = archive().dbPath();
+    const qint64 wal = QFileInfo(path + "-wal").size();
+    ASSERT_GT(wal, 100 * 1024) << "the rows are expected in the log";
+    DatabaseSectionView& s = show();
+    ASSERT_TRUE(waitUntil([&] { return diag().cofraStats().totalCount == 300; }));
+    const qint64 main = QFileInfo(path).size();
+    ASSERT_EQ(QFileInfo(path + "-wal").size(), wal);
+    EXPECT_EQ(s.statCells()[1]->value(), CofraStats::formatSize(main + wal));
+    EXPECT_NE(s.statCells()[1]->value(), CofraStats::formatSize(main));
+    const QString report
+        = DiagnosticsReport::buildCopyReport(DiagnosticsReport::probe(), diag().cofraStats(), {}, path);
+    EXPECT_TRUE(report.contains("Size:     " + CofraStats::formatSize(main + wal))) << report.toStdString();
 }

@@ -11,6 +11,9 @@
 #include "ui/Ui.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -258,4 +261,86 @@ TEST_F(StorageTabTest, RefusedAndFailedBackupsShowTheAlertAndChangeNothing)
     EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
     EXPECT_TRUE(error.message.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << error.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/no"));
+}
+
+TEST_F(StorageTabTest, DatabaseSizeIncludesTheWriteAheadLog)
+{
+    CofraStore& store = CofraStore::shared();
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+    const QString path = store.dbPath();
+    const qint64 wal = QFileInfo(path + "-wal").size();
+    ASSERT_GT(wal, 100 * 1024) << "the rows are expected in the log";
+    openStorage();
+    const qint64 main = QFileInfo(path).size();
+    ASSERT_EQ(QFileInfo(path + "-wal").size(), wal);
+    const QLocale locale;
+    EXPECT_EQ(view->cofraSize(), locale.formattedDataSize(main + wal, 1, QLocale::DataSizeSIFormat));
+    EXPECT_NE(view->cofraSize(), locale.formattedDataSize(main, 1, QLocale::DataSizeSIFormat));
+}
+
+// A name typed without an extension is given ".db", in the desktop's panel and whatever panel
+// answers; a name with one keeps it. The archive's own name stays refused after the extension.
+TEST_F(StorageTabTest, ABackupNameWithoutAnExtensionGetsDb)
+{
+    CofraStore& store = CofraStore::shared();
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+    const QString folder = QDir::homePath() + "/Backups";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    openStorage();
+
+    struct Case {
+        QString answer;
+        QString written;
+    };
+    const Case cases[] = {
+        { folder + "/weekly", folder + "/weekly.db" },
+        { folder + "/archive.sqlite", folder + "/archive.sqlite" },
+        { folder + "/v1.2/notes", folder + "/v1.2/notes.db" },
+    };
+    ASSERT_TRUE(QDir().mkpath(folder + "/v1.2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        panel->answers = { c.answer };
+        startBackup(0);
+        ASSERT_TRUE(waitForBackup());
+        EXPECT_EQ(rowsIn(c.written), 5);
+        if (c.answer != c.written) {
+            EXPECT_FALSE(QFileInfo::exists(c.answer));
+        }
+    }
+
+    // The archive's folder and its name without the extension: still the archive.
+    const int shown = alerts->shown.size();
+    panel->answers = { QFileInfo(store.dbPath()).absolutePath() + "/cofra" };
+    startBackup(0);
+    ASSERT_TRUE(waitForBackup());
+    ASSERT_EQ(alerts->shown.size(), shown + 2);
+    EXPECT_EQ(alerts->shown.last().alert.message, L10n::text("prefs.storage.backup.error.liveArchive"));
+    alerts->answer(0);
+    EXPECT_EQ(rowsIn(store.dbPath()), 5);
+
+    // The desktop's own panel: the name typed in its field, confirmed with Return.
+    SavePanel::setShared(std::make_unique<DesktopSavePanel>());
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        dialog->setDirectory(folder);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("typed"));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    startBackup(0);
+    ASSERT_TRUE(waitForBackup());
+    EXPECT_EQ(rowsIn(folder + "/typed.db"), 5);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/typed"));
 }
