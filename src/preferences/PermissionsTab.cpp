@@ -95,10 +95,13 @@ PermissionsTab::Row PermissionsTab::addPermissionRow(const QString& title, const
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(4);
     const int width = std::max(out.recheck->sizeHint().width(), out.settings->sizeHint().width());
+    // Kept together, centred, when the texts beside them take more lines.
+    buttons->addStretch();
     for (ui::Button* b : { out.recheck, out.settings }) {
         b->setFixedWidth(width);
         buttons->addWidget(b);
     }
+    buttons->addStretch();
     row->addLayout(buttons);
     connect(out.settings, &QAbstractButton::clicked, this, [this, pane] { openSettings(pane); });
     return out;

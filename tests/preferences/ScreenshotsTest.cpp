@@ -6,6 +6,7 @@
 #include "support/TestUtil.h"
 
 #include "app/AppDelegate.h"
+#include "capture/NotificationListener.h"
 #include "platform/Appearance.h"
 #include "platform/L10n.h"
 #include "platform/Updater.h"
@@ -68,6 +69,10 @@ TEST(PreferencesShots, EveryTabTheSheetTheDialogAndTheNotice)
             view->setSelectedTab(tab);
             saveScreen(mode + "-" + rawValue(tab));
         }
+        // Once the capture has looked for a notification centre and found none, as on this desktop.
+        delegate.listener().startAXObserver();
+        view->recheckAccessibility();
+        saveScreen(mode + "-permissions-no-source");
         view->setSelectedTab(PrefTab::general);
         settle();
         view->setShowExcludedAppsSheet(true);
