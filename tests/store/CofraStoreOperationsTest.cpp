@@ -1,5 +1,5 @@
 #include "StoreTestUtil.h"
-#include "archive/DateFormats.h"
+#include "ui/DateFormats.h"
 #include "export/ExportDates.h"
 
 #include <QSet>
