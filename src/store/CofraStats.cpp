@@ -29,7 +29,8 @@ void CofraStats::readFileSizes(const QString& dbPath)
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
     };
     fileSizeBytes = regularFileSize(dbPath);
-    walSizeBytes = regularFileSize(dbPath + QStringLiteral("-wal"));
+    // A log without its database is no archive.
+    walSizeBytes = fileSizeBytes > 0 ? regularFileSize(dbPath + QStringLiteral("-wal")) : 0;
 }
 
 } // namespace bc

@@ -126,7 +126,9 @@ TEST_F(PreferencesTest, DatabaseSizeIsReadOffTheMainThreadAndShowsZeroForAMissin
         // Not read during the show itself: the text arrives from the reading later.
         EXPECT_EQ(view.cofraSize(), "...");
         ASSERT_TRUE(waitUntil([&] { return view.cofraSize() != "..."; }));
-        EXPECT_EQ(view.cofraSize(), QLocale().formattedDataSize(QFileInfo(path).size(), 1, QLocale::DataSizeSIFormat));
+        // The file with its write-ahead log.
+        EXPECT_EQ(view.cofraSize(), QLocale().formattedDataSize(QFileInfo(path).size() + QFileInfo(path + "-wal").size(),
+            1, QLocale::DataSizeSIFormat));
         EXPECT_EQ(view.storageTab()->findChild<ui::Label*>("databaseSize")->text(), view.cofraSize());
     }
     ASSERT_TRUE(QFile::remove(path));

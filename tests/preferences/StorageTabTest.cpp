@@ -323,22 +323,25 @@ TEST_F(StorageTabTest, ABackupNameWithoutAnExtensionGetsDb)
 
     // The desktop's own panel: the name typed in its field, confirmed with Return.
     SavePanel::setShared(std::make_unique<DesktopSavePanel>());
-    QTimer::singleShot(0, [&] {
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         QFileDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                dialog = d;
+        if (!dialog)
+            return;
+        poll.stop();
         dialog->setDirectory(folder);
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(QStringLiteral("typed"));
-        QTest::keyClick(name, Qt::Key_Return);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(QStringLiteral("typed"));
+            QTest::keyClick(name, Qt::Key_Return);
+        }
         if (dialog->isVisible())
             dialog->reject();
     });
+    poll.start();
     startBackup(0);
     ASSERT_TRUE(waitForBackup());
     EXPECT_EQ(rowsIn(folder + "/typed.db"), 5);
