@@ -4,10 +4,10 @@
 
 #include "archive/ContentView.h"
 #include "capture/NotificationListener.h"
-#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
+#include "support/fakes/FakeClock.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

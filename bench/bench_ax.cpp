@@ -3,7 +3,7 @@
 
 #include "BenchMain.h"
 #include "capture/BannerScanner.h"
-#include "platform/FakeAccessibility.h"
+#include "support/fakes/FakeAccessibility.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

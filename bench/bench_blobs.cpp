@@ -15,15 +15,15 @@
 #include "capture/NotificationListener.h"
 #include "capture/UsernotedReader.h"
 #include "platform/Clock.h"
-#include "platform/FakeAccessibility.h"
-#include "platform/FakeWorkspace.h"
-#include "platform/FileWatcher.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
 #include "support/NotificationDbBuilder.h"
+#include "support/fakes/FakeAccessibility.h"
+#include "support/fakes/FakeFileWatcher.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QApplication>
 #include <QDir>

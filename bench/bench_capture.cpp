@@ -11,16 +11,16 @@
 #include "MainLoopProbe.h"
 #include "ProcessMemory.h"
 #include "capture/NotificationListener.h"
-#include "platform/Clock.h"
-#include "platform/FakeAccessibility.h"
-#include "platform/FakeWorkspace.h"
-#include "platform/FileWatcher.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
 #include "store/Sqlite.h"
 #include "support/NotificationDbBuilder.h"
+#include "support/fakes/FakeAccessibility.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeFileWatcher.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,8 +11,8 @@
 #include "archive/ArchiveActions.h"
 #include "archive/ArchiveListAdapter.h"
 #include "archive/ArchiveListModel.h"
-#include "platform/FakeWorkspace.h"
 #include "platform/Time2001.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QApplication>
 #include <QFile>

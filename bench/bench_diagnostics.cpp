@@ -9,10 +9,10 @@
 #include "diagnostics/DatabaseSectionView.h"
 #include "diagnostics/DiagnosticsView.h"
 #include "diagnostics/LogListView.h"
-#include "platform/SavePanel.h"
 #include "platform/Time2001.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
+#include "support/fakes/FakeSavePanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

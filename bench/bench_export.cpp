@@ -22,11 +22,11 @@
 #include "export/ExportOptionsSheet.h"
 #include "export/PdfReportWriter.h"
 #include "platform/Clock.h"
-#include "platform/FakeWorkspace.h"
-#include "platform/SavePanel.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
+#include "support/fakes/FakeSavePanel.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

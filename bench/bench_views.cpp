@@ -10,10 +10,10 @@
 #include "archive/ContentView.h"
 #include "capture/NotificationListener.h"
 #include "platform/Clock.h"
-#include "platform/FakeWorkspace.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

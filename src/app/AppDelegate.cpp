@@ -40,6 +40,27 @@ AppDelegate*& currentDelegate()
 
 const QString mainWindowFrameKey = QStringLiteral("NSWindow Frame MainWindow");
 
+// How long (ms) a window waits after the step that calls for it.
+constexpr int onboardingDelayMs = 400;
+constexpr int fullDiskAccessDelayMs = 300;
+constexpr int launchAtLoginPromptDelayMs = 600;
+
+// The main window: as wide as the list asks for plus a margin, within bounds; a saved size smaller
+// than the minimum is ignored.
+constexpr int mainWindowWidthMargin = 40;
+constexpr int mainWindowMaximumWidth = 1100;
+constexpr int mainWindowHeight = 520;
+constexpr QSize mainWindowMinimumSize(720, 400);
+
+// The other windows: the size they open at and, for those that resize, the smallest.
+constexpr QSize onboardingSize(580, 640);
+constexpr QSize onboardingMinimumSize(560, 520);
+constexpr QSize fullDiskAccessSize(520, 720);
+constexpr QSize fullDiskAccessMinimumSize(480, 400);
+constexpr QSize launchAtLoginPromptSize(440, 300); // the height follows the text at this width
+constexpr QSize preferencesSize(480, 500);
+constexpr QSize privacyNoticeSize(520, 560);
+
 // A view's callback that runs `step` on the delegate in a later turn of the event loop (once the
 // view's own handler has returned), and not at all once the delegate is gone.
 std::function<void()> queuedOn(AppDelegate* delegate, std::function<void(AppDelegate&)> step)
@@ -126,19 +147,20 @@ void AppDelegate::showFileProblemMessages(QWidget* parent)
 void AppDelegate::buildMainWindow()
 {
     auto* view = new ContentView(m_listener);
-    const int width = std::min(std::max(view->sizeHint().width() + 40, 720), 1100);
+    const int width = std::min(std::max(view->sizeHint().width() + mainWindowWidthMargin, mainWindowMinimumSize.width()),
+        mainWindowMaximumWidth);
     view->setWindowTitle(QStringLiteral("Brindlecast"));
     view->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowMaximizeButtonHint);
-    view->setMinimumSize(720, 400);
-    view->resize(width, 520);
+    view->setMinimumSize(mainWindowMinimumSize);
+    view->resize(width, mainWindowHeight);
     // A size saved earlier wins over the built one.
     if (auto saved = m_defaults.string(mainWindowFrameKey)) {
         const QStringList parts = saved->split(u' ');
         if (parts.size() == 4) {
             const int w = parts[2].toInt();
             const int h = parts[3].toInt();
-            if (w >= 720 && h >= 400)
+            if (w >= mainWindowMinimumSize.width() && h >= mainWindowMinimumSize.height())
                 view->resize(w, h);
         }
     }
@@ -150,7 +172,7 @@ void AppDelegate::buildMainWindow()
 void AppDelegate::continueLaunch()
 {
     if (!PreferencesStore::shared().hasAcceptedEULA()) {
-        m_clock.singleShot(400, this, [this] {
+        m_clock.singleShot(onboardingDelayMs, this, [this] {
             showOnboarding(true, 0);
             showFileProblemMessages(m_onboardingWindow);
         });
@@ -184,8 +206,8 @@ void AppDelegate::showOnboarding(bool isModal, qint64 startAtStep)
         if (self)
             self->finishOnboarding(isModal);
     }, m_clock);
-    frame(view, L10n::text(QStringLiteral("onboarding.window.title")), QSize(580, 640), !isModal, true, false,
-        QSize(560, 520));
+    frame(view, L10n::text(QStringLiteral("onboarding.window.title")), onboardingSize, !isModal, true, false,
+        onboardingMinimumSize);
     if (isModal)
         view->installEventFilter(this);
     m_onboardingWindow = view;
@@ -271,7 +293,7 @@ void AppDelegate::runPermissionFlow()
         return;
     if (m_permissionWindow)
         return;
-    m_clock.singleShot(300, this, [this] {
+    m_clock.singleShot(fullDiskAccessDelayMs, this, [this] {
         if (!m_fdaPromptDismissedThisSession && !m_permissionWindow)
             showFullDiskAccessWindow();
     });
@@ -292,7 +314,8 @@ void AppDelegate::showFullDiskAccessWindow()
             d.maybeShowLaunchAtLoginPrompt();
         }),
         m_clock);
-    frame(view, L10n::text(QStringLiteral("window.title.fda")), QSize(520, 720), true, true, false, QSize(480, 400));
+    frame(view, L10n::text(QStringLiteral("window.title.fda")), fullDiskAccessSize, true, true, false,
+        fullDiskAccessMinimumSize);
     m_permissionWindow = view;
     present(view);
 }
@@ -306,7 +329,7 @@ void AppDelegate::maybeShowLaunchAtLoginPrompt()
         return;
     if (m_launchPromptWindow)
         return;
-    m_clock.singleShot(600, this, [this] { showLaunchAtLoginPrompt(); });
+    m_clock.singleShot(launchAtLoginPromptDelayMs, this, [this] { showLaunchAtLoginPrompt(); });
 }
 
 void AppDelegate::showLaunchAtLoginPrompt()
@@ -331,10 +354,11 @@ void AppDelegate::showLaunchAtLoginPrompt()
             PreferencesStore::shared().setLaunchLoginPromptSuppressed(true);
             self->closeWindow(WindowField::launchPrompt);
         });
-    frame(view, QStringLiteral("Brindlecast"), QSize(440, 300), true, false, false);
+    frame(view, QStringLiteral("Brindlecast"), launchAtLoginPromptSize, true, false, false);
     // Height from the content at the fixed width, so long texts wrap instead of widening it.
-    const int height = view->hasHeightForWidth() ? view->heightForWidth(440) : view->sizeHint().height();
-    view->setFixedSize(440, height);
+    const int height = view->hasHeightForWidth() ? view->heightForWidth(launchAtLoginPromptSize.width())
+                                               : view->sizeHint().height();
+    view->setFixedSize(launchAtLoginPromptSize.width(), height);
     centre(view);
     // The field takes the new prompt; one held before is not closed.
     m_launchPromptWindow = view;
@@ -354,7 +378,7 @@ void AppDelegate::showPreferences()
 {
     if (!m_preferencesWindow) {
         auto* view = new PreferencesView(PreferencesStore::shared(), *m_listener);
-        frame(view, L10n::text(QStringLiteral("prefs.window.title")), QSize(480, 500), true, false, false);
+        frame(view, L10n::text(QStringLiteral("prefs.window.title")), preferencesSize, true, false, false);
         m_preferencesWindow = view;
     }
     present(m_preferencesWindow);
@@ -368,7 +392,7 @@ void AppDelegate::showPrivacyNotice()
         if (self)
             self->closeWindow(WindowField::privacyNotice);
     });
-    frame(view, L10n::text(QStringLiteral("window.title.privacy")), QSize(520, 560), true, false, false);
+    frame(view, L10n::text(QStringLiteral("window.title.privacy")), privacyNoticeSize, true, false, false);
     m_privacyNoticeWindow = view;
     present(view);
 }

@@ -31,7 +31,6 @@ public:
     FileProblems() = default;
     FileProblems(const UserDefaults& settings, const CofraStore& archive);
 
-    const QList<Problem>& problems() const { return m_problems; }
     bool isEmpty() const { return m_problems.isEmpty(); }
 
     // A warning in the log and a line through printError for each problem.

@@ -35,7 +35,6 @@ public:
     // What the tray item shows beside the bell ("" when nothing is new).
     QString title() const { return m_title; }
     qint64 lastSeenCount() const { return m_lastSeenCount; }
-    QSystemTrayIcon* trayIcon() const { return m_tray; }
 
     // A click on the tray item: with Alt held, or with the middle button, the diagnostics
     // window opens; otherwise the menu.

@@ -35,7 +35,6 @@ public:
     // The page shown: 0 welcome, 1 agreement, 2 Accessibility, 3 privacy summary.
     qint64 currentPage() const;
     bool eulaScrolledToBottom() const { return m_eulaScrolledToBottom; }
-    bool eulaAgreed() const { return m_eulaAgreed; }
     bool axGranted() const { return m_axGranted; }
 
     ui::Button* mainButton() const { return m_main; }

@@ -22,7 +22,6 @@ public:
 
     // Installs the filter on the application once; later calls do nothing.
     void install();
-    bool isInstalled() const { return m_installed; }
 
     // The decision for one key press; true when the archive used it up.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);

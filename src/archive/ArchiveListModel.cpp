@@ -277,15 +277,6 @@ QMap<QString, int> ArchiveListModel::notificationsPerDay() const
     return counts;
 }
 
-bool ArchiveListModel::matchesSearch(const CapturedNotification& n, const QString& searchText)
-{
-    if (searchText.isEmpty())
-        return true;
-    const QString needle = searchForm(searchText);
-    return containsText(searchForm(n.title), needle) || containsText(searchForm(n.body), needle)
-        || containsText(searchForm(n.appName), needle);
-}
-
 const QList<int>& ArchiveListModel::filteredIndices() const
 {
     if (m_filtered)

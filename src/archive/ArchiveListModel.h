@@ -71,7 +71,6 @@ public:
     int loadedCount() const;
 
     // Zone of the day keys (the local zone unless a test sets another).
-    QTimeZone timeZone() const { return m_zone; }
     void setTimeZone(const QTimeZone& zone);
 
     // --- state -------------------------------------------------------------------------------
@@ -138,8 +137,6 @@ public:
     // the group is collapsed. Flat and app rows show the date; day rows show the time only.
     QList<ArchiveListEntry> entries() const;
 
-    // Whether one row passes the app filter and the search (the rules of filteredNotifications).
-    static bool matchesSearch(const CapturedNotification& n, const QString& searchText);
 
     // --- focus, selection and keys -------------------------------------------------------------
     // A single click outside selection mode: focuses the row.

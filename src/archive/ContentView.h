@@ -77,7 +77,6 @@ public:
     NotificationPreviewSheet* previewSheet() const { return m_preview; }
     ExportOptionsSheet* exportSheet() const { return m_exportSheet.sheet(); }
     QMessageBox* confirmation() const { return m_confirm; }
-    ArchiveKeyFilter* keyFilter() const { return m_keys; }
 
     // The context menus as the user gets them (built anew for every request).
     QMenu* buildRowContextMenu(const CapturedNotification& n, QWidget* parent);

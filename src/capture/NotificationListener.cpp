@@ -563,11 +563,6 @@ QList<CapturedNotification> NotificationListener::readLegacyCatchUp(const QStrin
     return LegacyReader::read(path, since, std::nullopt, nullptr, now);
 }
 
-std::pair<QString, QString> NotificationListener::decodeRecordPlist(const QByteArray& blob)
-{
-    return UsernotedReader::decodeBlob(blob, KeyedArchive::Screening::WithoutEndings);
-}
-
 std::optional<CapturedNotification> NotificationListener::decodeRecordArchive(const QByteArray& blob, qint64 noteId,
     qint64 appId, const LegacyReader::AppNames& appNames, const QDateTime& now)
 {

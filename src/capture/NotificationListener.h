@@ -147,12 +147,10 @@ public:
     static UsernotedReader::Result readUsernotedCatchUp(const QString& path, const QSet<qint64>& seenAtStart,
         double startTime, qint64 lastSeenRecId = 0, double now = UsernotedReader::kNever);
     static QList<CapturedNotification> readLegacyCatchUp(const QString& path, qint64 since, const QDateTime& now);
-    static std::pair<QString, QString> decodeRecordPlist(const QByteArray& blob);
     static std::optional<CapturedNotification> decodeRecordArchive(const QByteArray& blob, qint64 noteId, qint64 appId,
         const LegacyReader::AppNames& appNames, const QDateTime& now);
 
     // --- state, for the diagnostics and tests
-    const QString& usernotedDbPath() const { return m_usernotedDbPath; }
     const QString& legacyDbPath() const { return m_legacyDbPath; }
     // The legacy database's app table as the engine's construction read it (waits for that read).
     const LegacyReader::AppNames& legacyAppNameCache() const;

@@ -18,7 +18,6 @@ public:
 
     void setNextIn(double nextIn);
     void setIsPolling(bool isPolling);
-    double nextIn() const { return m_nextIn; }
     bool isPolling() const { return m_isPolling; }
 
     // 1 - nextIn / 30 while polling, else 1 (a full ring).

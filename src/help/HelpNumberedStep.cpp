@@ -9,7 +9,7 @@ namespace bc {
 
 QString HelpNumberedStep::numberKey() { return QStringLiteral("%lld."); }
 
-HelpNumberedStep::HelpNumberedStep(qint64 n, const QString& text, QWidget* parent) : QWidget(parent), m_n(n)
+HelpNumberedStep::HelpNumberedStep(qint64 n, const QString& text, QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -15,12 +15,10 @@ public:
     // The text key of the number's format ("%lld.").
     static QString numberKey();
 
-    qint64 n() const { return m_n; }
     QString number() const;
     QString text() const;
 
 private:
-    qint64 m_n;
     HelpText* m_number;
     HelpText* m_text;
 };

@@ -27,7 +27,6 @@ public:
     void setBoldRanges(const QList<std::pair<int, int>>& ranges);
     void setTint(ui::Tint tint, qreal opacity = 1.0);
     ui::Tint tint() const { return m_tint; }
-    qreal opacity() const { return m_opacity; }
     // Horizontal placement of the lines (leading by default).
     void setAlignment(Qt::Alignment alignment);
 

@@ -36,7 +36,6 @@ public:
     qint64 animStep() const { return m_animStep; }
     // Whether the walkthrough plays (a timer is scheduled).
     bool isRunning() const { return m_animTimer.has_value(); }
-    const QList<Step>& steps() const { return m_steps; }
 
     void startTimer();
     void stopTimer();

@@ -77,21 +77,4 @@ void InotifyFileWatcher::readEvents()
         emit fileWritten(path);
 }
 
-bool FakeFileWatcher::watch(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isReadable())
-        return false;
-    m_watched.insert(path);
-    return true;
-}
-
-bool FakeFileWatcher::fire(const QString& path)
-{
-    if (!m_watched.contains(path))
-        return false;
-    emit fileWritten(path);
-    return true;
-}
-
 } // namespace bc

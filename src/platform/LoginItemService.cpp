@@ -118,22 +118,4 @@ LoginItemService::Status DesktopLoginItemService::status()
     return Status::enabled;
 }
 
-std::optional<QString> FakeLoginItemService::registerItem()
-{
-    ++m_registerCalls;
-    if (auto e = std::exchange(m_registerError, std::nullopt))
-        return e;
-    m_status = Status::enabled;
-    return std::nullopt;
-}
-
-std::optional<QString> FakeLoginItemService::unregisterItem()
-{
-    ++m_unregisterCalls;
-    if (auto e = std::exchange(m_unregisterError, std::nullopt))
-        return e;
-    m_status = Status::notRegistered;
-    return std::nullopt;
-}
-
 } // namespace bc

@@ -34,7 +34,6 @@ public:
     // Drops the temporary file; the destination stays as it was.
     void discard();
 
-    const QString& destination() const { return m_destination; }
     // The system's text for the last failure ("Permission denied", "No space left on device").
     const QString& errorString() const { return m_error; }
 

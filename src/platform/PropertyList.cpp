@@ -28,12 +28,6 @@ PropertyList::Type Node::type() const
     }
 }
 
-bool Node::isNumber() const
-{
-    const Type t = type();
-    return t == Type::Integer || t == Type::Real || t == Type::Boolean;
-}
-
 QString Node::string() const
 {
     if (type() != Type::String)

@@ -24,9 +24,6 @@ public:
         bool isArray() const { return type() == Type::Array; }
         bool isString() const { return type() == Type::String; }
         bool isData() const { return type() == Type::Data; }
-        bool isUid() const { return type() == Type::Uid; }
-        // Integer, real or boolean.
-        bool isNumber() const;
 
         // The value when the node has that type; the empty value or nullopt otherwise.
         QString string() const;

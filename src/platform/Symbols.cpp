@@ -220,8 +220,6 @@ QStringList Symbols::names()
     return out;
 }
 
-QStringList Symbols::themeNames(const QString& name) { return table().value(name); }
-
 bool Symbols::resolvesFromTheme(const QString& name) { return !fromTheme(name).isNull(); }
 
 } // namespace bc

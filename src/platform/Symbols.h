@@ -22,8 +22,6 @@ public:
 
     // Every symbol name the table knows.
     static QStringList names();
-    // The theme icon names tried for a symbol, in order (empty for an unknown name).
-    static QStringList themeNames(const QString& name);
     // Whether the theme (or its fallback) has one of the symbol's icons.
     static bool resolvesFromTheme(const QString& name);
 };

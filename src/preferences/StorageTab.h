@@ -34,7 +34,6 @@ public:
     QComboBox* retentionPicker() const { return m_retention; }
     NoteLabel* retentionNoteLabel() const { return m_note; }
     ui::ElidedLabel* pathLabel() const { return m_path; }
-    ui::Label* sizeLabel() const { return m_size; }
     ui::Button* backupButton() const { return m_backup; }
 
 private:

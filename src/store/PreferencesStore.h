@@ -1,6 +1,6 @@
 #pragma once
 // The user's ten settings, each kept in the settings file under the key of the same name.
-// Every assignment announces the change, then writes the key before it returns (also when the
+// Every assignment writes the key, then announces the change, before it returns (also when the
 // value is unchanged).
 
 #include <QObject>

@@ -43,7 +43,6 @@ public:
 
     std::optional<QImage> cachedIcon(const QString& key) const;
     bool isInFlight(const QString& key) const { return m_inflight.contains(key); }
-    int cacheSize() const { return static_cast<int>(m_cache.size()); }
     // Number of lookups started so far.
     int lookupCount() const { return m_lookups; }
 

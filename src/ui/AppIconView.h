@@ -19,8 +19,6 @@ public:
     // Starts with the icon the resolver has cached for the app, if any; starts no lookup.
     AppIconView(const QString& bundleId, const QString& appName, QWidget* parent = nullptr);
 
-    QString bundleId() const { return m_bundleId; }
-    QString appName() const { return m_appName; }
     // Another app: the running wait is dropped and the cached icon (or the placeholder) is shown.
     void setApp(const QString& bundleId, const QString& appName);
 

@@ -9,14 +9,14 @@
 #include "app/OnboardingView.h"
 #include "capture/NotificationListener.h"
 #include "platform/Appearance.h"
-#include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeUpdater.h"
 #include "ui/Ui.h"
 
 #include <QCheckBox>

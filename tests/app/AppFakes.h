@@ -3,10 +3,10 @@
 
 #include "platform/Accessibility.h"
 #include "platform/LaunchAgentManager.h"
-#include "platform/LoginItemService.h"
 #include "platform/Paths.h"
-#include "platform/SystemSettings.h"
 #include "store/CofraStore.h"
+#include "support/fakes/FakeLoginItemService.h"
+#include "support/fakes/FakeSystemSettings.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "AppFakes.h"
 #include "app/FullDiskAccessView.h"
-#include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "support/fakes/FakeClock.h"
 #include "ui/Ui.h"
 
 #include <QDir>

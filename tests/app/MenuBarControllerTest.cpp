@@ -4,13 +4,13 @@
 #include "app/AppDelegate.h"
 #include "app/MenuBarController.h"
 #include "capture/NotificationListener.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "platform/LoginItemService.h"
 #include "platform/Paths.h"
-#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeUpdater.h"
 
 #include <QDir>
 #include <QFile>

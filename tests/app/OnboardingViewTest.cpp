@@ -2,11 +2,11 @@
 
 #include "AppFakes.h"
 #include "app/OnboardingView.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "platform/UserDefaults.h"
 #include "store/PreferencesStore.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeClock.h"
 #include "ui/Ui.h"
 
 #include <QCheckBox>

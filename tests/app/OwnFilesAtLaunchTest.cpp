@@ -6,16 +6,16 @@
 #include "app/AppDelegate.h"
 #include "app/FileProblems.h"
 #include "capture/NotificationListener.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "platform/Paths.h"
 #include "platform/Shared.h"
-#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeUpdater.h"
 
 #include <QDir>
 #include <QFile>

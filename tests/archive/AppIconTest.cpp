@@ -1,5 +1,5 @@
 #include "support/TestUtil.h"
-#include "platform/FakeWorkspace.h"
+#include "support/fakes/FakeWorkspace.h"
 #include "ui/AppIconResolver.h"
 #include "ui/AppIconView.h"
 

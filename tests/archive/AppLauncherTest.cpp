@@ -1,8 +1,8 @@
 #include "ArchiveTestUtil.h"
 #include "archive/AppLauncher.h"
-#include "platform/Clock.h"
 #include "platform/DesktopWorkspace.h"
-#include "platform/FakeWorkspace.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QDir>
 #include <QFile>

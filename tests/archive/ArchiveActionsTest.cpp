@@ -3,12 +3,12 @@
 #include "archive/ArchiveListModel.h"
 #include "archive/InlineBannerStrip.h"
 #include "capture/NotificationListener.h"
-#include "platform/Clock.h"
-#include "platform/FakeWorkspace.h"
 #include "platform/L10n.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "ArchiveTestUtil.h"
 #include "archive/InlineBanner.h"
+#include "support/fakes/FakeClock.h"
 #include "ui/OutsideText.h"
 #include "archive/InlineBannerStrip.h"
 #include "archive/InlineBannerView.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
 
 #include <QLabel>

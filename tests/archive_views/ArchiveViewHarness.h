@@ -13,10 +13,10 @@
 #include "archive/NotificationRowDelegate.h"
 #include "capture/NotificationListener.h"
 #include "platform/L10n.h"
-#include "platform/Clock.h"
-#include "platform/FakeWorkspace.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -3,10 +3,6 @@
 // test's temporary folders.
 
 #include "capture/NotificationListener.h"
-#include "platform/FakeAccessibility.h"
-#include "platform/FakeWorkspace.h"
-#include "platform/Clock.h"
-#include "platform/FileWatcher.h"
 #include "platform/Paths.h"
 #include "platform/Time2001.h"
 #include "support/TestUtil.h"
@@ -15,6 +11,10 @@
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
 #include "support/NotificationDbBuilder.h"
+#include "support/fakes/FakeAccessibility.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeFileWatcher.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "capture/BannerParser.h"
-#include "platform/FakeAccessibility.h"
+#include "support/fakes/FakeAccessibility.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

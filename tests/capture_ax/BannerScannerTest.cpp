@@ -1,5 +1,5 @@
 #include "capture/BannerScanner.h"
-#include "platform/FakeAccessibility.h"
+#include "support/fakes/FakeAccessibility.h"
 
 #include <gtest/gtest.h>
 

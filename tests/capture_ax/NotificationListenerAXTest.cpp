@@ -1,10 +1,10 @@
 #include "support/TestUtil.h"
 #include "capture/AXObserver.h"
 #include "capture/NotificationListener.h"
-#include "platform/FakeAccessibility.h"
-#include "platform/FakeWorkspace.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
+#include "support/fakes/FakeAccessibility.h"
+#include "support/fakes/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 

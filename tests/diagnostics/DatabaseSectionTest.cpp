@@ -11,9 +11,9 @@
 #include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "platform/Paths.h"
-#include "platform/SavePanel.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
+#include "support/fakes/FakeSavePanel.h"
 #include "ui/PlainButton.h"
 
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 #include "DiagnosticsFixture.h"
 
 #include "diagnostics/DiagnosticsReport.h"
-#include "platform/FakeAccessibility.h"
 #include "platform/LaunchAgentManager.h"
-#include "platform/LoginItemService.h"
 #include "platform/Paths.h"
+#include "support/fakes/FakeAccessibility.h"
+#include "support/fakes/FakeLoginItemService.h"
 
 #include <QDir>
 #include <QFile>

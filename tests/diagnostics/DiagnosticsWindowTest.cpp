@@ -15,9 +15,9 @@
 #include "diagnostics/StatusCard.h"
 #include "diagnostics/DiagnosticsStyle.h"
 #include "platform/Appearance.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "store/CofraStore.h"
+#include "support/fakes/FakeClock.h"
 #include "ui/PlainButton.h"
 
 #include <QClipboard>

@@ -7,7 +7,7 @@
 
 #include "capture/NotificationListener.h"
 #include "diagnostics/DatabaseSectionView.h"
-#include "platform/SavePanel.h"
+#include "support/fakes/FakeSavePanel.h"
 
 #include <QFile>
 #include <QTemporaryDir>

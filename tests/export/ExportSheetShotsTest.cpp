@@ -5,10 +5,10 @@
 
 #include "export/ExportManager.h"
 #include "export/ExportOptionsSheet.h"
-#include "platform/Alerts.h"
 #include "platform/Appearance.h"
-#include "platform/SavePanel.h"
 #include "store/PreferencesStore.h"
+#include "support/fakes/FakeAlerts.h"
+#include "support/fakes/FakeSavePanel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

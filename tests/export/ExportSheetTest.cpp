@@ -13,14 +13,14 @@
 #include "export/ExportManager.h"
 #include "export/ExportOptionsSheet.h"
 #include "export/FormatCard.h"
-#include "platform/Alerts.h"
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
-#include "platform/FakeWorkspace.h"
 #include "platform/L10n.h"
-#include "platform/SavePanel.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
+#include "support/fakes/FakeAlerts.h"
+#include "support/fakes/FakeSavePanel.h"
+#include "support/fakes/FakeWorkspace.h"
 #include "ui/PlainButton.h"
 
 #include <QAbstractButton>

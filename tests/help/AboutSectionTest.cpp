@@ -6,7 +6,7 @@
 #include "app/OnboardingView.h"
 #include "help/AboutSection.h"
 #include "platform/Appearance.h"
-#include "platform/Clock.h"
+#include "support/fakes/FakeClock.h"
 #include "ui/AgreementText.h"
 #include "ui/Ui.h"
 

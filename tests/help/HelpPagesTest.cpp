@@ -17,10 +17,10 @@
 #include "help/PrivacySection.h"
 #include "help/SelectDeleteSection.h"
 #include "help/TipsSection.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
-#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
+#include "support/fakes/FakeClock.h"
+#include "support/fakes/FakeUpdater.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -7,10 +7,10 @@
 #include "help/IPhoneCoverageSection.h"
 #include "help/LimitationSeverity.h"
 #include "help/WalkthroughStepRow.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "platform/Symbols.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeClock.h"
 #include "ui/Ui.h"
 
 #include <QFile>

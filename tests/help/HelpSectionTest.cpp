@@ -6,8 +6,8 @@
 #include "help/HelpSection.h"
 #include "help/HelpSidebar.h"
 #include "help/HelpTitle.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
+#include "support/fakes/FakeClock.h"
 
 #include <gtest/gtest.h>
 

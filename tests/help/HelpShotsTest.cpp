@@ -8,7 +8,7 @@
 #include "help/HelpView.h"
 #include "help/AboutSection.h"
 #include "platform/Appearance.h"
-#include "platform/Clock.h"
+#include "support/fakes/FakeClock.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "help/HelpPage.h"
 #include "help/HelpText.h"
 #include "help/HelpView.h"
-#include "platform/Clock.h"
+#include "support/fakes/FakeClock.h"
 
 #include <QCoreApplication>
 #include <QLayout>

@@ -5,9 +5,9 @@
 
 #include "help/IPhoneCoverageSection.h"
 #include "help/WalkthroughStepRow.h"
-#include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeClock.h"
 #include "ui/Ui.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/Clock.h"
+#include "support/fakes/FakeClock.h"
 
 #include "support/TestUtil.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Alerts.h"
-#include "platform/SavePanel.h"
+#include "support/fakes/FakeAlerts.h"
+#include "support/fakes/FakeSavePanel.h"
 
 #include "support/TestUtil.h"
 

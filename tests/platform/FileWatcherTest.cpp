@@ -1,5 +1,5 @@
-#include "platform/FileWatcher.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeFileWatcher.h"
 
 #include <QDir>
 #include <QFile>

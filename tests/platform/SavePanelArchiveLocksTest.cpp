@@ -4,11 +4,11 @@
 // program to close its own connection would believe it was the last one and delete the -wal
 // under our feet. The panel must tell the files apart by their names only.
 
-#include "platform/Clock.h"
 #include "platform/SavePanel.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeClock.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,15 +7,15 @@
 #include "support/TestUtil.h"
 
 #include "app/AppDelegate.h"
-#include "platform/Alerts.h"
 #include "platform/L10n.h"
-#include "platform/SavePanel.h"
-#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "preferences/PreferencesView.h"
 #include "preferences/PrefTabItem.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
+#include "support/fakes/FakeAlerts.h"
+#include "support/fakes/FakeSavePanel.h"
+#include "support/fakes/FakeUpdater.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

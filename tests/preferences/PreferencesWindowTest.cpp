@@ -5,11 +5,11 @@
 
 #include "capture/AXObserver.h"
 #include "capture/NotificationListener.h"
-#include "platform/Clock.h"
-#include "platform/FakeAccessibility.h"
 #include "platform/Paths.h"
 #include "preferences/PermissionsTab.h"
 #include "preferences/StorageTab.h"
+#include "support/fakes/FakeAccessibility.h"
+#include "support/fakes/FakeClock.h"
 #include "ui/Ui.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "StoreTestUtil.h"
-#include "ui/DateFormats.h"
 #include "export/ExportDates.h"
+#include "ui/DateFormats.h"
 
 #include <QSet>
 #include <ctime>

@@ -2,11 +2,11 @@
 // Helpers of the store tests: an archive in a temporary folder with its own settings and a
 // clock that stands still, and a second raw connection to look at the file.
 
-#include "platform/Clock.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "support/TestUtil.h"
+#include "support/fakes/FakeClock.h"
 
 #include <QFile>
 #include <QTemporaryDir>

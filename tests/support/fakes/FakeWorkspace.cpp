@@ -1,4 +1,4 @@
-#include "platform/FakeWorkspace.h"
+#include "support/fakes/FakeWorkspace.h"
 
 namespace bc {
 
