@@ -145,7 +145,7 @@ void BM_HeaderMenuCount(benchmark::State& state)
     int header = -1;
     const auto& entries = w.view->listAdapter()->entries();
     for (int i = entries.size() - 1; i >= 0 && header < 0; --i)
-        if (entries.at(i).kind == ArchiveViewItem::Kind::Header)
+        if (entries.at(i).kind == ArchiveListEntry::Kind::header)
             header = i;
     if (header < 0) {
         state.SkipWithError("no section");

@@ -31,13 +31,13 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    const ArchiveViewItem& e = m_entries.at(index.row());
+    const ArchiveListEntry& e = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: {
-        if (e.kind == ArchiveViewItem::Kind::Header)
+        if (e.kind == ArchiveListEntry::Kind::header)
             return NotificationRowDelegate::headerTitle(e);
-        if (e.kind == ArchiveViewItem::Kind::LoadOlder)
+        if (e.kind == ArchiveListEntry::Kind::loadOlder)
             return L10n::text("toolbar.loadOlder");
         // What the row can show, not megabytes of a long body.
         const QString app = ui::outsideText(e.notif.appName, ui::Lines::single, kShownChars);
@@ -56,7 +56,7 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
     }
 }
 
-void ArchiveListAdapter::setEntries(QList<ArchiveViewItem> entries)
+void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
 {
     beginResetModel();
     m_entries = std::move(entries);
@@ -69,22 +69,23 @@ void ArchiveListAdapter::setEntries(QList<ArchiveViewItem> entries)
     if (!m_revealed.isEmpty()) {
         QSet<QUuid> present;
         for (const auto& e : m_entries)
-            if (e.kind == ArchiveViewItem::Kind::Row && m_revealed.contains(e.notif.id))
+            if (e.kind == ArchiveListEntry::Kind::row && m_revealed.contains(e.notif.id))
                 present.insert(e.notif.id);
         m_revealed = present;
     }
+    countSelected();
     endResetModel();
 }
 
 QString ArchiveListAdapter::entryKey(int row) const
 {
-    const ArchiveViewItem& e = m_entries.at(row);
+    const ArchiveListEntry& e = m_entries.at(row);
     switch (e.kind) {
-    case ArchiveViewItem::Kind::Row:
+    case ArchiveListEntry::Kind::row:
         return e.notif.id.toString(QUuid::WithoutBraces);
-    case ArchiveViewItem::Kind::Header:
+    case ArchiveListEntry::Kind::header:
         return QStringLiteral("section:") + e.groupKey;
-    case ArchiveViewItem::Kind::LoadOlder:
+    case ArchiveListEntry::Kind::loadOlder:
         return QStringLiteral("loadOlder");
     }
     return {};
@@ -105,6 +106,7 @@ void ArchiveListAdapter::setSelectedIds(const QSet<QUuid>& ids)
     if (m_selectedIds == ids)
         return;
     m_selectedIds = ids;
+    countSelected();
     emit repaintNeeded(-1);
 }
 
@@ -144,20 +146,25 @@ void ArchiveListAdapter::reveal(const QUuid& id)
     emit repaintNeeded(-1);
 }
 
-int ArchiveListAdapter::selectedCountOf(const ArchiveViewItem& header) const
+void ArchiveListAdapter::countSelected()
 {
-    int count = 0;
-    for (const CapturedNotification& n : header.items)
-        if (m_selectedIds.contains(n.id))
-            ++count;
-    return count;
+    for (ArchiveListEntry& e : m_entries) {
+        if (e.kind != ArchiveListEntry::Kind::header)
+            continue;
+        e.selectedCount = 0;
+        if (m_selectedIds.isEmpty())
+            continue;
+        for (const CapturedNotification& n : e.items)
+            if (m_selectedIds.contains(n.id))
+                ++e.selectedCount;
+    }
 }
 
-QString ArchiveListAdapter::toolTip(const ArchiveViewItem& e) const
+QString ArchiveListAdapter::toolTip(const ArchiveListEntry& e) const
 {
-    if (e.kind == ArchiveViewItem::Kind::LoadOlder)
+    if (e.kind == ArchiveListEntry::Kind::loadOlder)
         return L10n::text("toolbar.loadOlder.help");
-    if (e.kind != ArchiveViewItem::Kind::Row)
+    if (e.kind != ArchiveListEntry::Kind::row)
         return {};
     if (m_selectionMode)
         return L10n::text(isSelected(e.notif.id) ? "row.deselect" : "row.select");
@@ -172,7 +179,7 @@ void ArchiveListAdapter::onPrivacyChanged()
     for (auto it = m_revealed.begin(); it != m_revealed.end();) {
         bool stillHidden = true;
         for (const auto& e : m_entries)
-            if (e.kind == ArchiveViewItem::Kind::Row && e.notif.id == *it) {
+            if (e.kind == ArchiveListEntry::Kind::row && e.notif.id == *it) {
                 stillHidden = isHidden(e.notif);
                 break;
             }

@@ -7,6 +7,7 @@
 // view to repaint; selection mode and the privacy settings change row heights and ask it to lay
 // the rows out again where they are.
 
+#include "archive/ArchiveListEntry.h"
 #include "store/CapturedNotification.h"
 
 #include <QAbstractListModel>
@@ -19,26 +20,6 @@ namespace bc {
 
 class PreferencesStore;
 
-struct ArchiveViewItem {
-    enum class Kind { Row, Header, LoadOlder };
-    Kind kind = Kind::Row;
-
-    // Row
-    CapturedNotification notif;
-    bool showDate = true;
-
-    // Header (and, for rows inside a section, the section they belong to)
-    QString groupKey;
-    QString title;
-    int count = 0;
-    bool collapsed = false;
-    bool hasIcon = false; // app sections show the app's icon
-    QString bundleId;
-    QString appName;
-    QList<CapturedNotification> items; // every item of the group, also while collapsed
-    int headerRow = -1;   // row of this entry's section header, -1 outside sections
-};
-
 class ArchiveListAdapter : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -47,9 +28,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void setEntries(QList<ArchiveViewItem> entries);
-    const QList<ArchiveViewItem>& entries() const { return m_entries; }
-    const ArchiveViewItem& entry(int row) const { return m_entries.at(row); }
+    void setEntries(QList<ArchiveListEntry> entries);
+    const QList<ArchiveListEntry>& entries() const { return m_entries; }
+    const ArchiveListEntry& entry(int row) const { return m_entries.at(row); }
     // What names an entry across new sequences: a row's id, a section's key, the load-older button.
     QString entryKey(int row) const;
     // The entry with that key in the current sequence, -1 when there is none.
@@ -72,10 +53,11 @@ public:
 
     bool isSelected(const QUuid& id) const { return m_selectedIds.contains(id); }
     bool isFocused(const QUuid& id) const { return !m_selectionMode && m_focusedId == id; }
-    int selectedCountOf(const ArchiveViewItem& header) const;
+    // Selected items of a header's group; headers count anew whenever the selection changes.
+    int selectedCountOf(const ArchiveListEntry& header) const { return header.selectedCount; }
 
     // Help text of a row, by the state the row is in.
-    QString toolTip(const ArchiveViewItem& e) const;
+    QString toolTip(const ArchiveListEntry& e) const;
 
     PreferencesStore& prefs() const { return m_prefs; }
 
@@ -90,9 +72,10 @@ signals:
 
 private:
     void onPrivacyChanged();
+    void countSelected();
 
     PreferencesStore& m_prefs;
-    QList<ArchiveViewItem> m_entries;
+    QList<ArchiveListEntry> m_entries;
     QHash<QString, int> m_rowOfKey;
     bool m_selectionMode = false;
     QSet<QUuid> m_selectedIds;

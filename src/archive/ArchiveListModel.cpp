@@ -390,38 +390,42 @@ std::optional<CapturedNotification> ArchiveListModel::previewItem() const
 QList<ArchiveListEntry> ArchiveListModel::entries() const
 {
     QList<ArchiveListEntry> out;
-    const auto addRow = [&out](const CapturedNotification& n, bool showDate) {
+    const auto addRow = [&out](const CapturedNotification& n, bool showDate, const QString& groupKey, int headerRow) {
         ArchiveListEntry e;
         e.kind = ArchiveListEntry::Kind::row;
         e.notif = n;
         e.showDate = showDate;
+        e.groupKey = groupKey;
+        e.headerRow = headerRow;
         out.append(std::move(e));
     };
     if (m_groupMode == GroupMode::none) {
         for (const auto& n : filteredNotifications())
-            addRow(n, true);
+            addRow(n, true, {}, -1);
         return out;
     }
     const bool byApp = m_groupMode == GroupMode::app;
     for (const auto& group : byApp ? groupedByApp() : groupedByDate()) {
         ArchiveListEntry h;
         h.kind = ArchiveListEntry::Kind::header;
-        h.key = group.key;
+        h.groupKey = group.key;
         h.title = byApp ? group.key : dayTitle(group.key);
         h.count = static_cast<int>(group.items.size());
         for (const auto& n : group.items)
             if (m_selectedIds.contains(n.id))
                 ++h.selectedCount;
         h.collapsed = m_collapsedGroups.contains(group.key);
+        h.hasIcon = byApp;
         if (byApp) {
             h.bundleId = group.items.isEmpty() ? QString() : group.items.first().appBundleId;
             h.appName = group.key;
         }
         h.items = group.items;
+        const int headerRow = int(out.size());
         out.append(h);
         if (!h.collapsed)
             for (const auto& n : group.items)
-                addRow(n, byApp);
+                addRow(n, byApp, group.key, headerRow);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 // prepared once when a page arrives, and the filtered order is kept until the page, the search,
 // the app filter or the sort changes, so typing stays cheap on large pages.
 
+#include "archive/ArchiveListEntry.h"
 #include "archive/GroupMode.h"
 #include "archive/SortMode.h"
 #include "store/CapturedNotification.h"
@@ -32,25 +33,6 @@ class NotificationListener;
 struct NotificationGroup {
     QString key; // app name, or day key
     QList<CapturedNotification> items;
-};
-
-// One line of the list as a view draws it: a section header or a notification row.
-struct ArchiveListEntry {
-    enum class Kind { header, row };
-    Kind kind = Kind::row;
-    // Header: the group's key, title (app name or full date), item and selected counts, whether
-    // it is collapsed, and the app it shows the icon of (app groups only).
-    QString key;
-    QString title;
-    int count = 0;
-    int selectedCount = 0;
-    bool collapsed = false;
-    QString bundleId;
-    QString appName;
-    QList<CapturedNotification> items; // the whole group, also when collapsed
-    // Row: the notification and whether its time column shows the date.
-    CapturedNotification notif;
-    bool showDate = true;
 };
 
 class ArchiveListModel : public QObject {
@@ -135,6 +117,7 @@ public:
     bool isFocused(const QUuid& id) const { return !m_selectionMode && m_focusedNotifId == id; }
     // The list in the current group mode: rows, or headers each followed by their rows unless
     // the group is collapsed. Flat and app rows show the date; day rows show the time only.
+    // Rows of a section carry its key and the row of its header.
     QList<ArchiveListEntry> entries() const;
 
 

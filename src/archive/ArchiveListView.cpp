@@ -15,7 +15,7 @@
 
 namespace bc {
 
-using Kind = ArchiveViewItem::Kind;
+using Kind = ArchiveListEntry::Kind;
 
 namespace {
 
@@ -56,8 +56,8 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     connect(&m_adapter, &QAbstractItemModel::modelReset, this, [this] {
         // Heights of rows that left the list are not needed any more.
         QSet<QUuid> listed;
-        for (const ArchiveViewItem& e : m_adapter.entries())
-            if (e.kind == Kind::Row)
+        for (const ArchiveListEntry& e : m_adapter.entries())
+            if (e.kind == Kind::row)
                 listed.insert(e.notif.id);
         m_delegate->keepHeightsOf(listed);
         m_measuredUpTo = 0;
@@ -205,8 +205,8 @@ int ArchiveListView::stickyHeaderRow() const
     const QModelIndex top = indexAt(QPoint(viewport()->width() / 2, 0));
     if (!top.isValid())
         return -1;
-    const ArchiveViewItem& e = m_adapter.entry(top.row());
-    if (e.kind == Kind::Header)
+    const ArchiveListEntry& e = m_adapter.entry(top.row());
+    if (e.kind == Kind::header)
         return visualRect(top).top() < 0 ? top.row() : -1;
     return e.headerRow;
 }
@@ -219,7 +219,7 @@ QRect ArchiveListView::stickyHeaderRect() const
     const int hh = m_delegate->headerHeight();
     int y = 0;
     const QModelIndex below = indexAt(QPoint(viewport()->width() / 2, hh));
-    if (below.isValid() && below.row() != row && m_adapter.entry(below.row()).kind == Kind::Header) {
+    if (below.isValid() && below.row() != row && m_adapter.entry(below.row()).kind == Kind::header) {
         const QRect r = visualRect(below);
         if (r.top() < hh)
             y = r.top() - hh;
@@ -247,9 +247,9 @@ void ArchiveListView::handleClick(int row, const QRect& itemRect, const QPointF&
 {
     if (row < 0 || row >= m_adapter.rowCount())
         return;
-    const ArchiveViewItem& e = m_adapter.entry(row);
+    const ArchiveListEntry& e = m_adapter.entry(row);
     switch (e.kind) {
-    case Kind::Header: {
+    case Kind::header: {
         const QRectF select = m_delegate->headerSelectButtonRect(itemRect, e);
         if (select.isValid() && select.adjusted(-4, -4, 4, 4).contains(pos))
             emit headerSelectClicked(row);
@@ -257,11 +257,11 @@ void ArchiveListView::handleClick(int row, const QRect& itemRect, const QPointF&
             emit headerToggled(row);
         return;
     }
-    case Kind::LoadOlder:
+    case Kind::loadOlder:
         if (!doubleClick && m_delegate->loadOlderButtonRect(itemRect).contains(pos))
             emit loadOlderClicked();
         return;
-    case Kind::Row:
+    case Kind::row:
         break;
     }
     const CapturedNotification n = e.notif; // the signals may rebuild the list
@@ -328,7 +328,7 @@ void ArchiveListView::updateHover(const QPoint& pos)
     const QModelIndex idx = viewport()->rect().contains(pos) ? indexAt(pos) : QModelIndex();
     const int row = idx.isValid() ? idx.row() : -1;
     m_adapter.setHoveredRow(row);
-    const bool hand = row >= 0 && m_adapter.entry(row).kind == Kind::Row && !m_adapter.selectionMode();
+    const bool hand = row >= 0 && m_adapter.entry(row).kind == Kind::row && !m_adapter.selectionMode();
     viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -350,9 +350,9 @@ void ArchiveListView::contextMenuEvent(QContextMenuEvent* e)
     if (row < 0)
         return;
     const Kind kind = m_adapter.entry(row).kind;
-    if (kind == Kind::Row)
+    if (kind == Kind::row)
         emit rowContextMenu(row, e->globalPos());
-    else if (kind == Kind::Header)
+    else if (kind == Kind::header)
         emit headerContextMenu(row, e->globalPos());
 }
 
@@ -414,7 +414,7 @@ int ArchiveListView::nextRowEntry(int from, int direction) const
 {
     const int rows = m_adapter.rowCount();
     for (int row = from + direction; row >= 0 && row < rows; row += direction)
-        if (m_adapter.entry(row).kind == Kind::Row)
+        if (m_adapter.entry(row).kind == Kind::row)
             return row;
     return -1;
 }
@@ -427,7 +427,7 @@ int ArchiveListView::readingRow() const
     const int y = sticky.isValid() ? std::max(0, sticky.bottom() + 1) : 0;
     const QModelIndex at = indexAt(QPoint(viewport()->width() / 2, y));
     const int row = at.isValid() ? at.row() : 0;
-    if (m_adapter.entry(row).kind == Kind::Row)
+    if (m_adapter.entry(row).kind == Kind::row)
         return row;
     const int below = nextRowEntry(row, 1);
     return below >= 0 ? below : nextRowEntry(row, -1);
@@ -442,7 +442,7 @@ void ArchiveListView::measureAround(int row)
     const int reach = viewport()->height() * 3 / 2;
     bool changed = false;
     const auto measured = [&](int r) {
-        const ArchiveViewItem& e = m_adapter.entry(r);
+        const ArchiveListEntry& e = m_adapter.entry(r);
         if (!m_delegate->hasExactHeight(e)) {
             m_delegate->measure(e);
             changed = true;
@@ -484,7 +484,7 @@ void ArchiveListView::moveByKey(int key)
         bar->setValue(home ? bar->minimum() : bar->maximum());
     } else {
         int start = currentRow();
-        if (start < 0 || m_adapter.entry(start).kind != Kind::Row)
+        if (start < 0 || m_adapter.entry(start).kind != Kind::row)
             start = readingRow();
         if (start < 0)
             return;
@@ -500,7 +500,7 @@ void ArchiveListView::moveByKey(int key)
             const QModelIndex at = indexAt(QPoint(viewport()->width() / 2, fromTop + direction * viewport()->height()));
             if (at.isValid()) {
                 target = at.row();
-                if (m_adapter.entry(target).kind != Kind::Row) {
+                if (m_adapter.entry(target).kind != Kind::row) {
                     const int onward = nextRowEntry(target, direction);
                     target = onward >= 0 ? onward : nextRowEntry(target, -direction);
                 }

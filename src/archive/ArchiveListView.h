@@ -25,7 +25,7 @@ namespace bc {
 
 class ArchiveListAdapter;
 class NotificationRowDelegate;
-struct ArchiveViewItem;
+struct ArchiveListEntry;
 struct CapturedNotification;
 
 class ArchiveListView : public QListView {

@@ -394,7 +394,7 @@ void ContentView::connectModel()
         m_model->toggleGroupCollapse(key, collapsed);
     });
     connect(m_list, &ArchiveListView::headerSelectClicked, this, [this](int row) {
-        const ArchiveViewItem h = m_adapter->entry(row);
+        const ArchiveListEntry h = m_adapter->entry(row);
         if (m_adapter->selectedCountOf(h) == h.count)
             m_model->deselectAllInGroup(h.items);
         else
@@ -485,39 +485,13 @@ void ContentView::onGroupModeChanged()
 
 void ContentView::rebuildList()
 {
-    QList<ArchiveViewItem> items;
+    QList<ArchiveListEntry> entries;
     if (m_model->listState() == ArchiveListModel::ListState::list) {
-        const bool byApp = m_model->groupMode() == GroupMode::app;
-        QList<ArchiveListEntry> entries = m_model->entries();
-        items.reserve(entries.size() + 1);
-        int headerRow = -1;
-        QString groupKey;
-        for (ArchiveListEntry& e : entries) {
-            ArchiveViewItem item;
-            if (e.kind == ArchiveListEntry::Kind::header) {
-                item.kind = ArchiveViewItem::Kind::Header;
-                item.groupKey = e.key;
-                item.title = e.title;
-                item.count = e.count;
-                item.collapsed = e.collapsed;
-                item.hasIcon = byApp;
-                item.bundleId = e.bundleId;
-                item.appName = e.appName;
-                item.items = std::move(e.items);
-                headerRow = int(items.size());
-                groupKey = e.key;
-            } else {
-                item.notif = std::move(e.notif);
-                item.showDate = e.showDate;
-                item.groupKey = groupKey;
-                item.headerRow = headerRow;
-            }
-            items.append(std::move(item));
-        }
+        entries = m_model->entries();
         if (m_model->countIsTruncated()) {
-            ArchiveViewItem e;
-            e.kind = ArchiveViewItem::Kind::LoadOlder;
-            items.append(std::move(e));
+            ArchiveListEntry e;
+            e.kind = ArchiveListEntry::Kind::loadOlder;
+            entries.append(std::move(e));
         }
     }
     // A list rebuilt in place (capture, pin, deletion, collapsed section) keeps the entry the
@@ -528,7 +502,7 @@ void ContentView::rebuildList()
     m_adapter->setSelectionMode(m_model->selectionMode());
     m_adapter->setSelectedIds(m_model->selectedIds());
     m_adapter->setFocusedId(m_model->focusedNotifId());
-    m_adapter->setEntries(std::move(items));
+    m_adapter->setEntries(std::move(entries));
     m_list->relayout(keep);
 }
 
@@ -536,7 +510,7 @@ int ContentView::rowOf(const QUuid& id) const
 {
     const auto& entries = m_adapter->entries();
     for (int i = 0; i < entries.size(); ++i)
-        if (entries.at(i).kind == ArchiveViewItem::Kind::Row && entries.at(i).notif.id == id)
+        if (entries.at(i).kind == ArchiveListEntry::Kind::row && entries.at(i).notif.id == id)
             return i;
     return -1;
 }
@@ -579,7 +553,7 @@ QMenu* ContentView::buildHeaderContextMenu(int headerRow, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("headerContextMenu"));
-    const ArchiveViewItem& h = m_adapter->entry(headerRow);
+    const ArchiveListEntry& h = m_adapter->entry(headerRow);
     const bool byApp = h.hasIcon;
     const QString key = h.groupKey;
     // The title states what the deletion removes: every archived row of the app or the day.

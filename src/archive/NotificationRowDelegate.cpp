@@ -141,7 +141,7 @@ int NotificationRowDelegate::headerHeight() const
     return qCeil(P(8) + std::max<qreal>(P(18), fm.height() + P(4)) + P(4));
 }
 
-RowText NotificationRowDelegate::rowText(const ArchiveViewItem& e, int itemWidth) const
+RowText NotificationRowDelegate::rowText(const ArchiveListEntry& e, int itemWidth) const
 {
     const CapturedNotification& n = e.notif;
     const qreal tw = textColumnWidth(itemWidth);
@@ -149,7 +149,7 @@ RowText NotificationRowDelegate::rowText(const ArchiveViewItem& e, int itemWidth
         shownLines(n.body, m_bodyFont, tw, kBodyLines) };
 }
 
-QString NotificationRowDelegate::headerTitle(const ArchiveViewItem& header)
+QString NotificationRowDelegate::headerTitle(const ArchiveListEntry& header)
 {
     // App sections are titled with the app's name; day sections with a date of ours.
     return header.hasIcon ? ui::outsideText(header.title, ui::Lines::single, ui::kNameChars) : header.title;
@@ -174,16 +174,16 @@ quint64 NotificationRowDelegate::layoutKey() const
     return (quint64(quint32(m_layoutWidth)) << 32) | (quint64(m_generation) << 1) | (m_adapter.selectionMode() ? 1 : 0);
 }
 
-bool NotificationRowDelegate::hasExactHeight(const ArchiveViewItem& e) const
+bool NotificationRowDelegate::hasExactHeight(const ArchiveListEntry& e) const
 {
-    if (e.kind != ArchiveViewItem::Kind::Row)
+    if (e.kind != ArchiveListEntry::Kind::row)
         return true;
     const auto kept = m_heights.constFind(e.notif.id);
     return kept != m_heights.constEnd() && kept->key == layoutKey() && kept->titleSize == e.notif.title.size()
         && kept->bodySize == e.notif.body.size();
 }
 
-void NotificationRowDelegate::measure(const ArchiveViewItem& e) const
+void NotificationRowDelegate::measure(const ArchiveListEntry& e) const
 {
     if (hasExactHeight(e))
         return;
@@ -192,7 +192,7 @@ void NotificationRowDelegate::measure(const ArchiveViewItem& e) const
     m_heights.insert(n.id, { heightFor(n, text.title.size(), text.body.size()), n.title.size(), n.body.size(), layoutKey() });
 }
 
-int NotificationRowDelegate::rowHeight(const ArchiveViewItem& e) const
+int NotificationRowDelegate::rowHeight(const ArchiveListEntry& e) const
 {
     const CapturedNotification& n = e.notif;
     const auto kept = m_heights.constFind(n.id);
@@ -214,15 +214,15 @@ int NotificationRowDelegate::rowHeight(const ArchiveViewItem& e) const
 
 QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    const ArchiveViewItem& e = m_adapter.entry(index.row());
+    const ArchiveListEntry& e = m_adapter.entry(index.row());
     switch (e.kind) {
-    case ArchiveViewItem::Kind::Header:
+    case ArchiveListEntry::Kind::header:
         return { m_layoutWidth, headerHeight() };
-    case ArchiveViewItem::Kind::LoadOlder: {
+    case ArchiveListEntry::Kind::loadOlder: {
         const QFontMetricsF fm(m_loadOlderFont);
         return { m_layoutWidth, qCeil(P(4) + P(8) + fm.height() + P(16) + P(8)) };
     }
-    case ArchiveViewItem::Kind::Row:
+    case ArchiveListEntry::Kind::row:
         break;
     }
     return { m_layoutWidth, rowHeight(e) };
@@ -230,27 +230,27 @@ QSize NotificationRowDelegate::sizeHint(const QStyleOptionViewItem&, const QMode
 
 void NotificationRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const ArchiveViewItem& e = m_adapter.entry(index.row());
+    const ArchiveListEntry& e = m_adapter.entry(index.row());
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPalette& pal = option.palette;
     switch (e.kind) {
-    case ArchiveViewItem::Kind::Header:
+    case ArchiveListEntry::Kind::header:
         paintHeader(p, option.rect, e, pal);
         break;
-    case ArchiveViewItem::Kind::LoadOlder:
+    case ArchiveListEntry::Kind::loadOlder:
         paintLoadOlder(p, option.rect, pal, m_adapter.hoveredRow() == index.row());
         break;
-    case ArchiveViewItem::Kind::Row:
+    case ArchiveListEntry::Kind::row:
         paintRow(p, option.rect, e, pal, index.row());
         break;
     }
     p.restore();
 }
 
-void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const ArchiveViewItem& e, const QPalette& pal, int row) const
+void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal, int row) const
 {
     const CapturedNotification& n = e.notif;
     const bool selecting = m_adapter.selectionMode();
@@ -392,7 +392,7 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
     drawLines(text.body, m_bodyFont, secondary);
 }
 
-QRectF NotificationRowDelegate::headerSelectButtonRect(const QRect& itemRect, const ArchiveViewItem& header) const
+QRectF NotificationRowDelegate::headerSelectButtonRect(const QRect& itemRect, const ArchiveListEntry& header) const
 {
     if (!m_adapter.selectionMode())
         return {};
@@ -405,7 +405,7 @@ QRectF NotificationRowDelegate::headerSelectButtonRect(const QRect& itemRect, co
     return QRectF(right - w + P(4), cy - fm.height() / 2.0 - P(2), w, fm.height() + P(4));
 }
 
-void NotificationRowDelegate::paintHeader(QPainter& p, const QRect& rect, const ArchiveViewItem& e, const QPalette& pal) const
+void NotificationRowDelegate::paintHeader(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal) const
 {
     p.fillRect(rect, ViewStyle::windowBackground(pal));
     const QColor secondary = ViewStyle::secondary(pal);

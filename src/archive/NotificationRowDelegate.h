@@ -19,7 +19,7 @@
 namespace bc {
 
 class ArchiveListAdapter;
-struct ArchiveViewItem;
+struct ArchiveListEntry;
 struct CapturedNotification;
 
 // What a row shows of its notification: the app name and the title and body line by line.
@@ -43,8 +43,8 @@ public:
     // Heights are measured row by row (the text laid out at the layout width) and kept. A row
     // not measured for the current layout width, selection mode and privacy settings has a
     // guess: its height before, or one from its text's length.
-    bool hasExactHeight(const ArchiveViewItem& e) const;
-    void measure(const ArchiveViewItem& e) const;
+    bool hasExactHeight(const ArchiveListEntry& e) const;
+    void measure(const ArchiveListEntry& e) const;
     // Every row is to be measured again (the privacy settings changed).
     void remeasureAll();
     // Forgets the heights of rows other than these, once it keeps many more than them.
@@ -52,16 +52,16 @@ public:
 
     // Geometry shared with the view's hit tests.
     QRectF cardRect(const QRect& itemRect) const;
-    QRectF headerSelectButtonRect(const QRect& itemRect, const ArchiveViewItem& header) const;
+    QRectF headerSelectButtonRect(const QRect& itemRect, const ArchiveListEntry& header) const;
     QRectF loadOlderButtonRect(const QRect& itemRect) const;
     int headerHeight() const;
 
     // The text a row of this width shows.
-    RowText rowText(const ArchiveViewItem& e, int itemWidth) const;
+    RowText rowText(const ArchiveListEntry& e, int itemWidth) const;
     // The title a section header shows: an app name as outside text, a day title as it is.
-    static QString headerTitle(const ArchiveViewItem& header);
+    static QString headerTitle(const ArchiveListEntry& header);
 
-    void paintHeader(QPainter& p, const QRect& rect, const ArchiveViewItem& e, const QPalette& pal) const;
+    void paintHeader(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal) const;
 
 private:
     struct KeptHeight {
@@ -71,9 +71,9 @@ private:
         quint64 key = 0; // the layoutKey() it was measured for
     };
 
-    void paintRow(QPainter& p, const QRect& rect, const ArchiveViewItem& e, const QPalette& pal, int row) const;
+    void paintRow(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal, int row) const;
     void paintLoadOlder(QPainter& p, const QRect& rect, const QPalette& pal, bool hovered) const;
-    int rowHeight(const ArchiveViewItem& e) const;
+    int rowHeight(const ArchiveListEntry& e) const;
     int heightFor(const CapturedNotification& n, qsizetype titleLines, qsizetype bodyLines) const;
     // What a measured height depends on besides the row: width, privacy settings, selection mode.
     quint64 layoutKey() const;

@@ -156,7 +156,7 @@ protected:
     {
         const auto& entries = adapter()->entries();
         for (int i = 0; i < entries.size(); ++i)
-            if (entries[i].kind == bc::ArchiveViewItem::Kind::Row && entries[i].notif.title == title)
+            if (entries[i].kind == bc::ArchiveListEntry::Kind::row && entries[i].notif.title == title)
                 return i;
         return -1;
     }
@@ -204,7 +204,7 @@ protected:
     {
         QStringList out;
         for (const auto& e : adapter()->entries())
-            if (e.kind == bc::ArchiveViewItem::Kind::Row)
+            if (e.kind == bc::ArchiveListEntry::Kind::row)
                 out << e.notif.title;
         return out;
     }
@@ -212,7 +212,7 @@ protected:
     {
         const auto& entries = adapter()->entries();
         for (int i = 0; i < entries.size(); ++i)
-            if (entries[i].kind == bc::ArchiveViewItem::Kind::Header && entries[i].groupKey == key)
+            if (entries[i].kind == bc::ArchiveListEntry::Kind::header && entries[i].groupKey == key)
                 return i;
         return -1;
     }

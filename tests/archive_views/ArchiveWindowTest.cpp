@@ -30,7 +30,7 @@
 
 using namespace bc;
 using namespace bctest;
-using Kind = ArchiveViewItem::Kind;
+using Kind = ArchiveListEntry::Kind;
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST_F(ArchiveWindowTest, GroupingShowsSectionsThatCollapseAndReopenOnModeChange
     ASSERT_EQ(model().groupMode(), GroupMode::app);
     const int slack = headerRow("Slack");
     ASSERT_GE(slack, 0);
-    const ArchiveViewItem header = adapter()->entry(slack);
+    const ArchiveListEntry header = adapter()->entry(slack);
     EXPECT_EQ(header.count, 5);
     EXPECT_TRUE(header.hasIcon);
     EXPECT_TRUE(adapter()->entry(slack + 1).showDate) << "rows of app sections show their date";
@@ -123,7 +123,7 @@ TEST_F(ArchiveWindowTest, GroupingShowsSectionsThatCollapseAndReopenOnModeChange
     EXPECT_TRUE(model().isCollapsed("Slack"));
     const int collapsed = headerRow("Slack");
     EXPECT_EQ(adapter()->entry(collapsed).count, 5) << "a collapsed header keeps its count";
-    EXPECT_NE(adapter()->entry(collapsed + 1).kind, Kind::Row) << "no rows under a collapsed header";
+    EXPECT_NE(adapter()->entry(collapsed + 1).kind, Kind::row) << "no rows under a collapsed header";
 
     mouseClick(grouping, grouping->segmentRect(GroupMode::date).center());
     EXPECT_EQ(model().groupMode(), GroupMode::date);
@@ -176,7 +176,7 @@ TEST_F(ArchiveWindowTest, LoadOlderGrowsThePageUntilEverythingIsLoaded)
     listener->setNotifications(store().fetch(500));
     view->actions().refreshTotalCount();
     settle();
-    ASSERT_EQ(adapter()->entries().last().kind, Kind::LoadOlder);
+    ASSERT_EQ(adapter()->entries().last().kind, Kind::loadOlder);
     EXPECT_EQ(view->countLabel()->text(), L10n::format("toolbar.notifCount.truncated", qint64(500), qint64(526)));
 
     const int loadRow = int(adapter()->entries().size()) - 1;
@@ -184,7 +184,7 @@ TEST_F(ArchiveWindowTest, LoadOlderGrowsThePageUntilEverythingIsLoaded)
     settle();
     clickRow(loadRow);
     EXPECT_EQ(model().loadedCount(), 526);
-    EXPECT_NE(adapter()->entries().last().kind, Kind::LoadOlder);
+    EXPECT_NE(adapter()->entries().last().kind, Kind::loadOlder);
     EXPECT_EQ(view->countLabel()->text(), L10n::format("toolbar.notifCount", qint64(526)));
 }
 

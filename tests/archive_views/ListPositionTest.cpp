@@ -17,7 +17,7 @@
 
 using namespace bc;
 using namespace bctest;
-using Kind = ArchiveViewItem::Kind;
+using Kind = ArchiveListEntry::Kind;
 
 namespace {
 
@@ -54,7 +54,7 @@ protected:
     int lastRow()
     {
         for (int r = adapter()->rowCount() - 1; r >= 0; --r)
-            if (adapter()->entry(r).kind == Kind::Row)
+            if (adapter()->entry(r).kind == Kind::row)
                 return r;
         return -1;
     }
@@ -65,7 +65,7 @@ protected:
     {
         int row = entryUnder(p);
         while (row >= 0 && row < adapter()->rowCount()
-            && (adapter()->entry(row).kind != Kind::Row || adapter()->isMasked(adapter()->entry(row).notif)))
+            && (adapter()->entry(row).kind != Kind::row || adapter()->isMasked(adapter()->entry(row).notif)))
             ++row;
         const QPoint at = list()->entryRect(row).center();
         EXPECT_TRUE(list()->viewport()->rect().contains(at));
@@ -77,7 +77,7 @@ protected:
     // Whether every row of the list has its height measured, not guessed.
     bool everyRowMeasured()
     {
-        for (const ArchiveViewItem& e : adapter()->entries())
+        for (const ArchiveListEntry& e : adapter()->entries())
             if (!list()->rowDelegate()->hasExactHeight(e))
                 return false;
         return true;
@@ -152,7 +152,7 @@ TEST_F(ListPositionTest, RevealingAMaskedRowDeepInTheListKeepsItInPlace)
         for (int r = entryUnder(QPoint(20, 1)); r >= 0 && r < adapter()->rowCount() && masked < 0; ++r) {
             if (!list()->viewport()->rect().contains(list()->entryRect(r)))
                 continue;
-            if (adapter()->entry(r).kind == Kind::Row && adapter()->isMasked(adapter()->entry(r).notif))
+            if (adapter()->entry(r).kind == Kind::row && adapter()->isMasked(adapter()->entry(r).notif))
                 masked = r;
         }
         if (masked < 0)
@@ -180,7 +180,7 @@ TEST_F(ListPositionTest, LoadOlderCanBeReachedAndClickedWithThePointer)
     bcfixture::fillStore(store(), bcfixture::generatedPage(300, now.addDays(-9), 60));
     view->actions().refreshTotalCount();
     waitForLayout();
-    ASSERT_EQ(adapter()->entries().last().kind, Kind::LoadOlder);
+    ASSERT_EQ(adapter()->entries().last().kind, Kind::loadOlder);
 
     QScrollBar* bar = list()->verticalScrollBar();
     wheelUntil(list(), readingPoint(), [&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }, -10);
@@ -398,7 +398,7 @@ TEST_F(ListPositionTest, EndReachesTheBottomAgainAfterEachLoadOlder)
     bcfixture::fillStore(store(), bcfixture::generatedPage(1200, now.addDays(-9), 60));
     view->actions().refreshTotalCount();
     waitForLayout();
-    ASSERT_EQ(adapter()->entries().last().kind, Kind::LoadOlder);
+    ASSERT_EQ(adapter()->entries().last().kind, Kind::loadOlder);
     QScrollBar* bar = list()->verticalScrollBar();
 
     const QPoint p = list()->entryRect(2).center();
@@ -415,7 +415,7 @@ TEST_F(ListPositionTest, EndReachesTheBottomAgainAfterEachLoadOlder)
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_GT(bar->value(), 0);
         const int loadRow = int(adapter()->entries().size()) - 1;
-        ASSERT_EQ(adapter()->entry(loadRow).kind, Kind::LoadOlder);
+        ASSERT_EQ(adapter()->entry(loadRow).kind, Kind::loadOlder);
         const QPoint button = list()->rowDelegate()->loadOlderButtonRect(list()->entryRect(loadRow)).center().toPoint();
         ASSERT_TRUE(list()->viewport()->rect().contains(button)) << "End shows the load-older button";
 
@@ -440,7 +440,7 @@ TEST_F(ListPositionTest, EndReachesTheBottomAgainAfterEachLoadOlder)
     press(Qt::Key_End);
     EXPECT_EQ(focusedRow(), lastRow());
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(adapter()->entries().last().kind, Kind::Row) << "every row is loaded";
+    EXPECT_EQ(adapter()->entries().last().kind, Kind::row) << "every row is loaded";
 }
 
 TEST_F(ListPositionTest, KeysInSectionsStepOverHeadersAndInSelectionModeOnlyPage)
@@ -460,7 +460,7 @@ TEST_F(ListPositionTest, KeysInSectionsStepOverHeadersAndInSelectionModeOnlyPage
     // The last row of a section deep in the list, then Down: the first row of the next section.
     int lastOfSection = -1;
     for (int r = 300; r + 2 < adapter()->rowCount() && lastOfSection < 0; ++r)
-        if (adapter()->entry(r).kind == Kind::Row && adapter()->entry(r + 1).kind == Kind::Header
+        if (adapter()->entry(r).kind == Kind::row && adapter()->entry(r + 1).kind == Kind::header
             && !adapter()->isMasked(adapter()->entry(r).notif))
             lastOfSection = r;
     ASSERT_GE(lastOfSection, 0);
@@ -484,7 +484,7 @@ TEST_F(ListPositionTest, KeysInSectionsStepOverHeadersAndInSelectionModeOnlyPage
     settle();
     QScrollBar* bar = list()->verticalScrollBar();
     int clicked = entryUnder(readingPoint());
-    while (adapter()->entry(clicked).kind != Kind::Row)
+    while (adapter()->entry(clicked).kind != Kind::row)
         ++clicked;
     const QPoint q = list()->entryRect(clicked).center();
     ASSERT_TRUE(list()->viewport()->rect().contains(q));

@@ -149,7 +149,7 @@ TEST_F(ArchiveWindowTest, SectionHeadersSelectAndDeselectTheirGroup)
     view->trashButton()->click();
     settle();
     const int bank = headerRow("Bank");
-    const ArchiveViewItem header = adapter()->entry(bank);
+    const ArchiveListEntry header = adapter()->entry(bank);
     const QRectF button = list()->rowDelegate()->headerSelectButtonRect(list()->entryRect(bank), header);
     ASSERT_TRUE(button.isValid());
     clickRow(bank, false, (button.center() - list()->entryRect(bank).topLeft()).toPoint());
