@@ -103,8 +103,9 @@ protected:
     double secondsAgo(double seconds) const { return clock.now2001() - seconds; }
 
     // Waits until the engine has no catch-up or poll at work or waiting, and its last
-    // main-thread steps have run.
-    static bool waitIdle(bc::NotificationListener& listener, int timeoutMs = 10000)
+    // main-thread steps have run. The wait is generous: a catch-up of thousands of records under
+    // the sanitizers, beside a whole suite run in parallel, takes seconds.
+    static bool waitIdle(bc::NotificationListener& listener, int timeoutMs = 60000)
     {
         const bool idle = waitUntil([&] { return !listener.isBusy(); }, timeoutMs);
         QCoreApplication::processEvents();
