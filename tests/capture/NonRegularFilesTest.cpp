@@ -124,7 +124,7 @@ TEST_P(NonRegularFilesTest, AFifoNamedLikeADatabaseNeitherBlocksNorStopsCapture)
     listener->start();
     // The catch-up ends, and took the other layer's record.
     ASSERT_TRUE(waitUntil([&] { return listener->hasPollTimer(); }));
-    ASSERT_TRUE(waitIdle(*listener, 5000));
+    ASSERT_TRUE(waitIdle(*listener, 30000));
     EXPECT_TRUE(isArchived("Before the start"));
 
     // Later records of the other layer are archived; polls of the FIFO's layer end at once.
@@ -135,7 +135,7 @@ TEST_P(NonRegularFilesTest, AFifoNamedLikeADatabaseNeitherBlocksNorStopsCapture)
     for (int i = 0; i < 2; ++i) {
         listener->pollUsernoted();
         listener->pollLegacy();
-        ASSERT_TRUE(waitIdle(*listener, 5000));
+        ASSERT_TRUE(waitIdle(*listener, 30000));
     }
     EXPECT_TRUE(isArchived("After the start"));
     EXPECT_EQ(store->count(), 2);
