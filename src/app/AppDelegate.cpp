@@ -19,6 +19,7 @@
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
+#include "store/SettingsKeys.h"
 #include "ui/ShellRequests.h"
 #include "ui/Ui.h"
 
@@ -37,8 +38,6 @@ AppDelegate*& currentDelegate()
     static AppDelegate* d = nullptr;
     return d;
 }
-
-const QString mainWindowFrameKey = QStringLiteral("NSWindow Frame MainWindow");
 
 // How long (ms) a window waits after the step that calls for it.
 constexpr int onboardingDelayMs = 400;
@@ -121,7 +120,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // A tray program: no window decides when it ends.
     QApplication::setQuitOnLastWindowClosed(false);
     reportFileProblems();
-    m_defaults.setBool(QStringLiteral("NSQuitAlwaysKeepsWindows"), false);
+    settings::write(m_defaults, settings::quitAlwaysKeepsWindows, false);
     applyAppearance(PreferencesStore::shared().appearanceMode());
     m_menuBarController = new MenuBarController(*m_listener, m_defaults, m_createTrayIcon, this);
     buildMainWindow();
@@ -155,7 +154,7 @@ void AppDelegate::buildMainWindow()
     view->setMinimumSize(mainWindowMinimumSize);
     view->resize(width, mainWindowHeight);
     // A size saved earlier wins over the built one.
-    if (auto saved = m_defaults.string(mainWindowFrameKey)) {
+    if (auto saved = m_defaults.string(settings::mainWindowFrame.name)) {
         const QStringList parts = saved->split(u' ');
         if (parts.size() == 4) {
             const int w = parts[2].toInt();
@@ -245,7 +244,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
             windowWillClose(w);
         if (w && w == m_mainWindow) {
             const QRect g = w->geometry();
-            m_defaults.setString(mainWindowFrameKey,
+            settings::write(m_defaults, settings::mainWindowFrame,
                 QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
         }
     }
@@ -287,7 +286,7 @@ void AppDelegate::runPermissionFlow()
     maybeShowLaunchAtLoginPrompt();
     if (paths::systemDatabaseReadable())
         return;
-    if (m_defaults.boolean(QStringLiteral("fdaSkipped")))
+    if (settings::read(m_defaults, settings::fdaSkipped))
         return;
     if (m_fdaPromptDismissedThisSession)
         return;
@@ -308,7 +307,7 @@ void AppDelegate::showFullDiskAccessWindow()
             d.runPermissionFlow();
         }),
         queuedOn(this, [](AppDelegate& d) {
-            d.m_defaults.setBool(QStringLiteral("fdaSkipped"), true);
+            settings::write(d.m_defaults, settings::fdaSkipped, true);
             d.m_fdaPromptDismissedThisSession = true;
             d.closeWindow(WindowField::permission);
             d.maybeShowLaunchAtLoginPrompt();

@@ -10,6 +10,7 @@
 #include "platform/Symbols.h"
 #include "platform/Updater.h"
 #include "platform/UserDefaults.h"
+#include "store/SettingsKeys.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -23,8 +24,6 @@
 namespace bc {
 
 namespace {
-
-const QString lastSeenKey = QStringLiteral("menuBarLastSeenCount");
 
 QIcon bellIcon(const QString& title)
 {
@@ -67,7 +66,7 @@ QIcon bellIcon(const QString& title)
 
 MenuBarController::MenuBarController(NotificationListener& listener, UserDefaults& defaults, bool createTrayIcon,
     QObject* parent)
-    : QObject(parent), m_listener(listener), m_defaults(defaults), m_lastSeenCount(defaults.integer(lastSeenKey))
+    : QObject(parent), m_listener(listener), m_defaults(defaults), m_lastSeenCount(settings::read(defaults, settings::menuBarLastSeenCount))
 {
     if (createTrayIcon)
         m_tray = new QSystemTrayIcon(this);
@@ -132,7 +131,7 @@ void MenuBarController::bindBadge()
 void MenuBarController::markSeen()
 {
     m_lastSeenCount = m_listener.notifications().size();
-    m_defaults.setInteger(lastSeenKey, m_lastSeenCount);
+    settings::write(m_defaults, settings::menuBarLastSeenCount, m_lastSeenCount);
     m_title.clear();
     refreshIcon();
 }
@@ -225,7 +224,7 @@ void MenuBarController::openFullDiskAccess()
     AppDelegate* d = AppDelegate::current();
     if (!d)
         return;
-    m_defaults.setBool(QStringLiteral("fdaSkipped"), false);
+    settings::write(m_defaults, settings::fdaSkipped, false);
     d->setFdaPromptDismissedThisSession(false);
     d->showFullDiskAccessWindow();
 }

@@ -12,8 +12,8 @@
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
+#include "store/SettingsKeys.h"
 
-#include <QJsonArray>
 #include <QLocale>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -46,6 +46,7 @@ NotificationListener::NotificationListener(Services services, QObject* parent)
     , m_diagnostics(orShared(services.diagnostics, &DiagnosticsStore::shared))
     , m_preferences(orShared(services.preferences, &PreferencesStore::shared))
     , m_defaults(orShared(services.defaults, &UserDefaults::standard))
+    , m_excluded(m_defaults)
     , m_clock(orShared(services.clock, &Clock::system))
     , m_workspace(orShared(services.workspace, &Workspace::shared))
     , m_fileWatcher(services.fileWatcher)
@@ -168,7 +169,7 @@ NotificationListener::RestoredCursors NotificationListener::restoreCursors(const
 {
     RestoredCursors c;
     c.recId = m_store.lastSeenUsernotedRecId();
-    const double stored = m_defaults.doubleValue(QStringLiteral("lastSeenUsernotedTimestamp"));
+    const double stored = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp);
     const double now2001 = time2001::fromDateTime(now);
     c.startTime = stored > 0 ? stored : now2001 - kCatchUpFallbackSeconds;
     c.recIds = m_store.lastSeenUsernotedRecIds();
@@ -347,15 +348,8 @@ void NotificationListener::settleThenPoll(QTimer* settle, QElapsedTimer& burst)
 
 bool NotificationListener::isExcluded(const QString& bundleId) const
 {
-    // Read afresh for every record: a change to the list applies to the very next one.
-    const QJsonValue v = m_defaults.value(QStringLiteral("excludedBundleIds"));
-    if (!v.isArray())
-        return false;
-    const QJsonArray list = v.toArray();
-    for (const QJsonValue& item : list)
-        if (item.isString() && item.toString() == bundleId)
-            return true;
-    return false;
+    // Asked for every record: a change to the list applies to the very next one.
+    return m_excluded.holds(bundleId);
 }
 
 QString NotificationListener::formatTimestamp(double seconds)

@@ -17,6 +17,7 @@
 #include "capture/UsernotedReader.h"
 #include "store/CapturedNotification.h"
 #include "store/DiagnosticEntry.h"
+#include "store/ExcludedBundleIds.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -211,6 +212,7 @@ private:
     DiagnosticsStore& m_diagnostics;
     PreferencesStore& m_preferences;
     UserDefaults& m_defaults;
+    ExcludedBundleIds m_excluded;
     Clock& m_clock;
     Workspace& m_workspace;
     FileWatcher* m_fileWatcher = nullptr;

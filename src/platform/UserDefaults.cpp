@@ -154,6 +154,7 @@ void UserDefaults::setValue(const QString& key, const QJsonValue& value)
     QMutexLocker lock(&m_mutex);
     m_values.insert(key, value);
     saveLocked();
+    announceLocked(key);
 }
 
 void UserDefaults::setValues(const QJsonObject& values)
@@ -162,6 +163,8 @@ void UserDefaults::setValues(const QJsonObject& values)
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         m_values.insert(it.key(), it.value());
     saveLocked();
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        announceLocked(it.key());
 }
 
 void UserDefaults::remove(const QString& key)
@@ -169,6 +172,25 @@ void UserDefaults::remove(const QString& key)
     QMutexLocker lock(&m_mutex);
     m_values.remove(key);
     saveLocked();
+    announceLocked(key);
+}
+
+void UserDefaults::watch(const QString& key, const std::shared_ptr<KeyWatcher>& watcher)
+{
+    QMutexLocker lock(&m_mutex);
+    std::erase_if(m_watches, [](const Watch& w) { return w.watcher.expired(); });
+    m_watches.push_back(Watch { key, watcher });
+    (*watcher)(m_values.value(key));
+}
+
+void UserDefaults::announceLocked(const QString& key)
+{
+    for (const Watch& w : m_watches) {
+        if (w.key != key)
+            continue;
+        if (const std::shared_ptr<KeyWatcher> watcher = w.watcher.lock())
+            (*watcher)(m_values.value(key));
+    }
 }
 
 qint64 UserDefaults::integer(const QString& key) const

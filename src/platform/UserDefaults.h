@@ -8,6 +8,9 @@
 // A settings file that cannot be read (not a JSON object, damaged, or unreadable) is never
 // overwritten: it is moved aside next to itself, with the time in its name, before anything is
 // written, and the settings start empty. When it cannot be moved, nothing is written in this run.
+//
+// A reader that must not parse a value on every use watches its key: the watcher is told the
+// key's value at once and again after every change of it.
 
 #include <QJsonValue>
 #include <QList>
@@ -15,7 +18,10 @@
 #include <QString>
 #include <QStringList>
 #include <QJsonObject>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace bc {
 
@@ -59,6 +65,13 @@ public:
     void setStringArray(const QString& key, const QStringList& v);
     void setIntegerArray(const QString& key, const QList<qint64>& v);
 
+    // Told a key's value (undefined when absent), with the settings locked: it must not call back
+    // into these settings. It runs on the thread that made the change.
+    using KeyWatcher = std::function<void(const QJsonValue&)>;
+    // Calls *watcher with the key's current value now and after every later change of the key,
+    // for as long as the watcher lives; the caller keeps it alive and drops it to stop watching.
+    void watch(const QString& key, const std::shared_ptr<KeyWatcher>& watcher);
+
     QString filePath() const { return m_path; }
     const std::optional<UnreadableFile>& unreadableFile() const { return m_unreadable; }
 
@@ -66,11 +79,18 @@ private:
     void load();
     void setAside(const QString& reason);
     void saveLocked();
+    void announceLocked(const QString& key);
+
+    struct Watch {
+        QString key;
+        std::weak_ptr<KeyWatcher> watcher;
+    };
 
     QString m_path;
     std::optional<UnreadableFile> m_unreadable;
     mutable QMutex m_mutex;
     QJsonObject m_values;
+    std::vector<Watch> m_watches;
 };
 
 } // namespace bc

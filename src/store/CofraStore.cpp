@@ -6,6 +6,7 @@
 #include "platform/Shared.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
+#include "store/SettingsKeys.h"
 #include "store/Sqlite.h"
 
 #include <QFile>
@@ -142,7 +143,7 @@ QString sqliteError(sqlite3* db, int rc)
 } // namespace
 
 CofraStore::CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock)
-    : m_dbPath(std::move(dbPath)), m_defaults(defaults), m_clock(clock)
+    : m_dbPath(std::move(dbPath)), m_defaults(defaults), m_excluded(defaults), m_clock(clock)
 {
     PrivateFile::makeFolder(QFileInfo(m_dbPath).absolutePath());
     open();
@@ -308,8 +309,7 @@ std::optional<ArchiveOpenProblem> CofraStore::createSchema()
 
 bool CofraStore::insert(const CapturedNotification& n)
 {
-    const QStringList excluded = m_defaults.stringArray(QStringLiteral("excludedBundleIds")).value_or(QStringList());
-    if (excluded.contains(n.appBundleId))
+    if (m_excluded.listHolds(n.appBundleId))
         return false;
     std::lock_guard lock(m_mutex);
     if (!m_db)
@@ -719,60 +719,58 @@ std::optional<double> CofraStore::newestSystemRecordTime(double notAfter)
 
 qint64 CofraStore::lastSeenUsernotedRecId()
 {
-    const qint64 stored = m_defaults.integer(QStringLiteral("lastSeenUsernotedRecId"));
+    const qint64 stored = settings::read(m_defaults, settings::lastSeenUsernotedRecId);
     return stored > 0 ? stored : maxSystemNoteId();
 }
 
 qint64 CofraStore::lastSeenSystemNoteId()
 {
-    const qint64 stored = m_defaults.integer(QStringLiteral("lastSeenSystemNoteId"));
+    const qint64 stored = settings::read(m_defaults, settings::lastSeenSystemNoteId);
     return stored > 0 ? stored : maxSystemNoteId();
 }
 
 QSet<qint64> CofraStore::lastSeenUsernotedRecIds() const
 {
-    const auto ids = m_defaults.integerArray(QStringLiteral("lastSeenUsernotedRecIds"));
-    if (!ids)
-        return {};
-    return QSet<qint64>(ids->begin(), ids->end());
+    const QList<qint64> ids = settings::read(m_defaults, settings::lastSeenUsernotedRecIds);
+    return QSet<qint64>(ids.begin(), ids.end());
 }
 
 void CofraStore::saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now)
 {
     QJsonObject values;
-    const double stored = m_defaults.doubleValue(QStringLiteral("lastSeenUsernotedTimestamp"));
+    const double stored = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp);
     if (stored <= timestamp || stored > now) {
         QJsonArray ids;
         for (qint64 id : recIds)
             ids.append(QJsonValue(id));
-        values.insert(QStringLiteral("lastSeenUsernotedRecIds"), ids);
-        values.insert(QStringLiteral("lastSeenUsernotedTimestamp"), timestamp);
+        values.insert(settings::lastSeenUsernotedRecIds.name, ids);
+        values.insert(settings::lastSeenUsernotedTimestamp.name, timestamp);
     }
-    if (recId > m_defaults.integer(QStringLiteral("lastSeenUsernotedRecId")))
-        values.insert(QStringLiteral("lastSeenUsernotedRecId"), QJsonValue(recId));
+    if (recId > settings::read(m_defaults, settings::lastSeenUsernotedRecId))
+        values.insert(settings::lastSeenUsernotedRecId.name, QJsonValue(recId));
     if (!values.isEmpty())
         m_defaults.setValues(values);
 }
 
 void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp)
 {
-    const double stored = m_defaults.doubleValue(QStringLiteral("lastSeenUsernotedTimestamp"));
+    const double stored = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp);
     if (!(stored <= timestamp))
         return;
-    m_defaults.setIntegerArray(QStringLiteral("lastSeenUsernotedRecIds"), QList<qint64>(recIds.begin(), recIds.end()));
-    m_defaults.setDouble(QStringLiteral("lastSeenUsernotedTimestamp"), timestamp);
+    settings::write(m_defaults, settings::lastSeenUsernotedRecIds, QList<qint64>(recIds.begin(), recIds.end()));
+    settings::write(m_defaults, settings::lastSeenUsernotedTimestamp, timestamp);
 }
 
 void CofraStore::saveLastSeenUsernotedRecId(qint64 recId)
 {
-    if (recId > m_defaults.integer(QStringLiteral("lastSeenUsernotedRecId")))
-        m_defaults.setInteger(QStringLiteral("lastSeenUsernotedRecId"), recId);
+    if (recId > settings::read(m_defaults, settings::lastSeenUsernotedRecId))
+        settings::write(m_defaults, settings::lastSeenUsernotedRecId, recId);
 }
 
 void CofraStore::saveLastSeenSystemNoteId(qint64 noteId)
 {
-    if (noteId > m_defaults.integer(QStringLiteral("lastSeenSystemNoteId")))
-        m_defaults.setInteger(QStringLiteral("lastSeenSystemNoteId"), noteId);
+    if (noteId > settings::read(m_defaults, settings::lastSeenSystemNoteId))
+        settings::write(m_defaults, settings::lastSeenSystemNoteId, noteId);
 }
 
 } // namespace bc

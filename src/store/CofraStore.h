@@ -10,6 +10,7 @@
 
 #include "store/CapturedNotification.h"
 #include "store/CofraStats.h"
+#include "store/ExcludedBundleIds.h"
 #include "store/FairMutex.h"
 
 #include <QList>
@@ -153,6 +154,7 @@ private:
 
     QString m_dbPath;
     UserDefaults& m_defaults;
+    ExcludedBundleIds m_excluded;
     Clock& m_clock;
     sqlite3* m_db = nullptr;
     std::optional<ArchiveOpenProblem> m_openProblem;

@@ -2,45 +2,30 @@
 
 #include "platform/Shared.h"
 #include "platform/UserDefaults.h"
+#include "store/SettingsKeys.h"
 
 namespace bc {
 
-namespace {
-QSet<QString> readSet(const UserDefaults& d, const QString& key)
-{
-    const QStringList list = d.stringArray(key).value_or(QStringList());
-    return QSet<QString>(list.begin(), list.end());
-}
-
-void write(UserDefaults& d, const QString& key, qint64 v) { d.setInteger(key, v); }
-void write(UserDefaults& d, const QString& key, bool v) { d.setBool(key, v); }
-void write(UserDefaults& d, const QString& key, const QString& v) { d.setString(key, v); }
-void write(UserDefaults& d, const QString& key, const QSet<QString>& v)
-{
-    d.setStringArray(key, QStringList(v.begin(), v.end()));
-}
-} // namespace
-
 template <class T, class Signal>
-void PreferencesStore::assign(T& field, const T& value, const QString& key, Signal changed)
+void PreferencesStore::assign(T& field, const T& value, const settings::Key<T>& key, Signal changed)
 {
     field = value;
-    write(m_defaults, key, value);
+    settings::write(m_defaults, key, value);
     emit(this->*changed)(value);
 }
 
 PreferencesStore::PreferencesStore(UserDefaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
 {
-    m_retentionDays = defaults.integer(QStringLiteral("retentionDays"));
-    m_globalPrivacyMode = defaults.boolean(QStringLiteral("globalPrivacyMode"));
-    m_privacyApps = readSet(defaults, QStringLiteral("privacyApps"));
-    m_launchLoginPromptSuppressed = defaults.boolean(QStringLiteral("launchLoginPromptSuppressed"));
-    m_hasSeenPrivacyNotice = defaults.boolean(QStringLiteral("hasSeenPrivacyNotice"));
-    m_hasAcceptedEULA = defaults.boolean(QStringLiteral("hasAcceptedEULA"));
-    m_hasSeenOnboarding = defaults.boolean(QStringLiteral("hasSeenOnboarding"));
-    m_otpRetentionHours = defaults.integer(QStringLiteral("otpRetentionHours"));
-    m_excludedBundleIds = readSet(defaults, QStringLiteral("excludedBundleIds"));
-    m_appearanceMode = defaults.string(QStringLiteral("appearanceMode")).value_or(QStringLiteral("auto"));
+    m_retentionDays = settings::read(defaults, settings::retentionDays);
+    m_globalPrivacyMode = settings::read(defaults, settings::globalPrivacyMode);
+    m_privacyApps = settings::read(defaults, settings::privacyApps);
+    m_launchLoginPromptSuppressed = settings::read(defaults, settings::launchLoginPromptSuppressed);
+    m_hasSeenPrivacyNotice = settings::read(defaults, settings::hasSeenPrivacyNotice);
+    m_hasAcceptedEULA = settings::read(defaults, settings::hasAcceptedEULA);
+    m_hasSeenOnboarding = settings::read(defaults, settings::hasSeenOnboarding);
+    m_otpRetentionHours = settings::read(defaults, settings::otpRetentionHours);
+    m_excludedBundleIds = settings::read(defaults, settings::excludedBundleIds);
+    m_appearanceMode = settings::read(defaults, settings::appearanceMode);
 }
 
 PreferencesStore& PreferencesStore::shared()
@@ -50,52 +35,52 @@ PreferencesStore& PreferencesStore::shared()
 
 void PreferencesStore::setRetentionDays(qint64 v)
 {
-    assign(m_retentionDays, v, QStringLiteral("retentionDays"), &PreferencesStore::retentionDaysChanged);
+    assign(m_retentionDays, v, settings::retentionDays, &PreferencesStore::retentionDaysChanged);
 }
 
 void PreferencesStore::setGlobalPrivacyMode(bool v)
 {
-    assign(m_globalPrivacyMode, v, QStringLiteral("globalPrivacyMode"), &PreferencesStore::globalPrivacyModeChanged);
+    assign(m_globalPrivacyMode, v, settings::globalPrivacyMode, &PreferencesStore::globalPrivacyModeChanged);
 }
 
 void PreferencesStore::setPrivacyApps(const QSet<QString>& v)
 {
-    assign(m_privacyApps, v, QStringLiteral("privacyApps"), &PreferencesStore::privacyAppsChanged);
+    assign(m_privacyApps, v, settings::privacyApps, &PreferencesStore::privacyAppsChanged);
 }
 
 void PreferencesStore::setLaunchLoginPromptSuppressed(bool v)
 {
-    assign(m_launchLoginPromptSuppressed, v, QStringLiteral("launchLoginPromptSuppressed"), &PreferencesStore::launchLoginPromptSuppressedChanged);
+    assign(m_launchLoginPromptSuppressed, v, settings::launchLoginPromptSuppressed, &PreferencesStore::launchLoginPromptSuppressedChanged);
 }
 
 void PreferencesStore::setHasSeenPrivacyNotice(bool v)
 {
-    assign(m_hasSeenPrivacyNotice, v, QStringLiteral("hasSeenPrivacyNotice"), &PreferencesStore::hasSeenPrivacyNoticeChanged);
+    assign(m_hasSeenPrivacyNotice, v, settings::hasSeenPrivacyNotice, &PreferencesStore::hasSeenPrivacyNoticeChanged);
 }
 
 void PreferencesStore::setHasAcceptedEULA(bool v)
 {
-    assign(m_hasAcceptedEULA, v, QStringLiteral("hasAcceptedEULA"), &PreferencesStore::hasAcceptedEULAChanged);
+    assign(m_hasAcceptedEULA, v, settings::hasAcceptedEULA, &PreferencesStore::hasAcceptedEULAChanged);
 }
 
 void PreferencesStore::setHasSeenOnboarding(bool v)
 {
-    assign(m_hasSeenOnboarding, v, QStringLiteral("hasSeenOnboarding"), &PreferencesStore::hasSeenOnboardingChanged);
+    assign(m_hasSeenOnboarding, v, settings::hasSeenOnboarding, &PreferencesStore::hasSeenOnboardingChanged);
 }
 
 void PreferencesStore::setOtpRetentionHours(qint64 v)
 {
-    assign(m_otpRetentionHours, v, QStringLiteral("otpRetentionHours"), &PreferencesStore::otpRetentionHoursChanged);
+    assign(m_otpRetentionHours, v, settings::otpRetentionHours, &PreferencesStore::otpRetentionHoursChanged);
 }
 
 void PreferencesStore::setExcludedBundleIds(const QSet<QString>& v)
 {
-    assign(m_excludedBundleIds, v, QStringLiteral("excludedBundleIds"), &PreferencesStore::excludedBundleIdsChanged);
+    assign(m_excludedBundleIds, v, settings::excludedBundleIds, &PreferencesStore::excludedBundleIdsChanged);
 }
 
 void PreferencesStore::setAppearanceMode(const QString& v)
 {
-    assign(m_appearanceMode, v, QStringLiteral("appearanceMode"), &PreferencesStore::appearanceModeChanged);
+    assign(m_appearanceMode, v, settings::appearanceMode, &PreferencesStore::appearanceModeChanged);
 }
 
 bool PreferencesStore::shouldHideContent(const QString& bundleId) const

@@ -1,5 +1,6 @@
 #pragma once
-// The user's ten settings, each kept in the settings file under the key of the same name.
+// The user's ten settings, each kept in the settings file under the key of the same name
+// (store/SettingsKeys.h).
 // Every assignment writes the key, then announces the change, before it returns (also when the
 // value is unchanged).
 
@@ -10,6 +11,10 @@
 namespace bc {
 
 class UserDefaults;
+namespace settings {
+template <class T>
+struct Key;
+}
 
 class PreferencesStore : public QObject {
     Q_OBJECT
@@ -59,7 +64,7 @@ signals:
 private:
     // Stores the value, writes its key, then announces the change.
     template <class T, class Signal>
-    void assign(T& field, const T& value, const QString& key, Signal changed);
+    void assign(T& field, const T& value, const settings::Key<T>& key, Signal changed);
 
     UserDefaults& m_defaults;
     qint64 m_retentionDays = 0;
@@ -71,7 +76,7 @@ private:
     bool m_hasSeenOnboarding = false;
     qint64 m_otpRetentionHours = 0;
     QSet<QString> m_excludedBundleIds;
-    QString m_appearanceMode = QStringLiteral("auto");
+    QString m_appearanceMode;
 };
 
 } // namespace bc
