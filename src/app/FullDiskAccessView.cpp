@@ -62,23 +62,9 @@ QWidget* fdaStep(const QString& number, const QString& text)
     return w;
 }
 
-} // namespace
-
-FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::function<void()> onSkip, Clock& clock,
-    QWidget* parent)
-    : QWidget(parent), m_onEnabled(std::move(onEnabled)), m_onSkip(std::move(onSkip)), m_clock(clock),
-      m_fdaPath(paths::usernotedDatabase())
+// Header: the drive symbol beside the title and subtitle.
+QLayout* fdaHeader()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    auto* content = new QWidget;
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(28, 28, 28, 28);
-    v->setSpacing(20);
-
-    // Header
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
     header->addWidget(new ui::SymbolView(QStringLiteral("internaldrive"), 40, ui::Tint::secondary), 0, Qt::AlignVCenter);
@@ -87,10 +73,12 @@ FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::fun
     titles->addWidget(new ui::Label(t("perm.fda.title"), ui::systemFont(15, QFont::DemiBold), ui::Tint::primary, true));
     titles->addWidget(new ui::Label(t("perm.fda.subtitle"), ui::subheadline(), ui::Tint::secondary, true));
     header->addLayout(titles, 1);
-    v->addLayout(header);
-    v->addWidget(new ui::Divider);
+    return header;
+}
 
-    // Benefits
+// What the access brings.
+QWidget* fdaBenefits()
+{
     auto* benefits = new ui::Box;
     benefits->setObjectName(QStringLiteral("benefitsBox"));
     auto* bl = boxLayout(benefits, 6);
@@ -101,9 +89,12 @@ FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::fun
     bRows->addWidget(iconLine(QStringLiteral("clock.arrow.circlepath"), ui::Tint::accent, t("perm.fda.reason1")));
     bRows->addWidget(iconLine(QStringLiteral("checkmark.shield"), ui::Tint::accent, t("perm.fda.reason2")));
     bl->addLayout(bRows);
-    v->addWidget(benefits);
+    return benefits;
+}
 
-    // Without access
+// What works without the access.
+QWidget* fdaWithoutAccess()
+{
     auto* without = new ui::Box;
     without->setFill(ui::Box::Fill::tint, ui::Tint::green, 0.05);
     without->setStroke(ui::Tint::green, 0.2);
@@ -115,9 +106,64 @@ FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::fun
     wRows->addWidget(iconLine(QStringLiteral("checkmark.circle.fill"), ui::Tint::green, t("perm.fda.without.row1")));
     wRows->addWidget(iconLine(QStringLiteral("info.circle"), ui::Tint::secondary, t("perm.fda.without.row2")));
     wl->addLayout(wRows);
-    v->addWidget(without);
+    return without;
+}
 
-    // How to
+// Restart hint
+QLayout* fdaRestartHint()
+{
+    auto* restart = new QHBoxLayout;
+    restart->setSpacing(6);
+    restart->addWidget(new ui::SymbolView(QStringLiteral("arrow.clockwise.circle"), 12, ui::Tint::secondary), 0, Qt::AlignVCenter);
+    restart->addWidget(new ui::Label(t("perm.fda.restartHint"), ui::caption(), ui::Tint::secondary, true), 1);
+    return restart;
+}
+
+} // namespace
+
+FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::function<void()> onSkip, Clock& clock,
+    QWidget* parent)
+    : QWidget(parent), m_onEnabled(std::move(onEnabled)), m_onSkip(std::move(onSkip)), m_clock(clock),
+      m_fdaPath(paths::usernotedDatabase())
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    root->addWidget(ui::scrollArea(buildContent()), 1);
+    root->addWidget(new ui::Divider);
+    root->addLayout(buildButtonBar());
+
+    connectButtons();
+    ui::setDefaultButton(this, m_check);
+
+    resize(520, 720);
+}
+
+// The scrolling explanation above the button bar.
+QWidget* FullDiskAccessView::buildContent()
+{
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(28, 28, 28, 28);
+    v->setSpacing(20);
+
+    v->addLayout(fdaHeader());
+    v->addWidget(new ui::Divider);
+    v->addWidget(fdaBenefits());
+    v->addWidget(fdaWithoutAccess());
+    v->addWidget(buildHowTo());
+    v->addLayout(fdaRestartHint());
+    v->addWidget(buildNotDetectedWarning());
+
+    v->addWidget(new ui::Label(t("perm.fda.laterHint"), ui::caption(), ui::Tint::secondary, true));
+    v->addStretch();
+    return content;
+}
+
+// How to: the numbered steps and the button that opens the settings.
+QWidget* FullDiskAccessView::buildHowTo()
+{
     auto* howto = new ui::Box;
     auto* hl = boxLayout(howto, 10);
     hl->addWidget(new ui::Label(t("perm.fda.howto.header"), ui::systemFont(13, QFont::DemiBold)));
@@ -133,16 +179,12 @@ FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::fun
     openRow->addWidget(m_openSettings);
     openRow->addStretch();
     hl->addLayout(openRow);
-    v->addWidget(howto);
+    return howto;
+}
 
-    // Restart hint
-    auto* restart = new QHBoxLayout;
-    restart->setSpacing(6);
-    restart->addWidget(new ui::SymbolView(QStringLiteral("arrow.clockwise.circle"), 12, ui::Tint::secondary), 0, Qt::AlignVCenter);
-    restart->addWidget(new ui::Label(t("perm.fda.restartHint"), ui::caption(), ui::Tint::secondary, true), 1);
-    v->addLayout(restart);
-
-    // Not-detected warning
+// Not-detected warning, hidden until a check finds no access.
+QWidget* FullDiskAccessView::buildNotDetectedWarning()
+{
     m_warning = new ui::Box;
     m_warning->setObjectName(QStringLiteral("notDetectedWarning"));
     m_warning->setFill(ui::Box::Fill::tint, ui::Tint::orange, 0.08);
@@ -153,14 +195,12 @@ FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::fun
     warnLayout->addWidget(new ui::SymbolView(QStringLiteral("exclamationmark.triangle.fill"), 14, ui::Tint::orange), 0, Qt::AlignVCenter);
     warnLayout->addWidget(new ui::Label(t("perm.fda.notDetected"), ui::systemFont(12), ui::Tint::primary, true), 1);
     m_warning->setVisible(false);
-    v->addWidget(m_warning);
+    return m_warning;
+}
 
-    v->addWidget(new ui::Label(t("perm.fda.laterHint"), ui::caption(), ui::Tint::secondary, true));
-    v->addStretch();
-
-    root->addWidget(ui::scrollArea(content), 1);
-    root->addWidget(new ui::Divider);
-
+// Skip on the left, the check on the right.
+QLayout* FullDiskAccessView::buildButtonBar()
+{
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(28, 16, 28, 16);
     m_skip = new ui::Button(t("perm.fda.skip"), ui::Button::Kind::plain);
@@ -169,8 +209,11 @@ FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::fun
     bar->addWidget(m_skip);
     bar->addStretch();
     bar->addWidget(m_check);
-    root->addLayout(bar);
+    return bar;
+}
 
+void FullDiskAccessView::connectButtons()
+{
     connect(m_check, &QAbstractButton::clicked, this, [this] {
         if (isReadable())
             reportAccess();
@@ -185,9 +228,6 @@ FullDiskAccessView::FullDiskAccessView(std::function<void()> onEnabled, std::fun
         if (m_onSkip)
             m_onSkip();
     });
-    ui::setDefaultButton(this, m_check);
-
-    resize(520, 720);
 }
 
 FullDiskAccessView::~FullDiskAccessView()

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+class QLayout;
+
 namespace bc {
 
 class Clock;
@@ -37,6 +39,11 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    QWidget* buildContent();
+    QWidget* buildHowTo();
+    QWidget* buildNotDetectedWarning();
+    QLayout* buildButtonBar();
+    void connectButtons();
     bool isReadable() const;
     void reportAccess();
     void tick();

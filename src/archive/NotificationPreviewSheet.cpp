@@ -87,7 +87,17 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Header
+    root->addLayout(buildHeader(appName));
+    root->addWidget(ViewStyle::divider(this));
+    root->addWidget(buildContent(), 1);
+    root->addWidget(ViewStyle::divider(this));
+    root->addLayout(buildFooter(appName));
+}
+
+// Header: icon, app name and time, close button.
+QLayout* NotificationPreviewSheet::buildHeader(const QString& appName)
+{
+    const CapturedNotification& notif = m_notif;
     auto* header = new QHBoxLayout;
     header->setContentsMargins(px(20), px(20), px(20), px(20));
     header->setSpacing(px(12));
@@ -116,11 +126,13 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     m_close->setToolTip(L10n::text("action.cancel"));
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(m_close, 0, Qt::AlignVCenter);
-    root->addLayout(header);
-    root->addWidget(ViewStyle::divider(this));
+    return header;
+}
 
-    // Content: one text view, so a long body scrolls between the dividers and wraps anywhere
-    // (a long link has no space to break at). Its text is inserted as plain text.
+// Content: one text view, so a long body scrolls between the dividers and wraps anywhere
+// (a long link has no space to break at). Its text is inserted as plain text.
+QTextEdit* NotificationPreviewSheet::buildContent()
+{
     m_content = new QTextEdit(this);
     m_content->setObjectName(QStringLiteral("previewScroll"));
     m_content->setReadOnly(true);
@@ -135,6 +147,15 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     QPalette clear = m_content->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     m_content->setPalette(clear);
+    fillContent();
+    m_content->moveCursor(QTextCursor::Start); // the sheet opens at the title
+    return m_content;
+}
+
+// The title and the body, or the empty text when there is neither.
+void NotificationPreviewSheet::fillContent()
+{
+    const CapturedNotification& notif = m_notif;
     QTextDocument* doc = m_content->document();
     doc->setDocumentMargin(px(20));
     QTextCursor cursor(doc);
@@ -166,11 +187,11 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
     }
     if (notif.title.isEmpty() && notif.body.isEmpty())
         addBlock(L10n::text("preview.empty"), ViewStyle::font(13), secondary);
-    m_content->moveCursor(QTextCursor::Start); // the sheet opens at the title
-    root->addWidget(m_content, 1);
-    root->addWidget(ViewStyle::divider(this));
+}
 
-    // Footer
+// Footer: copy and open.
+QLayout* NotificationPreviewSheet::buildFooter(const QString& appName)
+{
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(px(20), px(12), px(20), px(12));
     footer->setSpacing(px(12));
@@ -185,11 +206,11 @@ NotificationPreviewSheet::NotificationPreviewSheet(const CapturedNotification& n
         L10n::format("preview.open", appName), this);
     m_open->setObjectName(QStringLiteral("previewOpen"));
     m_open->setAutoDefault(false);
-    m_open->setEnabled(!notif.appBundleId.isEmpty());
+    m_open->setEnabled(!m_notif.appBundleId.isEmpty());
     connect(m_open, &QPushButton::clicked, this, &NotificationPreviewSheet::openApp);
     footer->addWidget(m_copy);
     footer->addWidget(m_open);
-    root->addLayout(footer);
+    return footer;
 }
 
 void NotificationPreviewSheet::copy()

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <functional>
 
+class QLayout;
 class QPushButton;
 class QTextEdit;
 class QToolButton;
@@ -40,6 +41,11 @@ public slots:
     void openApp();
 
 private:
+    QLayout* buildHeader(const QString& appName);
+    QTextEdit* buildContent();
+    void fillContent();
+    QLayout* buildFooter(const QString& appName);
+
     CapturedNotification m_notif;
     QPushButton* m_copy = nullptr;
     QPushButton* m_open = nullptr;

@@ -258,12 +258,32 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
     const bool selected = m_adapter.isSelected(n.id);
     const bool hovered = m_adapter.hoveredRow() == row;
     const bool masked = m_adapter.isMasked(n);
-    const QColor accent = ViewStyle::accent(pal);
-    const QColor secondary = ViewStyle::secondary(pal);
-    const QColor primary = pal.color(QPalette::WindowText);
 
-    // Card
     const QRectF card = cardRect(rect);
+    paintCard(p, card, pal, focused, selected, hovered);
+
+    qreal x = card.left() + P(kPadH);
+    const qreal top = card.top() + P(kPadV);
+
+    if (selecting) {
+        paintCheckbox(p, QRectF(x, top + P(8), P(kCheck), P(18)), pal, selected);
+        x += P(kCheck) + P(kSpacing);
+    }
+
+    const QRectF iconRect(x, top, P(kIcon), P(kIcon));
+    paintIcon(p, iconRect, n, pal, masked);
+
+    // Text column
+    const qreal tx = iconRect.right() + P(kSpacing);
+    paintTexts(p, rect, card, QPointF(tx, top), card.right() - P(kPadH) - tx, e, pal, masked);
+}
+
+// The card behind the row, in the colours of focus, selection and hover.
+void NotificationRowDelegate::paintCard(QPainter& p, const QRectF& card, const QPalette& pal, bool focused, bool selected,
+    bool hovered) const
+{
+    const QColor accent = ViewStyle::accent(pal);
+    const QColor primary = pal.color(QPalette::WindowText);
     QColor bg;
     QColor border = Qt::transparent;
     qreal borderWidth = 1;
@@ -295,26 +315,25 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
         p.setPen(QPen(ViewStyle::withAlpha(primary, 0.06), 1));
         p.drawPath(path);
     }
+}
 
-    qreal x = card.left() + P(kPadH);
-    const qreal top = card.top() + P(kPadV);
-
-    // Checkbox
-    if (selecting) {
-        const QRectF box(x, top + P(8), P(kCheck), P(18));
-        if (selected)
-            ViewStyle::drawSymbol(p, box, QStringLiteral("checkmark.circle.fill"), accent);
-        else {
-            p.setPen(QPen(ViewStyle::tertiary(pal), 1.5));
-            p.setBrush(Qt::NoBrush);
-            const qreal d = P(16);
-            p.drawEllipse(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d));
-        }
-        x += P(kCheck) + P(kSpacing);
+// The selection checkbox of selection mode: a filled check mark or an empty circle.
+void NotificationRowDelegate::paintCheckbox(QPainter& p, const QRectF& box, const QPalette& pal, bool selected) const
+{
+    if (selected)
+        ViewStyle::drawSymbol(p, box, QStringLiteral("checkmark.circle.fill"), ViewStyle::accent(pal));
+    else {
+        p.setPen(QPen(ViewStyle::tertiary(pal), 1.5));
+        p.setBrush(Qt::NoBrush);
+        const qreal d = P(16);
+        p.drawEllipse(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d));
     }
+}
 
-    // Icon and badges
-    const QRectF iconRect(x, top, P(kIcon), P(kIcon));
+// The app's icon with its lock badge (content hidden) and pin badge.
+void NotificationRowDelegate::paintIcon(QPainter& p, const QRectF& iconRect, const CapturedNotification& n,
+    const QPalette& pal, bool masked) const
+{
     ArchiveIcons::paint(p, iconRect, n.appBundleId, n.appName, P(8));
     auto badge = [&](const QPointF& center, const QString& symbol, qreal glyph, const QColor& fill) {
         const qreal d = glyph + P(6);
@@ -328,43 +347,20 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
         badge(QPointF(iconRect.right() + P(4) - P(7.5), iconRect.bottom() + P(4) - P(7.5)), QStringLiteral("lock.fill"), P(9),
             ViewStyle::withAlpha(ViewStyle::isDark(pal) ? QColor(140, 140, 145) : QColor(110, 110, 115), 0.9));
     if (n.pinned)
-        badge(QPointF(iconRect.right() + P(4) - P(7), iconRect.top() - P(4) + P(7)), QStringLiteral("pin.fill"), P(8), accent);
+        badge(QPointF(iconRect.right() + P(4) - P(7), iconRect.top() - P(4) + P(7)), QStringLiteral("pin.fill"), P(8),
+            ViewStyle::accent(pal));
+}
 
-    // Text column
-    const qreal tx = iconRect.right() + P(kSpacing);
-    const qreal tw = card.right() - P(kPadH) - tx;
-    const QFontMetricsF appFm(m_appFont);
-    qreal y = top;
-    // Header line: app name, then time or the reveal hint at the trailing edge.
-    QString trailing;
-    QFont trailingFont;
-    QColor trailingColor;
-    if (masked) {
-        trailing = L10n::text("row.clickToReveal");
-        trailingFont = m_revealFont;
-        trailingColor = ViewStyle::withAlpha(secondary, 0.6);
-    } else {
-        trailing = e.showDate ? DateFormats::dateTime(n.timestamp) : DateFormats::time(n.timestamp);
-        trailingFont = m_timeFont;
-        trailingColor = ViewStyle::withAlpha(secondary, 0.7);
-    }
-    const QFontMetricsF trFm(trailingFont);
-    qreal trailingWidth = trFm.horizontalAdvance(trailing);
-    const qreal eyeW = masked ? P(12) : 0;
-    const qreal baseline = y + appFm.ascent();
-    p.setFont(trailingFont);
-    p.setPen(trailingColor);
-    const qreal trX = tx + tw - trailingWidth;
-    p.drawText(QPointF(trX, baseline), trailing);
-    if (masked)
-        ViewStyle::drawSymbol(p, QRectF(trX - eyeW - P(3), baseline - trFm.ascent(), eyeW, trFm.ascent() + P(1)),
-            QStringLiteral("eye"), trailingColor);
+// The text column from its top left corner: the app line, then the title and body lines, or the
+// placeholder bars of hidden content.
+void NotificationRowDelegate::paintTexts(QPainter& p, const QRect& rect, const QRectF& card, const QPointF& origin, qreal tw,
+    const ArchiveListEntry& e, const QPalette& pal, bool masked) const
+{
+    const QColor secondary = ViewStyle::secondary(pal);
+    const QColor primary = pal.color(QPalette::WindowText);
+    const qreal tx = origin.x();
     const RowText text = rowText(e, rect.width());
-    p.setFont(m_appFont);
-    p.setPen(secondary);
-    const qreal appW = tw - trailingWidth - eyeW - P(10);
-    p.drawText(QPointF(tx, baseline), appFm.elidedText(text.appName, Qt::ElideRight, std::max<qreal>(0, appW)));
-    y += appFm.height();
+    qreal y = origin.y() + paintAppLine(p, origin, tw, e, text.appName, pal, masked);
 
     if (masked) {
         y += P(2) + P(2);
@@ -390,6 +386,44 @@ void NotificationRowDelegate::paintRow(QPainter& p, const QRect& rect, const Arc
     };
     drawLines(text.title, m_titleFont, primary);
     drawLines(text.body, m_bodyFont, secondary);
+}
+
+// Header line: app name, then time or the reveal hint at the trailing edge. Returns its height.
+qreal NotificationRowDelegate::paintAppLine(QPainter& p, const QPointF& origin, qreal tw, const ArchiveListEntry& e,
+    const QString& appName, const QPalette& pal, bool masked) const
+{
+    const CapturedNotification& n = e.notif;
+    const QColor secondary = ViewStyle::secondary(pal);
+    const qreal tx = origin.x();
+    const QFontMetricsF appFm(m_appFont);
+    QString trailing;
+    QFont trailingFont;
+    QColor trailingColor;
+    if (masked) {
+        trailing = L10n::text("row.clickToReveal");
+        trailingFont = m_revealFont;
+        trailingColor = ViewStyle::withAlpha(secondary, 0.6);
+    } else {
+        trailing = e.showDate ? DateFormats::dateTime(n.timestamp) : DateFormats::time(n.timestamp);
+        trailingFont = m_timeFont;
+        trailingColor = ViewStyle::withAlpha(secondary, 0.7);
+    }
+    const QFontMetricsF trFm(trailingFont);
+    qreal trailingWidth = trFm.horizontalAdvance(trailing);
+    const qreal eyeW = masked ? P(12) : 0;
+    const qreal baseline = origin.y() + appFm.ascent();
+    p.setFont(trailingFont);
+    p.setPen(trailingColor);
+    const qreal trX = tx + tw - trailingWidth;
+    p.drawText(QPointF(trX, baseline), trailing);
+    if (masked)
+        ViewStyle::drawSymbol(p, QRectF(trX - eyeW - P(3), baseline - trFm.ascent(), eyeW, trFm.ascent() + P(1)),
+            QStringLiteral("eye"), trailingColor);
+    p.setFont(m_appFont);
+    p.setPen(secondary);
+    const qreal appW = tw - trailingWidth - eyeW - P(10);
+    p.drawText(QPointF(tx, baseline), appFm.elidedText(appName, Qt::ElideRight, std::max<qreal>(0, appW)));
+    return appFm.height();
 }
 
 QRectF NotificationRowDelegate::headerSelectButtonRect(const QRect& itemRect, const ArchiveListEntry& header) const

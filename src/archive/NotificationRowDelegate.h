@@ -72,6 +72,13 @@ private:
     };
 
     void paintRow(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal, int row) const;
+    void paintCard(QPainter& p, const QRectF& card, const QPalette& pal, bool focused, bool selected, bool hovered) const;
+    void paintCheckbox(QPainter& p, const QRectF& box, const QPalette& pal, bool selected) const;
+    void paintIcon(QPainter& p, const QRectF& iconRect, const CapturedNotification& n, const QPalette& pal, bool masked) const;
+    void paintTexts(QPainter& p, const QRect& rect, const QRectF& card, const QPointF& origin, qreal tw,
+        const ArchiveListEntry& e, const QPalette& pal, bool masked) const;
+    qreal paintAppLine(QPainter& p, const QPointF& origin, qreal tw, const ArchiveListEntry& e, const QString& appName,
+        const QPalette& pal, bool masked) const;
     void paintLoadOlder(QPainter& p, const QRect& rect, const QPalette& pal, bool hovered) const;
     int rowHeight(const ArchiveListEntry& e) const;
     int heightFor(const CapturedNotification& n, qsizetype titleLines, qsizetype bodyLines) const;

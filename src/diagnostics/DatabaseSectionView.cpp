@@ -64,17 +64,25 @@ private:
 DatabaseSectionView::DatabaseSectionView(DiagnosticsStore& store, CofraStore& archive, QWidget* parent)
     : QWidget(parent), m_store(store), m_archive(archive)
 {
-    const QColor green = DiagnosticsStyle::color(DiagnosticsStyle::lightGreen);
-    const QColor blue = DiagnosticsStyle::color(DiagnosticsStyle::lightBlue);
-    const QColor orange = DiagnosticsStyle::color(DiagnosticsStyle::orange);
-    const QColor purple = DiagnosticsStyle::color(DiagnosticsStyle::lightPurple);
-    const QColor grey = DiagnosticsStyle::color(DiagnosticsStyle::blueGrey);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Header: symbol, title, refresh.
+    column->addLayout(buildHeader());
+    column->addLayout(buildStatGrid());
+    column->addLayout(buildActions());
+    column->addLayout(buildReportMode());
+
+    column->addWidget(new DiagDivider(0.3));
+
+    connect(&m_store, &DiagnosticsStore::cofraStatsChanged, this, &DatabaseSectionView::updateStats);
+    updateStats();
+}
+
+// Header: symbol, title, refresh.
+QLayout* DatabaseSectionView::buildHeader()
+{
+    const QColor green = DiagnosticsStyle::color(DiagnosticsStyle::lightGreen);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(16, 12, 16, 6);
     header->setSpacing(6);
@@ -91,9 +99,17 @@ DatabaseSectionView::DatabaseSectionView(DiagnosticsStore& store, CofraStore& ar
     connect(m_refresh, &QAbstractButton::clicked, this, &DatabaseSectionView::refreshStats);
     header->addWidget(m_refresh);
     header->addStretch(1);
-    column->addLayout(header);
+    return header;
+}
 
-    // Statistics: four equal columns, six cells.
+// Statistics: four equal columns, six cells.
+QLayout* DatabaseSectionView::buildStatGrid()
+{
+    const QColor green = DiagnosticsStyle::color(DiagnosticsStyle::lightGreen);
+    const QColor blue = DiagnosticsStyle::color(DiagnosticsStyle::lightBlue);
+    const QColor orange = DiagnosticsStyle::color(DiagnosticsStyle::orange);
+    const QColor purple = DiagnosticsStyle::color(DiagnosticsStyle::lightPurple);
+    const QColor grey = DiagnosticsStyle::color(DiagnosticsStyle::blueGrey);
     auto* grid = new QGridLayout;
     grid->setContentsMargins(16, 0, 16, 10);
     grid->setSpacing(8);
@@ -120,9 +136,16 @@ DatabaseSectionView::DatabaseSectionView(DiagnosticsStore& store, CofraStore& ar
         grid->setColumnStretch(c, 1);
         grid->setColumnMinimumWidth(c, 10);
     }
-    column->addLayout(grid);
+    return grid;
+}
 
-    // Actions.
+// Actions.
+QLayout* DatabaseSectionView::buildActions()
+{
+    const QColor green = DiagnosticsStyle::color(DiagnosticsStyle::lightGreen);
+    const QColor blue = DiagnosticsStyle::color(DiagnosticsStyle::lightBlue);
+    const QColor purple = DiagnosticsStyle::color(DiagnosticsStyle::lightPurple);
+    const QColor grey = DiagnosticsStyle::color(DiagnosticsStyle::blueGrey);
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(16, 0, 16, 6);
     actions->setSpacing(8);
@@ -146,9 +169,14 @@ DatabaseSectionView::DatabaseSectionView(DiagnosticsStore& store, CofraStore& ar
         actions->addWidget(b);
     }
     actions->addStretch(1);
-    column->addLayout(actions);
+    return actions;
+}
 
-    // Report mode.
+// Report mode: the box that puts the notifications' content into reports, and the note on the
+// safe mode.
+QLayout* DatabaseSectionView::buildReportMode()
+{
+    const QColor grey = DiagnosticsStyle::color(DiagnosticsStyle::blueGrey);
     auto* mode = new QHBoxLayout;
     mode->setContentsMargins(16, 0, 16, 12);
     mode->setSpacing(8);
@@ -163,12 +191,7 @@ DatabaseSectionView::DatabaseSectionView(DiagnosticsStore& store, CofraStore& ar
     note->setColor(grey);
     mode->addWidget(note);
     mode->addStretch(1);
-    column->addLayout(mode);
-
-    column->addWidget(new DiagDivider(0.3));
-
-    connect(&m_store, &DiagnosticsStore::cofraStatsChanged, this, &DatabaseSectionView::updateStats);
-    updateStats();
+    return mode;
 }
 
 DatabaseSectionView::~DatabaseSectionView() = default;

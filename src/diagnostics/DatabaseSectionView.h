@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class QLayout;
 
 namespace bc {
 
@@ -71,6 +72,10 @@ protected:
 
 private:
     enum class Flag { integrity, backup, copyReport, exportReport, exportSheet };
+    QLayout* buildHeader();
+    QLayout* buildStatGrid();
+    QLayout* buildActions();
+    QLayout* buildReportMode();
     void setFlag(Flag flag, bool on);
     void updateStats();
     void log(const QString& message, bool success, bool database);

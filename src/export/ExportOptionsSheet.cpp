@@ -112,7 +112,28 @@ void ExportOptionsSheet::build()
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // Header: symbol, title and count, close button.
+    root->addLayout(buildHeader());
+    root->addWidget(new ui::Divider);
+    root->addLayout(buildOptions());
+    root->addWidget(new ui::Divider);
+    addResultRows(root);
+    root->addLayout(buildButtons());
+    ui::setDefaultButton(this, m_export);
+
+    m_watcher = new QFutureWatcher<ExportResult>(this);
+    connect(m_watcher, &QFutureWatcher<ExportResult>::finished, this, [this] {
+        if (m_watcher->future().resultCount() > 0)
+            finishExport(m_watcher->result());
+    });
+
+    PreferencesStore& prefs = PreferencesStore::shared();
+    connect(&prefs, &PreferencesStore::globalPrivacyModeChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+// Header: symbol, title and count, close button.
+QLayout* ExportOptionsSheet::buildHeader()
+{
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 20, 20, 20);
     header->setSpacing(12);
@@ -135,14 +156,36 @@ void ExportOptionsSheet::build()
     m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(m_close, &QToolButton::clicked, this, &ExportOptionsSheet::dismiss);
     header->addWidget(m_close, 0, Qt::AlignVCenter);
-    root->addLayout(header);
-    root->addWidget(new ui::Divider);
+    return header;
+}
 
-    // Options: formats, privacy (in global privacy mode), the plain-text warning, description.
+// Options: formats, privacy (in global privacy mode), the plain-text warning, description.
+QLayout* ExportOptionsSheet::buildOptions()
+{
     auto* options = new QVBoxLayout;
     options->setContentsMargins(20, 20, 20, 20);
     options->setSpacing(20);
 
+    options->addLayout(buildFormatCards());
+    options->addWidget(buildPrivacyBlock());
+
+    options->addWidget(new ui::Divider);
+    options->addWidget(warningBox(QStringLiteral("exclamationmark.lock.fill"), t("export.plaintextWarning"), 0.07,
+        Qt::AlignTop, 1));
+
+    auto* description = new QHBoxLayout;
+    description->setSpacing(6);
+    description->addWidget(new ui::SymbolView(QStringLiteral("info.circle"), 11, ui::Tint::accent), 0, Qt::AlignVCenter);
+    m_description = new ui::Label(QString(), ui::systemFont(11), ui::Tint::secondary, true);
+    m_description->setObjectName(QStringLiteral("exportDescription"));
+    description->addWidget(m_description, 1);
+    options->addLayout(description);
+    return options;
+}
+
+// The format header over one card per export format.
+QLayout* ExportOptionsSheet::buildFormatCards()
+{
     auto* formatBlock = new QVBoxLayout;
     formatBlock->setSpacing(10);
     formatBlock->addWidget(sectionHeader(t("export.format.header")));
@@ -155,8 +198,12 @@ void ExportOptionsSheet::build()
         m_cards.append(card);
     }
     formatBlock->addLayout(cards);
-    options->addLayout(formatBlock);
+    return formatBlock;
+}
 
+// The choice to include hidden content, with its caption and warning; shown in global privacy mode.
+QWidget* ExportOptionsSheet::buildPrivacyBlock()
+{
     m_privacyBlock = new QWidget;
     m_privacyBlock->setObjectName(QStringLiteral("exportPrivacyBlock"));
     auto* privacyOuter = new QVBoxLayout(m_privacyBlock);
@@ -184,24 +231,13 @@ void ExportOptionsSheet::build()
     m_hiddenWarning->setObjectName(QStringLiteral("exportHiddenWarning"));
     privacy->addWidget(m_hiddenWarning);
     privacyOuter->addLayout(privacy);
-    options->addWidget(m_privacyBlock);
     connect(m_includeBox, &QCheckBox::toggled, this, &ExportOptionsSheet::setIncludePrivate);
+    return m_privacyBlock;
+}
 
-    options->addWidget(new ui::Divider);
-    options->addWidget(warningBox(QStringLiteral("exclamationmark.lock.fill"), t("export.plaintextWarning"), 0.07,
-        Qt::AlignTop, 1));
-
-    auto* description = new QHBoxLayout;
-    description->setSpacing(6);
-    description->addWidget(new ui::SymbolView(QStringLiteral("info.circle"), 11, ui::Tint::accent), 0, Qt::AlignVCenter);
-    m_description = new ui::Label(QString(), ui::systemFont(11), ui::Tint::secondary, true);
-    m_description->setObjectName(QStringLiteral("exportDescription"));
-    description->addWidget(m_description, 1);
-    options->addLayout(description);
-    root->addLayout(options);
-    root->addWidget(new ui::Divider);
-
-    // Outcome rows.
+// Outcome rows: the error of a failed export, the confirmation of a finished one.
+void ExportOptionsSheet::addResultRows(QVBoxLayout* root)
+{
     m_errorText = new ui::Label(QString(), ui::systemFont(11), ui::Tint::red, true);
     m_errorText->setObjectName(QStringLiteral("exportErrorText"));
     m_errorText->setMaximumHeight(m_errorText->fontMetrics().lineSpacing() * 4);
@@ -212,8 +248,11 @@ void ExportOptionsSheet::build()
         new ui::Label(t("export.done"), ui::systemFont(11), ui::Tint::green));
     m_doneRow->setObjectName(QStringLiteral("exportDoneRow"));
     root->addWidget(m_doneRow);
+}
 
-    // Buttons.
+// Buttons: Cancel on the left; the progress spinner and the export button on the right.
+QLayout* ExportOptionsSheet::buildButtons()
+{
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 20, 20, 20);
     buttons->setSpacing(8);
@@ -229,18 +268,7 @@ void ExportOptionsSheet::build()
     m_export->setObjectName(QStringLiteral("exportButton"));
     connect(m_export, &QAbstractButton::clicked, this, &ExportOptionsSheet::runExport);
     buttons->addWidget(m_export);
-    root->addLayout(buttons);
-    ui::setDefaultButton(this, m_export);
-
-    m_watcher = new QFutureWatcher<ExportResult>(this);
-    connect(m_watcher, &QFutureWatcher<ExportResult>::finished, this, [this] {
-        if (m_watcher->future().resultCount() > 0)
-            finishExport(m_watcher->result());
-    });
-
-    PreferencesStore& prefs = PreferencesStore::shared();
-    connect(&prefs, &PreferencesStore::globalPrivacyModeChanged, this, [this] { refresh(); });
-    refresh();
+    return buttons;
 }
 
 void ExportOptionsSheet::tintCloseSymbol()

@@ -23,7 +23,9 @@ class QFutureWatcher;
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QToolButton;
+class QVBoxLayout;
 
 namespace bc {
 
@@ -87,6 +89,12 @@ protected:
 
 private:
     void build();
+    QLayout* buildHeader();
+    QLayout* buildOptions();
+    QLayout* buildFormatCards();
+    QWidget* buildPrivacyBlock();
+    void addResultRows(QVBoxLayout* root);
+    QLayout* buildButtons();
     // The close button's symbol in the secondary text colour of the appearance shown.
     void tintCloseSymbol();
     void dismiss();

@@ -598,6 +598,21 @@ void CofraStore::checkpoint()
     sql::exec(m_db, "PRAGMA wal_checkpoint(FULL);");
 }
 
+namespace {
+
+// The pages carry the archive's write-ahead-log mark; a backup is better one file on its own,
+// which opens anywhere (also read-only) without companion files.
+int makeStandalone(sqlite3* copy)
+{
+    Statement mode(copy, "PRAGMA journal_mode=DELETE;");
+    int rc = mode.step();
+    if (rc == SQLITE_ROW)
+        rc = mode.text(0) == QLatin1String("delete") ? SQLITE_OK : SQLITE_ERROR;
+    return rc;
+}
+
+} // namespace
+
 BackupResult CofraStore::backup(const QString& destination)
 {
     BackupResult result;
@@ -633,55 +648,10 @@ BackupResult CofraStore::backup(const QString& destination)
     if (rc == SQLITE_OK) {
         sql::exec(copy, "PRAGMA journal_mode=OFF;");
         sql::exec(copy, "PRAGMA synchronous=OFF;");
-        sqlite3_backup* b = nullptr;
-        {
-            std::lock_guard lock(m_mutex);
-            b = sqlite3_backup_init(copy, "main", m_db, "main");
-        }
-        if (!b) {
-            rc = sqlite3_errcode(copy);
-        } else {
-            // One step at a time under the store's lock, so a capture waits at most one step.
-            // Between steps the archive's own connection may write: SQLite then updates the
-            // pages already copied, and the finished copy is the archive as of its last step.
-            // A writer on another connection makes SQLite start over; when that keeps
-            // happening the rest is copied in one step, which no writer can interrupt.
-            int pages = kBackupPagesPerStep;
-            int steps = 0;
-            int budget = -1;
-            int busyWaits = 0;
-            for (;;) {
-                {
-                    std::lock_guard lock(m_mutex);
-                    rc = sqlite3_backup_step(b, pages);
-                    if (budget < 0)
-                        budget = 4 * (sqlite3_backup_pagecount(b) / kBackupPagesPerStep + 1) + 16;
-                }
-                if (rc == SQLITE_OK) {
-                    if (++steps > budget)
-                        pages = -1;
-                    continue;
-                }
-                if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busyWaits <= 500) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    continue;
-                }
-                break;
-            }
-            std::lock_guard lock(m_mutex);
-            const int finish = sqlite3_backup_finish(b);
-            if (rc == SQLITE_DONE)
-                rc = finish;
-        }
+        rc = copyPagesTo(copy);
     }
-    if (rc == SQLITE_OK || rc == SQLITE_DONE) {
-        // The pages carry the archive's write-ahead-log mark; a backup is better one file on its
-        // own, which opens anywhere (also read-only) without companion files.
-        Statement mode(copy, "PRAGMA journal_mode=DELETE;");
-        rc = mode.step();
-        if (rc == SQLITE_ROW)
-            rc = mode.text(0) == QLatin1String("delete") ? SQLITE_OK : SQLITE_ERROR;
-    }
+    if (rc == SQLITE_OK || rc == SQLITE_DONE)
+        rc = makeStandalone(copy);
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         result.error = QStringLiteral("Could not copy the archive: %1").arg(sqliteError(copy, rc));
         sqlite3_close_v2(copy);
@@ -698,6 +668,50 @@ BackupResult CofraStore::backup(const QString& destination)
     }
     result.ok = true;
     return result;
+}
+
+int CofraStore::copyPagesTo(sqlite3* copy)
+{
+    sqlite3_backup* b = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        b = sqlite3_backup_init(copy, "main", m_db, "main");
+    }
+    if (!b)
+        return sqlite3_errcode(copy);
+    // One step at a time under the store's lock, so a capture waits at most one step.
+    // Between steps the archive's own connection may write: SQLite then updates the
+    // pages already copied, and the finished copy is the archive as of its last step.
+    // A writer on another connection makes SQLite start over; when that keeps
+    // happening the rest is copied in one step, which no writer can interrupt.
+    int rc = SQLITE_OK;
+    int pages = kBackupPagesPerStep;
+    int steps = 0;
+    int budget = -1;
+    int busyWaits = 0;
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            rc = sqlite3_backup_step(b, pages);
+            if (budget < 0)
+                budget = 4 * (sqlite3_backup_pagecount(b) / kBackupPagesPerStep + 1) + 16;
+        }
+        if (rc == SQLITE_OK) {
+            if (++steps > budget)
+                pages = -1;
+            continue;
+        }
+        if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && ++busyWaits <= 500) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        break;
+    }
+    std::lock_guard lock(m_mutex);
+    const int finish = sqlite3_backup_finish(b);
+    if (rc == SQLITE_DONE)
+        rc = finish;
+    return rc;
 }
 
 qint64 CofraStore::maxSystemNoteId()

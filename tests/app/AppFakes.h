@@ -7,6 +7,7 @@
 #include "store/CofraStore.h"
 #include "support/fakes/FakeLoginItemService.h"
 #include "support/fakes/FakeSystemSettings.h"
+#include "support/NotificationBuilder.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -81,20 +82,12 @@ inline void makeSystemDatabaseReadable()
 // one-time code 5 hours old ("Sign-in") and a fresh one ("Hello").
 inline void seedRetentionExamples()
 {
-    const auto note = [](qint64 noteId, const char* title, const char* body, qint64 secondsAgo) {
-        bc::CapturedNotification n;
-        n.noteId = noteId;
-        n.appBundleId = QStringLiteral("com.example.app");
-        n.appName = QStringLiteral("Example");
-        n.title = QString::fromUtf8(title);
-        n.body = QString::fromUtf8(body);
-        n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
-        return n;
-    };
+    const auto ago = [](qint64 seconds) { return QDateTime::currentDateTime().addSecs(-seconds); };
+    const auto example = [] { return bctest::notification().app("Example", "com.example.app"); };
     bc::CofraStore& store = bc::CofraStore::shared();
-    ASSERT_TRUE(store.insertSystem(note(1, "Lunch", "See you at noon", 10 * 86400)));
-    ASSERT_TRUE(store.insertSystem(note(2, "Sign-in", "Your code is 481516", 5 * 3600)));
-    ASSERT_TRUE(store.insertSystem(note(3, "Hello", "Fresh news", 60)));
+    ASSERT_TRUE(store.insertSystem(example().noteId(1).title("Lunch").body("See you at noon").at(ago(10 * 86400))));
+    ASSERT_TRUE(store.insertSystem(example().noteId(2).title("Sign-in").body("Your code is 481516").at(ago(5 * 3600))));
+    ASSERT_TRUE(store.insertSystem(example().noteId(3).title("Hello").body("Fresh news").at(ago(60))));
 }
 
 // The visible top-level window with that title, if any.

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+using bctest::notification;
 using bc::AppLauncher;
 using Result = bc::AppLauncher::OpenResult;
 
@@ -26,10 +27,6 @@ protected:
         bc::Workspace::setShared(std::move(ws));
     }
     void install(const QString& id, const QString& name = {}) { workspace->addInstalledApp({ id, name, {}, {} }); }
-    bc::CapturedNotification from(const QString& id, const QString& name, const QString& body, const QString& title = {})
-    {
-        return archivetest::note(name, title, body, archivetest::kBase, false, id);
-    }
 
     bc::FakeWorkspace* workspace = nullptr;
     bc::FakeClock clock { QDateTime(QDate(2026, 3, 7), QTime(10, 0), kBerlin) };
@@ -70,7 +67,7 @@ TEST_F(LauncherTest, DeepLinkTable)
     };
     EXPECT_EQ(AppLauncher::deepLinkTableSize(), 17);
     for (const auto& c : cases) {
-        const auto n = from(QString::fromUtf8(c.id), QStringLiteral("App"), QString::fromUtf8(c.body));
+        const auto n = notification().app(QStringLiteral("App"), QString::fromUtf8(c.id)).body(QString::fromUtf8(c.body)).at(archivetest::kBase).build();
         // Not installed: no link at all.
         EXPECT_FALSE(AppLauncher::deepLinkURL(n, clock, kBerlin)) << c.id;
         install(QString::fromUtf8(c.id));
@@ -152,19 +149,19 @@ TEST_F(LauncherTest, HostileMessageIdsOpenTheAppWithoutALink)
     install(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"));
     for (const char* body : { "<a b@c>", "<x@y\">", "<../../x@y>", "<a@b/../../c>", "<a@b\tc>" }) {
         workspace->clearCalls();
-        const auto n = from(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), QString::fromUtf8(body));
+        const auto n = notification().app(QStringLiteral("Mail"), QStringLiteral("com.apple.mail")).body(QString::fromUtf8(body)).at(archivetest::kBase).build();
         EXPECT_FALSE(AppLauncher::deepLinkURL(n, clock)) << body;
         EXPECT_EQ(AppLauncher::open(n, clock), Result::appOpened) << body;
         EXPECT_TRUE(workspace->openedLinks().isEmpty());
         EXPECT_EQ(workspace->openedPaths().size(), 1);
     }
     // A well-formed id that holds link syntax is percent-encoded.
-    const auto n = from(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), QStringLiteral("<x/y?z=1&w#q@host>"));
+    const auto n = notification().app(QStringLiteral("Mail"), QStringLiteral("com.apple.mail")).body(QStringLiteral("<x/y?z=1&w#q@host>")).at(archivetest::kBase).build();
     const auto link = AppLauncher::deepLinkURL(n, clock);
     ASSERT_TRUE(link);
     EXPECT_EQ(*link, QStringLiteral("message://x%2Fy%3Fz%3D1%26w%23q%40host"));
     // A percent sign stays a percent sign: it cannot smuggle in an encoded byte.
-    const auto percent = from(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), QStringLiteral("<%00@x>"));
+    const auto percent = notification().app(QStringLiteral("Mail"), QStringLiteral("com.apple.mail")).body(QStringLiteral("<%00@x>")).at(archivetest::kBase).build();
     EXPECT_EQ(AppLauncher::deepLinkURL(percent, clock).value_or(QString()), QStringLiteral("message://%2500%40x"));
 }
 
@@ -188,7 +185,7 @@ TEST_F(LauncherTest, OutcomesAndTheirLines)
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStdout();
-        const auto result = AppLauncher::open(from(QString::fromUtf8(c.id), QString::fromUtf8(c.name), {}), clock);
+        const auto result = AppLauncher::open(notification().app(QString::fromUtf8(c.name), QString::fromUtf8(c.id)).at(archivetest::kBase), clock);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line) << c.name;
         EXPECT_EQ(result, c.result) << c.name;
     }

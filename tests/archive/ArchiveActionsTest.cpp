@@ -36,7 +36,7 @@ protected:
     // Stores a row as a database record (no duplicate window); minutes before the base time.
     void add(const QString& app, const QString& title, int minutesAgo)
     {
-        auto n = note(app, title, QStringLiteral("body of ") + title, kBase.addSecs(-60LL * minutesAgo));
+        auto n = notification().app(app).title(title).body(QStringLiteral("body of ") + title).at(kBase.addSecs(-60LL * minutesAgo)).build();
         n.noteId = ++nextNoteId;
         ASSERT_TRUE(store.insertSystem(n));
     }
@@ -204,7 +204,7 @@ TEST_F(ActionsTest, ACaptureShownWhileADeletionRunsStaysShown)
     actions.deleteAllFrom(QStringLiteral("Mail"));
     // The deletion has read its page; before it reaches the window, a capture is stored and shown.
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
-    listener.captureAX(note(QStringLiteral("Chat"), QStringLiteral("new"), QStringLiteral("hi"), kBase));
+    listener.captureAX(notification().app(QStringLiteral("Chat")).title(QStringLiteral("new")).body(QStringLiteral("hi")).at(kBase));
     ASSERT_TRUE(onPage("new"));
     finish();
     EXPECT_TRUE(onPage("new"));
@@ -243,7 +243,7 @@ TEST_F(ActionsTest, DeleteADayTakesTheLocalDayNotTheUtcOne)
         { "before", local(6, 23, 59) }, { "first", local(7, 0, 1) }, { "last", local(7, 23, 30) }, { "after", local(8, 0, 30) },
     };
     for (const auto& r : rows) {
-        auto n = note(QStringLiteral("A"), QString::fromUtf8(r.title), QStringLiteral("b"), r.when);
+        auto n = notification().app(QStringLiteral("A")).title(QString::fromUtf8(r.title)).body(QStringLiteral("b")).at(r.when).build();
         n.noteId = ++nextNoteId;
         ASSERT_TRUE(store.insertSystem(n));
     }
@@ -347,7 +347,7 @@ TEST_F(ActionsTest, CopyJoinsNonEmptyTitleAndBody)
     };
     for (const auto& c : cases) {
         clipboard->setText(QStringLiteral("before"));
-        actions.copyNotification(note("A", QString::fromUtf8(c.title), QString::fromUtf8(c.body), kBase));
+        actions.copyNotification(notification().app("A").title(QString::fromUtf8(c.title)).body(QString::fromUtf8(c.body)).at(kBase));
         EXPECT_EQ(clipboard->text(), c.expected ? QString::fromUtf8(c.expected) : QStringLiteral("before")) << c.title;
     }
     // The copy shortcut acts on the focused row only.
@@ -367,9 +367,9 @@ TEST_F(ActionsTest, OpeningAnAppShowsTheBannerForTheOutcome)
         { QStringLiteral("com.tinyspeck.slackmacgap"), QStringLiteral("Slack"), {}, {} },
         { QStringLiteral("net.whatsapp.WhatsApp"), QStringLiteral("WhatsApp"), {}, {} },
     });
-    const auto slack = note("Slack", "t", "b", kBase, false, "com.tinyspeck.slackmacgap");
-    const auto whatsapp = note("WhatsApp", "t", "b", kBase, false, "net.whatsapp.WhatsApp");
-    const auto missing = note("Ghost", "t", "b", kBase, false, "com.example.ghost");
+    const auto slack = notification().app("Slack", "com.tinyspeck.slackmacgap").title("t").body("b").at(kBase).build();
+    const auto whatsapp = notification().app("WhatsApp", "net.whatsapp.WhatsApp").title("t").body("b").at(kBase).build();
+    const auto missing = notification().app("Ghost", "com.example.ghost").title("t").body("b").at(kBase).build();
 
     model.enterSelectionMode();
     actions.handleDoubleTap(slack);

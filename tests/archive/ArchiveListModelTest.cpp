@@ -36,12 +36,12 @@ protected:
     void setMailPage()
     {
         setPage({
-            row(1, "Mail", "Invoice", "Your e-mail receipt", kBase.addSecs(300), true),
-            row(2, "Mail", "Hello", QString::fromUtf8("Café au lait"), kBase.addSecs(240)),
-            row(3, "mail", "Weekly", QString::fromUtf8("cafe\u0301 meeting"), kBase.addSecs(180)),
-            row(4, "Slack", "Deploy", "done", kBase.addSecs(120)),
-            row(5, "Zoom", "Call", "starts-soon", kBase.addSecs(60)),
-            row(6, "Messages", "Hi there", "", kBase),
+            notification().dbId(1).app("Mail").title("Invoice").body("Your e-mail receipt").at(kBase.addSecs(300)).pinned(),
+            notification().dbId(2).app("Mail").title("Hello").body(QString::fromUtf8("Café au lait")).at(kBase.addSecs(240)),
+            notification().dbId(3).app("mail").title("Weekly").body(QString::fromUtf8("cafe\u0301 meeting")).at(kBase.addSecs(180)),
+            notification().dbId(4).app("Slack").title("Deploy").body("done").at(kBase.addSecs(120)),
+            notification().dbId(5).app("Zoom").title("Call").body("starts-soon").at(kBase.addSecs(60)),
+            notification().dbId(6).app("Messages").title("Hi there").at(kBase),
         });
     }
 
@@ -90,7 +90,7 @@ TEST_F(ListModelTest, FiltersByAppAndSearchText)
 
 TEST_F(ListModelTest, AnAppNamedAllCannotBeSingledOut)
 {
-    setPage({ row(1, "All", "a", "", kBase), row(2, "Other", "b", "", kBase.addSecs(-1)) });
+    setPage({ notification().dbId(1).app("All").title("a").at(kBase), notification().dbId(2).app("Other").title("b").at(kBase.addSecs(-1)) });
     EXPECT_TRUE(model.availableApps().contains(QStringLiteral("All")));
     model.setSelectedApp(QStringLiteral("All"));
     EXPECT_EQ(model.filteredCount(), 2);
@@ -100,11 +100,11 @@ TEST_F(ListModelTest, SortsAreStable)
 {
     const QDateTime t = kBase;
     setPage({
-        row(1, "Mail", "pinned-same", "", t, true),
-        row(2, "mail", "pinned-old", "", t.addDays(-30), true),
-        row(3, "Zoom", "same", "", t),
-        row(4, "Mail", "newer", "", t.addSecs(-10)),
-        row(5, "mail", "older", "", t.addSecs(-20)),
+        notification().dbId(1).app("Mail").title("pinned-same").at(t).pinned(),
+        notification().dbId(2).app("mail").title("pinned-old").at(t.addDays(-30)).pinned(),
+        notification().dbId(3).app("Zoom").title("same").at(t),
+        notification().dbId(4).app("Mail").title("newer").at(t.addSecs(-10)),
+        notification().dbId(5).app("mail").title("older").at(t.addSecs(-20)),
     });
     const struct {
         SortMode mode;
@@ -136,14 +136,14 @@ TEST_F(ListModelTest, GroupsByLocalDayAcrossMidnightAndDaylightSaving)
     const QDateTime secondTwoThirty = firstTwoThirty.addSecs(3600);
     ASSERT_EQ(secondTwoThirty.time(), QTime(2, 30));
     setPage({
-        row(1, "A", "oct-26 00:00", "", at(2026, 10, 26, 0, 0)),
-        row(2, "A", "oct-25 23:59:59", "", at(2026, 10, 25, 23, 59, 59)),
-        row(3, "A", "oct-25 second 02:30", "", secondTwoThirty),
-        row(4, "A", "oct-25 first 02:30", "", firstTwoThirty),
-        row(5, "A", "mar-30 00:30", "", at(2026, 3, 30, 0, 30)),
-        row(6, "A", "mar-29 23:30", "", at(2026, 3, 29, 23, 30)),
-        row(7, "A", "mar-29 00:00", "", at(2026, 3, 29, 0, 0)),
-        row(8, "A", "mar-28 23:59:59", "", at(2026, 3, 28, 23, 59, 59)),
+        notification().dbId(1).app("A").title("oct-26 00:00").at(at(2026, 10, 26, 0, 0)),
+        notification().dbId(2).app("A").title("oct-25 23:59:59").at(at(2026, 10, 25, 23, 59, 59)),
+        notification().dbId(3).app("A").title("oct-25 second 02:30").at(secondTwoThirty),
+        notification().dbId(4).app("A").title("oct-25 first 02:30").at(firstTwoThirty),
+        notification().dbId(5).app("A").title("mar-30 00:30").at(at(2026, 3, 30, 0, 30)),
+        notification().dbId(6).app("A").title("mar-29 23:30").at(at(2026, 3, 29, 23, 30)),
+        notification().dbId(7).app("A").title("mar-29 00:00").at(at(2026, 3, 29, 0, 0)),
+        notification().dbId(8).app("A").title("mar-28 23:59:59").at(at(2026, 3, 28, 23, 59, 59)),
     });
     EXPECT_EQ(keys(model.groupedByDate()),
         (QStringList { "2026-10-26:1", "2026-10-25:3", "2026-03-30:1", "2026-03-29:2", "2026-03-28:1" }));
@@ -162,7 +162,7 @@ TEST_F(ListModelTest, GroupsByLocalDayAcrossMidnightAndDaylightSaving)
 
 TEST_F(ListModelTest, CountLabelForms)
 {
-    setPage({ row(1, "A", "a", "", kBase), row(2, "B", "b", "", kBase), row(3, "A", "c", "", kBase) });
+    setPage({ notification().dbId(1).app("A").title("a").at(kBase), notification().dbId(2).app("B").title("b").at(kBase), notification().dbId(3).app("A").title("c").at(kBase) });
     model.setSelectedApp(QStringLiteral("A"));
     const struct {
         int total;
@@ -330,7 +330,7 @@ TEST_F(ListModelTest, DaysAreLocalDaysOfTheProcessZone)
 {
     // 23:59:59 and 00:00:00 in Kolkata are 18:29:59 and 18:30:00 of one UTC day.
     const auto local = [](int day, int h, int m, int s) { return QDateTime(QDate(2026, 3, day), QTime(h, m, s)); };
-    setPage({ row(1, "A", "next", "", local(8, 0, 0, 0)), row(2, "A", "late", "", local(7, 23, 59, 59)) });
+    setPage({ notification().dbId(1).app("A").title("next").at(local(8, 0, 0, 0)), notification().dbId(2).app("A").title("late").at(local(7, 23, 59, 59)) });
     EXPECT_EQ(keys(model.groupedByDate()), (QStringList { "2026-03-08:1", "2026-03-07:1" }));
     model.selectAllOnDay(QStringLiteral("2026-03-07"));
     ASSERT_EQ(model.selectedIds().size(), 1);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using bc::InlineBanner;
+using bctest::notification;
 
 TEST(InlineBanner, Factories)
 {
@@ -19,14 +20,14 @@ TEST(InlineBanner, Factories)
     EXPECT_EQ(opened.title, bc::L10n::format(QStringLiteral("banner.deepLink.title"), bc::ui::outsideText(QStringLiteral("Slack"))));
     EXPECT_TRUE(opened.title.contains(QStringLiteral("Slack")));
 
-    const auto unknown = InlineBanner::notInstalled(archivetest::note("x", "", "", archivetest::kBase, false, "app_id_1234"));
+    const auto unknown = InlineBanner::notInstalled(notification().app("x", "app_id_1234").at(archivetest::kBase));
     EXPECT_EQ(unknown.icon, QStringLiteral("questionmark.app"));
     EXPECT_EQ(unknown.style, InlineBanner::Style::warning);
     EXPECT_EQ(unknown.title, bc::L10n::text(QStringLiteral("banner.notInstalled.unknownTitle")));
     EXPECT_TRUE(unknown.subtitle.contains(QStringLiteral("app_id_1234")));
 
     for (const char* id : { "com.apple.MobileSMS", "APP_ID_5", "" }) {
-        const auto missing = InlineBanner::notInstalled(archivetest::note("Messages", "", "", archivetest::kBase, false, id));
+        const auto missing = InlineBanner::notInstalled(notification().app("Messages", id).at(archivetest::kBase));
         EXPECT_EQ(missing.icon, QStringLiteral("iphone")) << id;
         EXPECT_TRUE(missing.title.contains(QStringLiteral("Messages")));
         EXPECT_TRUE(missing.subtitle.contains(QStringLiteral("Messages")));

@@ -16,7 +16,7 @@
 
 using namespace bc;
 using bcexport::at;
-using bcexport::note;
+using bcexport::notification;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(BadInput, CsvAndTextKeepTheExactBytes)
 {
     for (const Hostile& h : hostileTexts()) {
         const QByteArray raw = h.text.toUtf8();
-        const QList<CapturedNotification> list { note(h.text, h.text, h.text, h.text, when) };
+        const QList<CapturedNotification> list { notification().app(h.text, h.text).title(h.text).body(h.text).at(when) };
         const QString csvPath = dir.filePath("bad.csv");
         ASSERT_TRUE(ExportManager::shared().exportCSV(list, false, csvPath, privacy).isSuccess()) << h.name;
         const QByteArray expectedCsv = "\xEF\xBB\xBF" "Date;Time;App;Bundle ID;Title;Body\n2026-03-05;10:00:00;" + raw + ';' + raw
@@ -80,7 +80,7 @@ TEST_F(BadInput, CsvAndTextKeepTheExactBytes)
     // Line breaks of every kind: CSV quotes the ones it must and keeps all; the report splits
     // the body at line feeds only.
     const QString breaks = QStringLiteral("a\r\nb\rc\u2028d\u0085e\nf");
-    const QList<CapturedNotification> list { note("App", "b", "t", breaks, when) };
+    const QList<CapturedNotification> list { notification().app("App", "b").title("t").body(breaks).at(when) };
     ExportDates dates;
     EXPECT_TRUE(CsvWriter::build(list, false, privacy, dates).endsWith(";t;\"" + breaks.toUtf8() + "\""));
     EXPECT_TRUE(TextReportWriter::build(list, false, privacy, dates, when)
@@ -95,11 +95,11 @@ TEST_F(BadInput, PdfOpensWhateverTheTextsHold)
     QString lone = QStringLiteral("lone ");
     lone += QChar(0xD800);
     lone += QStringLiteral(" surrogate");
-    list << note(lone, "lone", lone, lone, when);
+    list << notification().app(lone, "lone").title(lone).body(lone).at(when);
     for (const Hostile& h : hostileTexts()) {
-        list << note(h.text, "x", h.text, h.text, when);
-        list << note("App", "y", h.text, h.text + "\nsecond line", when.addSecs(60));
-        list << note(h.text, "z", "", h.text, when.addDays(-1));
+        list << notification().app(h.text, "x").title(h.text).body(h.text).at(when);
+        list << notification().app("App", "y").title(h.text).body(h.text + "\nsecond line").at(when.addSecs(60));
+        list << notification().app(h.text, "z").body(h.text).at(when.addDays(-1));
     }
     const QString path = dir.filePath("bad.pdf");
     QElapsedTimer timer;
@@ -127,7 +127,7 @@ TEST_F(BadInput, PdfOfManyRowsWithAHugeAppNameExaminesOnlyWhatCanShow)
     const QString name(1000 * 1000, u'n');
     QList<CapturedNotification> list;
     for (int i = 0; i < 3000; ++i)
-        list << note(name, "huge", "t", "b", when.addSecs(-i));
+        list << notification().app(name, "huge").title("t").body("b").at(when.addSecs(-i));
     QElapsedTimer timer;
     timer.start();
     const ExportResult r = ExportManager::shared().exportPDF(list, false, dir.filePath("huge.pdf"), privacy);

@@ -20,7 +20,7 @@
 using namespace bc;
 using bcexport::at;
 using bcexport::fixture;
-using bcexport::note;
+using bcexport::notification;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(ExportFiles, CsvMatchesTheExpectedBytes)
     EXPECT_EQ(all, QByteArray("\xEF\xBB\xBF" "Date;Time;App;Bundle ID;Title;Body\n"
                               "2026-03-06;00:00:15;Messages;com.apple.MobileSMS;[hidden];[hidden]"));
     // A masked row with an empty title and body still shows [hidden] in both.
-    EXPECT_TRUE(csv({ note("A", "x", "", "", at(2026, 3, 6, 10, 0, 0)) }).endsWith("A;x;[hidden];[hidden]"));
+    EXPECT_TRUE(csv({ notification().app("A", "x").at(at(2026, 3, 6, 10, 0, 0)) }).endsWith("A;x;[hidden];[hidden]"));
 }
 
 TEST_F(ExportFiles, TextReportMatchesTheExpectedBytes)
@@ -91,13 +91,13 @@ TEST_F(ExportFiles, TextReportEntries)
         { "T", "\n\nx", { "09:15:00  [App]", "  T", "  ", "  ", "  x", "" } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(entryLines(note("App", "a", c.title, c.body, t)), c.lines) << c.title << "|" << c.body;
+        EXPECT_EQ(entryLines(notification().app("App", "a").title(c.title).body(c.body).at(t)), c.lines) << c.title << "|" << c.body;
 
     // One notification: singular in the total and in the day header; two: plural.
-    const QStringList one = QString::fromUtf8(text({ note("App", "a", "x", "", t) })).split(u'\n');
+    const QStringList one = QString::fromUtf8(text({ notification().app("App", "a").title("x").at(t) })).split(u'\n');
     EXPECT_EQ(one[2], "Total     : 1 notification");
     EXPECT_EQ(one[5], QStringLiteral("\u25B8 2026-03-06  (1 notification)"));
-    const QStringList two = QString::fromUtf8(text({ note("App", "a", "x", "", t), note("App", "a", "y", "", t) })).split(u'\n');
+    const QStringList two = QString::fromUtf8(text({ notification().app("App", "a").title("x").at(t), notification().app("App", "a").title("y").at(t) })).split(u'\n');
     EXPECT_EQ(two[2], "Total     : 2 notifications");
     EXPECT_EQ(two[5], QStringLiteral("\u25B8 2026-03-06  (2 notifications)"));
 }
@@ -106,10 +106,10 @@ TEST_F(ExportFiles, DaysFollowTheExportingZoneAndComeNewestFirst)
 {
     // Three days handed over oldest first; within a day the given order stays.
     const QList<CapturedNotification> list {
-        note("A", "a", "d1 first", "", at(2026, 3, 1, 8, 0, 0)),
-        note("A", "a", "d1 second", "", at(2026, 3, 1, 7, 0, 0)),
-        note("A", "a", "d2", "", at(2026, 3, 2, 8, 0, 0)),
-        note("A", "a", "d3", "", at(2026, 3, 3, 0, 0, 1)),
+        notification().app("A", "a").title("d1 first").at(at(2026, 3, 1, 8, 0, 0)),
+        notification().app("A", "a").title("d1 second").at(at(2026, 3, 1, 7, 0, 0)),
+        notification().app("A", "a").title("d2").at(at(2026, 3, 2, 8, 0, 0)),
+        notification().app("A", "a").title("d3").at(at(2026, 3, 3, 0, 0, 1)),
     };
     QStringList titles;
     for (const QString& line : QString::fromUtf8(text(list)).split(u'\n'))
@@ -120,7 +120,7 @@ TEST_F(ExportFiles, DaysFollowTheExportingZoneAndComeNewestFirst)
                           QStringLiteral("\u25B8 2026-03-01  (2 notifications)"), "  d1 first", "  d1 second" }));
 
     // 00:30 in Berlin is still the previous evening in New York.
-    const CapturedNotification late = note("A", "a", "t", "", at(2026, 3, 6, 0, 30, 0));
+    const CapturedNotification late = notification().app("A", "a").title("t").at(at(2026, 3, 6, 0, 30, 0));
     EXPECT_TRUE(csv({ late }).endsWith("2026-03-06;00:30:00;A;a;t;"));
     bctest::ScopedTimeZone ny("America/New_York");
     EXPECT_TRUE(csv({ late }).endsWith("2026-03-05;18:30:00;A;a;t;"));
@@ -199,7 +199,7 @@ TEST_F(ExportFiles, AWriteThatFailsPartWayKeepsTheExistingFile)
 {
     QList<CapturedNotification> big;
     for (int i = 0; i < 2000; ++i)
-        big << note("App", "a", "Title " + QString::number(i), QString(200, u'b'), at(2026, 3, 5, 10, 0, i % 60));
+        big << notification().app("App", "a").title("Title " + QString::number(i)).body(QString(200, u'b')).at(at(2026, 3, 5, 10, 0, i % 60));
     for (ExportFormat f : { ExportFormat::csv, ExportFormat::txt }) {
         const QString path = dir.filePath(f == ExportFormat::csv ? "keep.csv" : "keep.txt");
         ASSERT_TRUE(bctest::writeFile(path, "the earlier export"));
@@ -228,9 +228,11 @@ TEST_F(ExportFiles, WritersHandTheirBytesOverInPieces)
 {
     QList<CapturedNotification> list;
     for (int i = 0; i < 12000; ++i)
-        list << note(i % 3 ? "Mail" : QStringLiteral("\u30E1\u30FC\u30EB \U0001F4E7"), "com.apple.mail",
-            "Title " + QString::number(i), i % 5 ? QString(40 + i % 90, u'b') : QStringLiteral("two\nlines; \"q\""),
-            at(2026, 3, 5 - i % 3, 10, 0, i % 60));
+        list << notification()
+            .app(i % 3 ? "Mail" : QStringLiteral("\u30E1\u30FC\u30EB \U0001F4E7"), "com.apple.mail")
+            .title("Title " + QString::number(i))
+            .body(i % 5 ? QString(40 + i % 90, u'b') : QStringLiteral("two\nlines; \"q\""))
+            .at(at(2026, 3, 5 - i % 3, 10, 0, i % 60));
     const QDateTime when = at(2026, 3, 6, 14, 7, 9);
     const struct {
         const char* name;

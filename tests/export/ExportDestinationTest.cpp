@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 using namespace bc;
+using bcexport::notification;
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(ExportDestination, TheArchiveAndItsCompanionsAreRefusedUnderAnyName)
 {
     CofraStore& store = CofraStore::shared();
     ASSERT_TRUE(store.isWritable());
-    CapturedNotification n = bcexport::note("App", "com.example.app", "Title", "Body", bcexport::at(2026, 3, 5, 10, 0, 0));
+    CapturedNotification n = notification().app("App", "com.example.app").title("Title").body("Body").at(bcexport::at(2026, 3, 5, 10, 0, 0));
     ASSERT_TRUE(store.insert(n));
     const QString archive = paths::archiveDatabase();
     ASSERT_EQ(store.dbPath(), archive);

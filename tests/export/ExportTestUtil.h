@@ -2,6 +2,7 @@
 // Shared by the export tests: notifications in a fixed time zone, the expected files, a canvas
 // that records what the PDF layout draws, and the poppler tools that read the written PDFs.
 
+#include "support/NotificationBuilder.h"
 #include "support/TestUtil.h"
 
 #include "export/PdfCanvas.h"
@@ -27,17 +28,7 @@ inline QDateTime at(int y, int mo, int d, int h, int mi, int s, const char* zone
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone(zone));
 }
 
-inline bc::CapturedNotification note(const QString& app, const QString& bundle, const QString& title,
-    const QString& body, const QDateTime& when)
-{
-    bc::CapturedNotification n;
-    n.appName = app;
-    n.appBundleId = bundle;
-    n.title = title;
-    n.body = body;
-    n.timestamp = when;
-    return n;
-}
+using bctest::notification;
 
 // Six notifications over three days around midnight, in the order a caller might hand them over
 // (not sorted): quotes, separators, line breaks, a carriage return, an empty title and body, a
@@ -45,12 +36,12 @@ inline bc::CapturedNotification note(const QString& app, const QString& bundle, 
 inline QList<bc::CapturedNotification> mixedNotifications()
 {
     return {
-        note("Messages", "com.apple.MobileSMS", "Anna", "See you at 8; bring \"the\" cake", at(2026, 3, 6, 0, 0, 15)),
-        note("Mail", "com.apple.mail", "Invoice, March", "Line one\nLine two", at(2026, 3, 5, 23, 59, 30)),
-        note("Bank", "com.example.bank", "Code 123", "Your code is 123", at(2026, 3, 6, 8, 1, 2)),
-        note("Reminders", "com.apple.reminders", "", "", at(2026, 3, 4, 9, 0, 0)),
-        note("Weird;App", "", "a;b", "x\ry", at(2026, 3, 5, 12, 0, 0)),
-        note("Notes", "com.apple.notes", "  padded\t", "comma, only", at(2026, 3, 5, 12, 0, 0)),
+        notification().app("Messages", "com.apple.MobileSMS").title("Anna").body("See you at 8; bring \"the\" cake").at(at(2026, 3, 6, 0, 0, 15)),
+        notification().app("Mail", "com.apple.mail").title("Invoice, March").body("Line one\nLine two").at(at(2026, 3, 5, 23, 59, 30)),
+        notification().app("Bank", "com.example.bank").title("Code 123").body("Your code is 123").at(at(2026, 3, 6, 8, 1, 2)),
+        notification().app("Reminders", "com.apple.reminders").at(at(2026, 3, 4, 9, 0, 0)),
+        notification().app("Weird;App", "").title("a;b").body("x\ry").at(at(2026, 3, 5, 12, 0, 0)),
+        notification().app("Notes", "com.apple.notes").title("  padded\t").body("comma, only").at(at(2026, 3, 5, 12, 0, 0)),
     };
 }
 inline const char* kPrivateBundle = "com.example.bank";

@@ -17,7 +17,7 @@
 
 using namespace bc;
 using bcexport::at;
-using bcexport::note;
+using bcexport::notification;
 
 namespace {
 
@@ -63,8 +63,11 @@ TEST_F(PdfReport, TextsPagesAndMaskedRows)
     QList<CapturedNotification> list = bcexport::mixedNotifications();
     // Enough rows of one day for a second log page.
     for (int i = 0; i < 40; ++i)
-        list << note("Calendar", "com.apple.iCal", "Meeting " + QString::number(i), i % 3 ? "Room 4" : "",
-            at(2026, 3, 2, 18, 0, 0).addSecs(-60 * i));
+        list << notification()
+            .app("Calendar", "com.apple.iCal")
+            .title("Meeting " + QString::number(i))
+            .body(i % 3 ? "Room 4" : "")
+            .at(at(2026, 3, 2, 18, 0, 0).addSecs(-60 * i));
     ASSERT_EQ(exportPdf(list, "report"), 3);
     const QString summary = pageText("report", 1);
     for (const char* s : { "Brindlecast", "Notification Archive Export", "Summary by App", "Total notifications: 46",
@@ -123,7 +126,7 @@ TEST_F(PdfReport, EmojiAndSymbolsAreDrawnFromAnOutlineFont)
         GTEST_SKIP() << "pdftoppm not installed";
     // The log page as pdftoppm draws it, by its pixels that are clearly not white.
     const auto inkOfLogPage = [&](const QString& title, const QString& name) {
-        const QList<CapturedNotification> list { note("Party", "com.example.party", title, "", at(2026, 3, 5, 20, 0, 0)) };
+        const QList<CapturedNotification> list { notification().app("Party", "com.example.party").title(title).at(at(2026, 3, 5, 20, 0, 0)) };
         EXPECT_EQ(exportPdf(list, name), 2);
         const QString png = dir.filePath(name);
         const auto r = bcexport::runTool("pdftoppm", { "-png", "-r", "150", "-f", "2", "-l", "2", "-singlefile",

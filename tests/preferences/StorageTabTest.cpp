@@ -23,16 +23,15 @@ using namespace bctest;
 
 namespace {
 
-CapturedNotification note(qint64 noteId, const QString& app, qint64 secondsAgo)
+// Mail notification number noteId, secondsAgo old, its title and body numbered alike.
+bctest::NotificationBuilder mail(qint64 noteId, qint64 secondsAgo)
 {
-    CapturedNotification n;
-    n.noteId = noteId;
-    n.appBundleId = "com.example." + app.toLower();
-    n.appName = app;
-    n.title = QStringLiteral("Title %1").arg(noteId);
-    n.body = QStringLiteral("Body %1").arg(noteId);
-    n.timestamp = QDateTime::currentDateTime().addSecs(-secondsAgo);
-    return n;
+    return notification()
+        .noteId(noteId)
+        .app("Mail", "com.example.mail")
+        .title(QStringLiteral("Title %1").arg(noteId))
+        .body(QStringLiteral("Body %1").arg(noteId))
+        .at(QDateTime::currentDateTime().addSecs(-secondsAgo));
 }
 
 int rowsIn(const QString& path) { return int(storetest::Raw(path).integer("SELECT COUNT(*) FROM notifications")); }
@@ -115,7 +114,7 @@ TEST_F(StorageTabTest, ChoosingAShortPeriodDeletesNothingNow)
 {
     CofraStore& store = CofraStore::shared();
     for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 30LL * 86400 * i)));
+        ASSERT_TRUE(store.insertSystem(mail(i, 30LL * 86400 * i)));
     StorageTab* tab = openStorage();
     choose(tab->retentionPicker(), L10n::text("prefs.storage.retention.7days"));
     EXPECT_EQ(PreferencesStore::shared().retentionDays(), 7);
@@ -195,7 +194,7 @@ TEST_F(StorageTabTest, BackupAfterConfirmationWritesAPrivateCompleteCopy)
 {
     CofraStore& store = CofraStore::shared();
     for (int i = 1; i <= 50; ++i)
-        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+        ASSERT_TRUE(store.insertSystem(mail(i, 60 * i)));
     const QString folder = QDir::homePath() + "/Backups";
     QDir().mkpath(folder);
     const QString dest = folder + "/" + PreferencesView::proposedBackupName();
@@ -222,7 +221,7 @@ TEST_F(StorageTabTest, BackupAfterConfirmationWritesAPrivateCompleteCopy)
     EXPECT_TRUE(view->storageTab()->backupButton()->isEnabled());
 
     // Replacing an existing backup.
-    ASSERT_TRUE(store.insertSystem(note(51, "Mail", 1)));
+    ASSERT_TRUE(store.insertSystem(mail(51, 1)));
     panel->answers = { dest };
     startBackup(0);
     ASSERT_TRUE(waitForBackup());
@@ -233,7 +232,7 @@ TEST_F(StorageTabTest, RefusedAndFailedBackupsShowTheAlertAndChangeNothing)
 {
     CofraStore& store = CofraStore::shared();
     for (int i = 1; i <= 5; ++i)
-        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+        ASSERT_TRUE(store.insertSystem(mail(i, 60 * i)));
     openStorage();
 
     // The live archive itself, and its log.
@@ -267,7 +266,7 @@ TEST_F(StorageTabTest, DatabaseSizeIncludesTheWriteAheadLog)
 {
     CofraStore& store = CofraStore::shared();
     for (int i = 1; i <= 200; ++i)
-        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+        ASSERT_TRUE(store.insertSystem(mail(i, 60 * i)));
     const QString path = store.dbPath();
     const qint64 wal = QFileInfo(path + "-wal").size();
     ASSERT_GT(wal, 100 * 1024) << "the rows are expected in the log";
@@ -285,7 +284,7 @@ TEST_F(StorageTabTest, ABackupNameWithoutAnExtensionGetsDb)
 {
     CofraStore& store = CofraStore::shared();
     for (int i = 1; i <= 5; ++i)
-        ASSERT_TRUE(store.insertSystem(note(i, "Mail", 60 * i)));
+        ASSERT_TRUE(store.insertSystem(mail(i, 60 * i)));
     const QString folder = QDir::homePath() + "/Backups";
     ASSERT_TRUE(QDir().mkpath(folder));
     openStorage();

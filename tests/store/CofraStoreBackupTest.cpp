@@ -47,8 +47,12 @@ protected:
     void fill(bc::CofraStore& s, int rows, int bodyBytes = 40, int first = 0)
     {
         for (int i = first; i < first + rows; ++i)
-            ASSERT_TRUE(s.insertSystem(note("com.app" + QString::number(i % 7), QString("title %1").arg(i),
-                QString(bodyBytes, QChar(u'a' + i % 26)), ago(i), i + 1)));
+            ASSERT_TRUE(s.insertSystem(notification()
+                .bundle("com.app" + QString::number(i % 7))
+                .title(QString("title %1").arg(i))
+                .body(QString(bodyBytes, QChar(u'a' + i % 26)))
+                .at(ago(i))
+                .noteId(i + 1)));
     }
     QString out;
 };
@@ -85,7 +89,7 @@ TEST_F(BackupTest, CopyHoldsRowsStillInTheWriteAheadLogAndIsPrivate)
     // Only the backup is left in its folder: no temporary file, no journal.
     EXPECT_EQ(filesIn(out), QStringList { "cofra-backup-2026-03-07.db" });
     // The archive goes on working as before.
-    EXPECT_TRUE(s.insertSystem(note("com.after", "t", "b", kNow, 9999)));
+    EXPECT_TRUE(s.insertSystem(notification().bundle("com.after").title("t").body("b").at(kNow).noteId(9999)));
     EXPECT_EQ(s.count(), 501);
 }
 
@@ -272,7 +276,7 @@ TEST_F(BackupTest, CopyTakenWhileCapturesAreWrittenIsOneConsistentState)
     std::thread writer([&] {
         qint64 id = 100000;
         while (!stop.load()) {
-            if (s.insertSystem(note("com.live", "live", QString(1500, u'x'), kNow, id++)))
+            if (s.insertSystem(notification().bundle("com.live").title("live").body(QString(1500, u'x')).at(kNow).noteId(id++)))
                 written.fetch_add(1);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

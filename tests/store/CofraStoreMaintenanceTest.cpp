@@ -34,7 +34,7 @@ TEST_F(StoreTest, OneTimeCodePurge)
     bc::CofraStore& s = open();
     qint64 id = 1;
     for (const Case& c : cases)
-        ASSERT_TRUE(s.insertSystem(note("com.a", QString::fromUtf8(c.title), QString::fromUtf8(c.body), ago(c.ageMinutes * 60), id++)));
+        ASSERT_TRUE(s.insertSystem(notification().bundle("com.a").title(QString::fromUtf8(c.title)).body(QString::fromUtf8(c.body)).at(ago(c.ageMinutes * 60)).noteId(id++)));
     for (const auto& n : s.fetch(100))
         if (cases[n.noteId - 1].pinned)
             s.togglePin(static_cast<int>(n.dbId));
@@ -75,15 +75,15 @@ TEST_F(StoreTest, OneTimeCodeKeywords)
                 c = c.toUpper();
         for (const QString& text : { word, upper }) {
             expectedGone.insert(id, text + " (title)");
-            ASSERT_TRUE(s.insertSystem(note("com.a", "Re: " + text + " inside", "", ago(7200), id++)));
+            ASSERT_TRUE(s.insertSystem(notification().bundle("com.a").title("Re: " + text + " inside").at(ago(7200)).noteId(id++)));
             expectedGone.insert(id, text + " (body)");
-            ASSERT_TRUE(s.insertSystem(note("com.a", "Hello", "Here is " + text + ".", ago(7200), id++)));
+            ASSERT_TRUE(s.insertSystem(notification().bundle("com.a").title("Hello").body("Here is " + text + ".").at(ago(7200)).noteId(id++)));
         }
     }
     QHash<qint64, QString> expectedKept;
     for (const char* miss : nearMisses) {
         expectedKept.insert(id, QString::fromUtf8(miss));
-        ASSERT_TRUE(s.insertSystem(note("com.a", QString::fromUtf8(miss), QString::fromUtf8(miss), ago(7200), id++)));
+        ASSERT_TRUE(s.insertSystem(notification().bundle("com.a").title(QString::fromUtf8(miss)).body(QString::fromUtf8(miss)).at(ago(7200)).noteId(id++)));
     }
     EXPECT_EQ(s.deleteOneTimeCodes(1), expectedGone.size());
     QSet<qint64> left;
@@ -106,7 +106,7 @@ TEST_F(StoreTest, OneTimeCodeKeywords)
 TEST_F(StoreTest, OneTimeCodePurgeWithHugeAgesDeletesNothingRecent)
 {
     bc::CofraStore& s = open();
-    s.insertSystem(note("com.a", "code 1234", "", ago(7200), 1));
+    s.insertSystem(notification().bundle("com.a").title("code 1234").at(ago(7200)).noteId(1));
     for (long long hours : { std::numeric_limits<long long>::max(), 2562047788015216LL, 1LL << 62 })
         EXPECT_EQ(s.deleteOneTimeCodes(hours), 0) << hours;
     EXPECT_EQ(s.count(), 1);
@@ -197,7 +197,7 @@ TEST_F(StoreTest, CheckpointPutsRowsIntoMainFile)
 {
     bc::CofraStore& s = open();
     for (int i = 0; i < 20; ++i)
-        s.insert(note("com.a", QString::number(i), "b", ago(i)));
+        s.insert(notification().bundle("com.a").title(QString::number(i)).body("b").at(ago(i)));
     s.checkpoint();
     // A plain copy of the main file alone, as a backup takes it, holds every row.
     const QString copy = dir.filePath("backup.db");
@@ -211,9 +211,9 @@ TEST_F(StoreTest, CursorGettersFallBackToHighestArchivedNoteId)
     bc::CofraStore& s = open();
     EXPECT_EQ(s.lastSeenUsernotedRecId(), 0);
     EXPECT_EQ(s.lastSeenSystemNoteId(), 0);
-    s.insertSystem(note("com.a", "a", "", kNow, 812));
-    s.insertSystem(note("com.a", "b", "", kNow, 17));
-    s.insert(note("com.a", "c", "", kNow));
+    s.insertSystem(notification().bundle("com.a").title("a").at(kNow).noteId(812));
+    s.insertSystem(notification().bundle("com.a").title("b").at(kNow).noteId(17));
+    s.insert(notification().bundle("com.a").title("c").at(kNow));
     EXPECT_EQ(s.lastSeenUsernotedRecId(), 812);
     EXPECT_EQ(s.lastSeenSystemNoteId(), 812);
     defaults->setInteger("lastSeenUsernotedRecId", 0);  // 0 or below counts as absent

@@ -21,8 +21,8 @@ TEST_F(StoreTest, LiveInsertDuplicateWindowIsStrictBothWays)
     for (const Case& c : cases) {
         bc::CofraStore& s = open();
         s.deleteAll();
-        ASSERT_TRUE(s.insert(note("com.mail", "Hello", "Body", kNow)));
-        EXPECT_EQ(s.insert(note("com.mail", "Hello", "Body", kNow.addMSecs(qint64(c.offset * 1000)))), c.stored)
+        ASSERT_TRUE(s.insert(notification().bundle("com.mail").title("Hello").body("Body").at(kNow)));
+        EXPECT_EQ(s.insert(notification().bundle("com.mail").title("Hello").body("Body").at(kNow.addMSecs(qint64(c.offset * 1000)))), c.stored)
             << "offset " << c.offset;
         EXPECT_EQ(s.count(), c.stored ? 2 : 1);
     }
@@ -31,11 +31,11 @@ TEST_F(StoreTest, LiveInsertDuplicateWindowIsStrictBothWays)
 TEST_F(StoreTest, LiveInsertComparesAppTitleAndBodyExactly)
 {
     bc::CofraStore& s = open();
-    ASSERT_TRUE(s.insert(note("com.mail", "Hello", "Body", kNow)));
-    EXPECT_TRUE(s.insert(note("com.chat", "Hello", "Body", kNow)));   // same text, other app
-    EXPECT_TRUE(s.insert(note("com.mail", "hello", "Body", kNow)));   // letter case counts
-    EXPECT_TRUE(s.insert(note("com.mail", "Hello", "Body ", kNow)));  // byte for byte
-    EXPECT_FALSE(s.insert(note("com.mail", "Hello", "Body", kNow.addSecs(-10))));
+    ASSERT_TRUE(s.insert(notification().bundle("com.mail").title("Hello").body("Body").at(kNow)));
+    EXPECT_TRUE(s.insert(notification().bundle("com.chat").title("Hello").body("Body").at(kNow)));   // same text, other app
+    EXPECT_TRUE(s.insert(notification().bundle("com.mail").title("hello").body("Body").at(kNow)));   // letter case counts
+    EXPECT_TRUE(s.insert(notification().bundle("com.mail").title("Hello").body("Body ").at(kNow)));  // byte for byte
+    EXPECT_FALSE(s.insert(notification().bundle("com.mail").title("Hello").body("Body").at(kNow.addSecs(-10))));
     EXPECT_EQ(s.count(), 4);
     // A stored row reads back with note id 0 and its own row id.
     const auto rows = s.fetch(10);
@@ -47,37 +47,37 @@ TEST_F(StoreTest, LiveInsertReadsExclusionsOnEveryCall)
 {
     bc::CofraStore& s = open();
     defaults->setStringArray("excludedBundleIds", { "com.secret" });
-    EXPECT_FALSE(s.insert(note("com.secret", "t", "b", kNow)));
+    EXPECT_FALSE(s.insert(notification().bundle("com.secret").title("t").body("b").at(kNow)));
     EXPECT_EQ(s.count(), 0);
     defaults->setStringArray("excludedBundleIds", {});
-    EXPECT_TRUE(s.insert(note("com.secret", "t", "b", kNow)));
+    EXPECT_TRUE(s.insert(notification().bundle("com.secret").title("t").body("b").at(kNow)));
     // A value that is not an array of strings excludes nothing.
     defaults->setString("excludedBundleIds", "com.other");
-    EXPECT_TRUE(s.insert(note("com.other", "t", "b", kNow)));
+    EXPECT_TRUE(s.insert(notification().bundle("com.other").title("t").body("b").at(kNow)));
 }
 
 TEST_F(StoreTest, SystemInsertKeysOnNoteIdOnly)
 {
     bc::CofraStore& s = open();
     defaults->setStringArray("excludedBundleIds", { "com.a" });
-    EXPECT_TRUE(s.insertSystem(note("com.a", "t", "b", kNow, 41)));   // no exclusion test here
-    EXPECT_TRUE(s.insertSystem(note("com.a", "t", "b", kNow, 42)));   // no duplicate window either
-    EXPECT_FALSE(s.insertSystem(note("com.a", "changed", "b", kNow, 41)));
+    EXPECT_TRUE(s.insertSystem(notification().bundle("com.a").title("t").body("b").at(kNow).noteId(41)));   // no exclusion test here
+    EXPECT_TRUE(s.insertSystem(notification().bundle("com.a").title("t").body("b").at(kNow).noteId(42)));   // no duplicate window either
+    EXPECT_FALSE(s.insertSystem(notification().bundle("com.a").title("changed").body("b").at(kNow).noteId(41)));
     const auto rows = s.fetch(10);
     ASSERT_EQ(rows.size(), 2);
     for (const auto& r : rows)
         EXPECT_EQ(r.title, "t");
     EXPECT_EQ(rows[0].noteId + rows[1].noteId, 83);
     // After a failed insert the change count of an earlier statement must not leak into the result.
-    EXPECT_TRUE(s.insertSystem(note("com.b", "t", "b", kNow, 43)));
-    EXPECT_FALSE(s.insertSystem(note("com.b", "t", "b", kNow, 43)));
+    EXPECT_TRUE(s.insertSystem(notification().bundle("com.b").title("t").body("b").at(kNow).noteId(43)));
+    EXPECT_FALSE(s.insertSystem(notification().bundle("com.b").title("t").body("b").at(kNow).noteId(43)));
 }
 
 TEST_F(StoreTest, FetchListsPinnedFirstThenNewest)
 {
     bc::CofraStore& s = open();
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(s.insertSystem(note("com.a", QString("n%1").arg(i), "b", ago(1000 - i * 10), 100 + i)));
+        ASSERT_TRUE(s.insertSystem(notification().bundle("com.a").title(QString("n%1").arg(i)).body("b").at(ago(1000 - i * 10)).noteId(100 + i)));
     const auto all = s.fetch(10);
     for (int i : { 2, 5, 7 })
         s.togglePin(std::find_if(all.begin(), all.end(), [i](const auto& n) { return n.title == QString("n%1").arg(i); })->dbId);
@@ -186,8 +186,8 @@ TEST_F(StoreTest, NullColumnsReadAsEmpty)
 TEST_F(StoreTest, TogglePinFlipsOneRow)
 {
     bc::CofraStore& s = open();
-    s.insert(note("com.a", "one", "b", ago(10)));
-    s.insert(note("com.a", "two", "b", kNow));
+    s.insert(notification().bundle("com.a").title("one").body("b").at(ago(10)));
+    s.insert(notification().bundle("com.a").title("two").body("b").at(kNow));
     const int id = static_cast<int>(s.fetch(10).last().dbId); // "one", the older row
     Raw raw(path);
     s.togglePin(id);
@@ -205,9 +205,9 @@ TEST_F(StoreTest, TogglePinFlipsOneRow)
 TEST_F(StoreTest, DeleteByIdAndByExactAppName)
 {
     bc::CofraStore& s = open();
-    s.insertSystem(note("com.apple.mail", "1", "b", kNow, 1));
-    s.insertSystem(note("com.other", "2", "b", kNow, 2));
-    s.insertSystem(note("com.lower", "3", "b", kNow, 3));
+    s.insertSystem(notification().bundle("com.apple.mail").title("1").body("b").at(kNow).noteId(1));
+    s.insertSystem(notification().bundle("com.other").title("2").body("b").at(kNow).noteId(2));
+    s.insertSystem(notification().bundle("com.lower").title("3").body("b").at(kNow).noteId(3));
     Raw raw(path);
     raw.exec("UPDATE notifications SET app_name = 'Mail' WHERE system_note_id IN (1, 2)");
     raw.exec("UPDATE notifications SET app_name = 'mail' WHERE system_note_id = 3");
@@ -260,7 +260,7 @@ TEST_F(StoreTest, DeleteDayUsesLocalMidnightsAcrossDaylightSaving)
     };
     qint64 noteId = 1;
     for (const Row& r : rows)
-        ASSERT_TRUE(s.insertSystem(note("com.a", r.at.toString(Qt::ISODate), "b", r.at, noteId++)));
+        ASSERT_TRUE(s.insertSystem(notification().bundle("com.a").title(r.at.toString(Qt::ISODate)).body("b").at(r.at).noteId(noteId++)));
 
     const auto remaining = [&] {
         QStringList out;
@@ -299,11 +299,11 @@ TEST_F(StoreTest, DeleteDayUsesLocalMidnightsAcrossDaylightSaving)
 TEST_F(StoreTest, DeleteOlderThanIncludesPinnedAndNeverWraps)
 {
     bc::CofraStore& s = open();
-    s.insertSystem(note("com.a", "old pinned", "b", ago(31 * 86400.0), 1));
-    s.insertSystem(note("com.a", "old", "b", ago(30 * 86400.0 + 1), 2));
-    s.insertSystem(note("com.a", "edge", "b", ago(30 * 86400.0), 3));
-    s.insertSystem(note("com.a", "recent", "b", ago(60), 4));
-    s.insertSystem(note("com.a", "ancient", "b", QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc()), 5));
+    s.insertSystem(notification().bundle("com.a").title("old pinned").body("b").at(ago(31 * 86400.0)).noteId(1));
+    s.insertSystem(notification().bundle("com.a").title("old").body("b").at(ago(30 * 86400.0 + 1)).noteId(2));
+    s.insertSystem(notification().bundle("com.a").title("edge").body("b").at(ago(30 * 86400.0)).noteId(3));
+    s.insertSystem(notification().bundle("com.a").title("recent").body("b").at(ago(60)).noteId(4));
+    s.insertSystem(notification().bundle("com.a").title("ancient").body("b").at(QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc())).noteId(5));
     for (const auto& n : s.fetch(10))
         if (n.title == "old pinned")
             s.togglePin(static_cast<int>(n.dbId));
@@ -324,11 +324,11 @@ TEST_F(StoreTest, IdsAreNeverReusedAfterDeleteAll)
 {
     bc::CofraStore& s = open();
     for (int i = 0; i < 3; ++i)
-        s.insert(note("com.a", QString::number(i), "b", kNow));
+        s.insert(notification().bundle("com.a").title(QString::number(i)).body("b").at(kNow));
     const qint64 highest = s.fetch(1).first().dbId;
     s.deleteAll();
     EXPECT_EQ(s.count(), 0);
-    ASSERT_TRUE(s.insert(note("com.a", "0", "b", kNow)));
+    ASSERT_TRUE(s.insert(notification().bundle("com.a").title("0").body("b").at(kNow)));
     EXPECT_GT(s.fetch(1).first().dbId, highest);
 }
 
@@ -381,8 +381,8 @@ TEST_F(StoreTest, OperationsFromSeveralThreadsAreSerialised)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i) {
                 // Same text from every thread at the same moment: exactly one live insert may win.
-                stored += s.insert(note("com.race", QString("same %1").arg(i), "b", kNow));
-                s.insertSystem(note("com.sys", "t", "b", ago(i), t * 1000 + i + 1));
+                stored += s.insert(notification().bundle("com.race").title(QString("same %1").arg(i)).body("b").at(kNow));
+                s.insertSystem(notification().bundle("com.sys").title("t").body("b").at(ago(i)).noteId(t * 1000 + i + 1));
                 s.fetch(20);
                 s.stats();
             }

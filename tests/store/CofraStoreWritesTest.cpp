@@ -14,7 +14,7 @@ QList<bc::CapturedNotification> records(qint64 firstId, int count)
 {
     QList<bc::CapturedNotification> out;
     for (int i = 0; i < count; ++i)
-        out.append(note("com.a", QStringLiteral("Record %1").arg(firstId + i), "b", kNow, firstId + i));
+        out.append(notification().bundle("com.a").title(QStringLiteral("Record %1").arg(firstId + i)).body("b").at(kNow).noteId(firstId + i));
     return out;
 }
 
@@ -30,9 +30,9 @@ TEST_F(StoreTest, AShortLockByAnotherConnectionDelaysInsertsInsteadOfFailingThem
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         other.exec("COMMIT;");
     });
-    const bool single = s.insertSystem(note("com.a", "waited", "b", kNow, 2));
+    const bool single = s.insertSystem(notification().bundle("com.a").title("waited").body("b").at(kNow).noteId(2));
     const auto batch = s.insertSystemBatch(records(3, 2));
-    const bool live = s.insert(note("com.a", "live", "b", kNow));
+    const bool live = s.insert(notification().bundle("com.a").title("live").body("b").at(kNow));
     release.join();
     EXPECT_TRUE(single);
     EXPECT_EQ(batch, (QList<bool> { true, true }));
@@ -43,10 +43,10 @@ TEST_F(StoreTest, AShortLockByAnotherConnectionDelaysInsertsInsteadOfFailingThem
 TEST_F(StoreTest, ABatchIsStoredInOneTransactionAndTellsWhichRowsWereAdded)
 {
     bc::CofraStore& s = open();
-    ASSERT_TRUE(s.insertSystem(note("com.a", "already", "b", kNow, 5)));
+    ASSERT_TRUE(s.insertSystem(notification().bundle("com.a").title("already").body("b").at(kNow).noteId(5)));
     QList<bc::CapturedNotification> batch = records(1, 1200);
     batch[9].title = "changed"; // note id 10
-    batch.append(note("com.a", "again in the batch", "b", kNow, 7));
+    batch.append(notification().bundle("com.a").title("again in the batch").body("b").at(kNow).noteId(7));
     const auto added = s.insertSystemBatch(batch);
     ASSERT_TRUE(added.has_value());
     ASSERT_EQ(added->size(), batch.size());
@@ -76,7 +76,7 @@ TEST_F(StoreTest, ABatchWithARecordThatCannotBeStoredLeavesNothingBehind)
     EXPECT_EQ(s.count(), 0);
     // The connection is usable again at once: no transaction was left open.
     EXPECT_EQ(s.insertSystemBatch(records(4, 2)), (QList<bool> { true, true }));
-    EXPECT_TRUE(s.insert(note("com.a", "live", "b", kNow)));
+    EXPECT_TRUE(s.insert(notification().bundle("com.a").title("live").body("b").at(kNow)));
     {
         Raw raw(path);
         raw.exec("DROP TRIGGER refuse;");

@@ -113,8 +113,8 @@ TEST(DiagnosticsStore, CountdownOfDestroyedStoreDoesNothing)
 TEST_F(StoreTest, RefreshStatsLoadsOffMainThreadAndPublishesOnIt)
 {
     bc::CofraStore& s = open();
-    s.insert(note("com.a", "a", "b", kNow));
-    s.insert(note("com.b", "a", "b", kNow));
+    s.insert(notification().bundle("com.a").title("a").body("b").at(kNow));
+    s.insert(notification().bundle("com.b").title("a").body("b").at(kNow));
     QThread* loadedOn = nullptr;
     DiagnosticsStore d(*clock, [&]() -> bc::CofraStore& {
         loadedOn = QThread::currentThread();

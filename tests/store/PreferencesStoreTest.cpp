@@ -176,11 +176,11 @@ TEST_F(StoreTest, ExcludingAnAppStopsItsNextLiveInsert)
 {
     PreferencesStore p(*defaults);
     bc::CofraStore& s = open();
-    EXPECT_TRUE(s.insert(note("com.noisy", "a", "b", kNow)));
+    EXPECT_TRUE(s.insert(notification().bundle("com.noisy").title("a").body("b").at(kNow)));
     auto set = p.excludedBundleIds();
     set.insert("com.noisy");
     p.setExcludedBundleIds(set);
-    EXPECT_FALSE(s.insert(note("com.noisy", "other", "b", kNow)));
+    EXPECT_FALSE(s.insert(notification().bundle("com.noisy").title("other").body("b").at(kNow)));
     p.setExcludedBundleIds({});
-    EXPECT_TRUE(s.insert(note("com.noisy", "other", "b", kNow)));
+    EXPECT_TRUE(s.insert(notification().bundle("com.noisy").title("other").body("b").at(kNow)));
 }

@@ -5,6 +5,7 @@
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
+#include "support/NotificationBuilder.h"
 #include "support/TestUtil.h"
 #include "support/fakes/FakeClock.h"
 
@@ -19,19 +20,7 @@ namespace storetest {
 
 inline const QDateTime kNow = QDateTime(QDate(2024, 5, 15), QTime(12, 0), QTimeZone::utc());
 
-inline bc::CapturedNotification note(const QString& bundle, const QString& title, const QString& body,
-    const QDateTime& at, qint64 noteId = 0)
-{
-    bc::CapturedNotification n;
-    n.appBundleId = bundle;
-    n.appName = bundle.section(u'.', -1);
-    n.title = title;
-    n.body = body;
-    n.timestamp = at;
-    n.noteId = noteId;
-    return n;
-}
-
+using bctest::notification;
 using bctest::fileMode;
 
 // A second connection to an archive file, for setting up and checking rows behind the store.
