@@ -2,7 +2,7 @@
 // filter, the sort or the grouping must take at most 16 ms, so typing stays fluid.
 
 #include "BenchMain.h"
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "capture/NotificationListener.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ QList<bc::CapturedNotification> makePage()
 
 struct Fixture {
     bc::NotificationListener listener;
-    bc::ArchiveListModel model { listener };
+    bc::ArchiveWindowState model { listener };
     Fixture()
     {
         model.setTimeZone(QTimeZone("Europe/Berlin"));

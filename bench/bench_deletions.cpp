@@ -10,7 +10,7 @@
 
 #include "archive/ArchiveActions.h"
 #include "archive/ArchiveListAdapter.h"
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "platform/Time2001.h"
 #include "support/fakes/FakeWorkspace.h"
 
@@ -41,7 +41,7 @@ struct Window : bcbench::ArchiveWindowEnv {
     {
         seed();
         reopenStore();
-        listener.setNotifications(store->fetch(ArchiveListModel::kPageSize));
+        listener.setNotifications(store->fetch(ArchiveWindowState::kPageSize));
         view = openWindow();
         std::printf("archive: %d rows in %d apps over %d days\n", store->count(), kApps, kDays);
         std::fflush(stdout);

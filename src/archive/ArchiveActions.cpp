@@ -1,6 +1,6 @@
 #include "archive/ArchiveActions.h"
 
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "archive/InlineBanner.h"
 #include "archive/InlineBannerStrip.h"
 #include "capture/NotificationListener.h"
@@ -14,11 +14,11 @@
 
 namespace bc {
 
-ArchiveActions::ArchiveActions(ArchiveListModel& model, CofraStore& store, InlineBannerStrip& banner, Clock& clock,
+ArchiveActions::ArchiveActions(ArchiveWindowState& model, CofraStore& store, InlineBannerStrip& banner, Clock& clock,
     QObject* parent)
     : QObject(parent), m_model(model), m_store(store), m_banner(banner), m_clock(clock)
 {
-    connect(&m_model, &ArchiveListModel::loadedCountChanged, this, &ArchiveActions::refreshTotalCount);
+    connect(&m_model, &ArchiveWindowState::loadedCountChanged, this, &ArchiveActions::refreshTotalCount);
 }
 
 ArchiveActions::~ArchiveActions() { m_running.waitForFinished(); }
@@ -148,7 +148,7 @@ void ArchiveActions::deleteAllFrom(const QString& appName)
         [this, appName](const Reloaded& r) {
             publish(r);
             if (m_model.selectedApp() == appName)
-                m_model.setSelectedApp(ArchiveListModel::kAllApps);
+                m_model.setSelectedApp(ArchiveWindowState::kAllApps);
             QSet<QString> collapsed = m_model.collapsedGroups();
             collapsed.remove(appName);
             m_model.setCollapsedGroups(collapsed);
@@ -173,9 +173,9 @@ void ArchiveActions::deleteAll()
     enqueue({ deletingThenReading([](CofraStore& store) { store.deleteAll(); }),
         [this](const Reloaded& r) {
             publish(r);
-            m_model.setLoadLimit(ArchiveListModel::kPageSize);
+            m_model.setLoadLimit(ArchiveWindowState::kPageSize);
             m_model.exitSelectionMode();
-            m_model.setSelectedApp(ArchiveListModel::kAllApps);
+            m_model.setSelectedApp(ArchiveWindowState::kAllApps);
             m_model.setCollapsedGroups({});
         } });
 }
@@ -192,9 +192,9 @@ void ArchiveActions::loadOlder()
 {
     enqueue({ nullptr, [this](const Reloaded&) {
                  // Page sizes pass through the database as 32-bit integers.
-                 const int limit = m_model.loadLimit() > INT_MAX - ArchiveListModel::kPageSize
+                 const int limit = m_model.loadLimit() > INT_MAX - ArchiveWindowState::kPageSize
                      ? INT_MAX
-                     : m_model.loadLimit() + ArchiveListModel::kPageSize;
+                     : m_model.loadLimit() + ArchiveWindowState::kPageSize;
                  m_model.setLoadLimit(limit);
                  reloadPage();
                  refreshTotalCount();

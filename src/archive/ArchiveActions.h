@@ -21,7 +21,7 @@
 
 namespace bc {
 
-class ArchiveListModel;
+class ArchiveWindowState;
 class Clock;
 class CofraStore;
 class InlineBannerStrip;
@@ -31,7 +31,7 @@ class ArchiveActions : public QObject {
     Q_OBJECT
 public:
     // The total count is read again whenever the page's number of rows changes.
-    ArchiveActions(ArchiveListModel& model, CofraStore& store, InlineBannerStrip& banner, Clock& clock,
+    ArchiveActions(ArchiveWindowState& model, CofraStore& store, InlineBannerStrip& banner, Clock& clock,
         QObject* parent = nullptr);
     // Waits for a deletion still running.
     ~ArchiveActions() override;
@@ -85,7 +85,7 @@ private:
     static std::function<Reloaded(CofraStore&, int)> deletingThenReading(std::function<void(CofraStore&)> deletion);
     void publish(const Reloaded& r);
 
-    ArchiveListModel& m_model;
+    ArchiveWindowState& m_model;
     CofraStore& m_store;
     InlineBannerStrip& m_banner;
     Clock& m_clock;

@@ -1,6 +1,6 @@
 #include "archive/ArchiveKeyFilter.h"
 
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,7 +8,7 @@
 
 namespace bc {
 
-ArchiveKeyFilter::ArchiveKeyFilter(ArchiveListModel& model, std::function<QList<QWidget*>()> ownWindows, QObject* parent)
+ArchiveKeyFilter::ArchiveKeyFilter(ArchiveWindowState& model, std::function<QList<QWidget*>()> ownWindows, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_ownWindows(std::move(ownWindows))

@@ -12,13 +12,13 @@ class QWidget;
 
 namespace bc {
 
-class ArchiveListModel;
+class ArchiveWindowState;
 
 class ArchiveKeyFilter : public QObject {
     Q_OBJECT
 public:
     // ownWindows lists the windows whose keys the archive takes (the window and its preview).
-    ArchiveKeyFilter(ArchiveListModel& model, std::function<QList<QWidget*>()> ownWindows, QObject* parent = nullptr);
+    ArchiveKeyFilter(ArchiveWindowState& model, std::function<QList<QWidget*>()> ownWindows, QObject* parent = nullptr);
 
     // Installs the filter on the application once; later calls do nothing.
     void install();
@@ -32,7 +32,7 @@ protected:
 private:
     bool archiveIsActive() const;
 
-    ArchiveListModel& m_model;
+    ArchiveWindowState& m_model;
     std::function<QList<QWidget*>()> m_ownWindows;
     bool m_installed = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // One line of the archive list as the list shows it: a section header, a notification row or
-// the load-older button. ArchiveListModel builds the headers and rows; the list's adapter holds
+// the load-older button. ArchiveWindowState builds the headers and rows; the list's adapter holds
 // them as they are and the delegate paints them.
 
 #include "store/CapturedNotification.h"

@@ -1,4 +1,4 @@
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 
 #include "capture/NotificationListener.h"
 #include "platform/L10n.h"
@@ -58,7 +58,7 @@ bool lessByCodePoint(const QString& a, const QString& b) { return compareCodePoi
 
 } // namespace
 
-ArchiveListModel::ArchiveListModel(NotificationListener& listener, QObject* parent)
+ArchiveWindowState::ArchiveWindowState(NotificationListener& listener, QObject* parent)
     : QObject(parent), m_listener(listener)
 {
     ingestPage();
@@ -74,11 +74,11 @@ ArchiveListModel::ArchiveListModel(NotificationListener& listener, QObject* pare
     });
 }
 
-const QList<CapturedNotification>& ArchiveListModel::page() const { return m_listener.notifications(); }
+const QList<CapturedNotification>& ArchiveWindowState::page() const { return m_listener.notifications(); }
 
-int ArchiveListModel::loadedCount() const { return static_cast<int>(page().size()); }
+int ArchiveWindowState::loadedCount() const { return static_cast<int>(page().size()); }
 
-void ArchiveListModel::ingestPage()
+void ArchiveWindowState::ingestPage()
 {
     const auto& rows = page();
     m_keys.clear();
@@ -95,7 +95,7 @@ void ArchiveListModel::ingestPage()
     m_filtered.reset();
 }
 
-void ArchiveListModel::rebuildDayKeys()
+void ArchiveWindowState::rebuildDayKeys()
 {
     const auto& rows = page();
     // Most rows share a few days: remember each day's bounds instead of converting every time.
@@ -120,14 +120,14 @@ void ArchiveListModel::rebuildDayKeys()
     }
 }
 
-void ArchiveListModel::setTimeZone(const QTimeZone& zone)
+void ArchiveWindowState::setTimeZone(const QTimeZone& zone)
 {
     m_zone = zone;
     rebuildDayKeys();
     invalidateList();
 }
 
-void ArchiveListModel::invalidateList()
+void ArchiveWindowState::invalidateList()
 {
     m_filtered.reset();
     emit listChanged();
@@ -135,7 +135,7 @@ void ArchiveListModel::invalidateList()
 
 // --- state --------------------------------------------------------------------------------------
 
-void ArchiveListModel::setSearchText(const QString& text)
+void ArchiveWindowState::setSearchText(const QString& text)
 {
     if (text == m_searchText)
         return;
@@ -144,7 +144,7 @@ void ArchiveListModel::setSearchText(const QString& text)
     invalidateList();
 }
 
-void ArchiveListModel::setGroupMode(GroupMode mode)
+void ArchiveWindowState::setGroupMode(GroupMode mode)
 {
     if (mode == m_groupMode)
         return;
@@ -155,7 +155,7 @@ void ArchiveListModel::setGroupMode(GroupMode mode)
         setCollapsedGroups({});
 }
 
-void ArchiveListModel::setSortMode(SortMode mode)
+void ArchiveWindowState::setSortMode(SortMode mode)
 {
     if (mode == m_sortMode)
         return;
@@ -164,7 +164,7 @@ void ArchiveListModel::setSortMode(SortMode mode)
     invalidateList();
 }
 
-void ArchiveListModel::setSelectedApp(const QString& app)
+void ArchiveWindowState::setSelectedApp(const QString& app)
 {
     if (app == m_selectedApp)
         return;
@@ -173,7 +173,7 @@ void ArchiveListModel::setSelectedApp(const QString& app)
     invalidateList();
 }
 
-void ArchiveListModel::setCollapsedGroups(const QSet<QString>& keys)
+void ArchiveWindowState::setCollapsedGroups(const QSet<QString>& keys)
 {
     if (keys == m_collapsedGroups)
         return;
@@ -181,7 +181,7 @@ void ArchiveListModel::setCollapsedGroups(const QSet<QString>& keys)
     emit collapsedGroupsChanged();
 }
 
-void ArchiveListModel::toggleGroupCollapse(const QString& key, bool wasCollapsed)
+void ArchiveWindowState::toggleGroupCollapse(const QString& key, bool wasCollapsed)
 {
     QSet<QString> keys = m_collapsedGroups;
     if (wasCollapsed)
@@ -192,7 +192,7 @@ void ArchiveListModel::toggleGroupCollapse(const QString& key, bool wasCollapsed
 }
 
 #define BC_SET_FLAG(setter, field, signal)                                                         \
-    void ArchiveListModel::setter(bool on)                                                         \
+    void ArchiveWindowState::setter(bool on)                                                         \
     {                                                                                              \
         if (on == field)                                                                           \
             return;                                                                                \
@@ -209,7 +209,7 @@ BC_SET_FLAG(setShowPreview, m_showPreview, showPreviewChanged)
 
 #undef BC_SET_FLAG
 
-void ArchiveListModel::setSelectedIds(const QSet<QUuid>& ids)
+void ArchiveWindowState::setSelectedIds(const QSet<QUuid>& ids)
 {
     if (ids == m_selectedIds)
         return;
@@ -217,7 +217,7 @@ void ArchiveListModel::setSelectedIds(const QSet<QUuid>& ids)
     emit selectedIdsChanged();
 }
 
-void ArchiveListModel::setFocusedNotifId(std::optional<QUuid> id)
+void ArchiveWindowState::setFocusedNotifId(std::optional<QUuid> id)
 {
     if (id == m_focusedNotifId)
         return;
@@ -225,7 +225,7 @@ void ArchiveListModel::setFocusedNotifId(std::optional<QUuid> id)
     emit focusedNotifIdChanged();
 }
 
-void ArchiveListModel::setCofraTotalCount(int count)
+void ArchiveWindowState::setCofraTotalCount(int count)
 {
     if (count == m_cofraTotalCount)
         return;
@@ -233,7 +233,7 @@ void ArchiveListModel::setCofraTotalCount(int count)
     emit cofraTotalCountChanged();
 }
 
-void ArchiveListModel::setLoadLimit(int limit)
+void ArchiveWindowState::setLoadLimit(int limit)
 {
     if (limit == m_loadLimit)
         return;
@@ -243,7 +243,7 @@ void ArchiveListModel::setLoadLimit(int limit)
 
 // --- derived values -----------------------------------------------------------------------------
 
-QStringList ArchiveListModel::availableApps() const
+QStringList ArchiveWindowState::availableApps() const
 {
     QSet<QString> seen;
     QStringList apps;
@@ -256,7 +256,7 @@ QStringList ArchiveListModel::availableApps() const
     return apps;
 }
 
-QStringList ArchiveListModel::availableDates() const
+QStringList ArchiveWindowState::availableDates() const
 {
     QSet<QString> seen;
     QStringList days;
@@ -269,7 +269,7 @@ QStringList ArchiveListModel::availableDates() const
     return days;
 }
 
-QMap<QString, int> ArchiveListModel::notificationsPerDay() const
+QMap<QString, int> ArchiveWindowState::notificationsPerDay() const
 {
     QMap<QString, int> counts;
     for (const auto& k : m_keys)
@@ -277,7 +277,7 @@ QMap<QString, int> ArchiveListModel::notificationsPerDay() const
     return counts;
 }
 
-const QList<int>& ArchiveListModel::filteredIndices() const
+const QList<int>& ArchiveWindowState::filteredIndices() const
 {
     if (m_filtered)
         return *m_filtered;
@@ -317,7 +317,7 @@ const QList<int>& ArchiveListModel::filteredIndices() const
     return *m_filtered;
 }
 
-QList<CapturedNotification> ArchiveListModel::rowsAt(const QList<int>& indices) const
+QList<CapturedNotification> ArchiveWindowState::rowsAt(const QList<int>& indices) const
 {
     const auto& rows = page();
     QList<CapturedNotification> out;
@@ -327,11 +327,11 @@ QList<CapturedNotification> ArchiveListModel::rowsAt(const QList<int>& indices) 
     return out;
 }
 
-QList<CapturedNotification> ArchiveListModel::filteredNotifications() const { return rowsAt(filteredIndices()); }
+QList<CapturedNotification> ArchiveWindowState::filteredNotifications() const { return rowsAt(filteredIndices()); }
 
-int ArchiveListModel::filteredCount() const { return static_cast<int>(filteredIndices().size()); }
+int ArchiveWindowState::filteredCount() const { return static_cast<int>(filteredIndices().size()); }
 
-QList<NotificationGroup> ArchiveListModel::groupedByApp() const
+QList<NotificationGroup> ArchiveWindowState::groupedByApp() const
 {
     const auto& rows = page();
     QHash<QString, qsizetype> slot;
@@ -350,7 +350,7 @@ QList<NotificationGroup> ArchiveListModel::groupedByApp() const
     return groups;
 }
 
-QList<NotificationGroup> ArchiveListModel::groupedByDate() const
+QList<NotificationGroup> ArchiveWindowState::groupedByDate() const
 {
     const auto& rows = page();
     QHash<QString, qsizetype> slot;
@@ -369,7 +369,7 @@ QList<NotificationGroup> ArchiveListModel::groupedByDate() const
     return groups;
 }
 
-std::optional<CapturedNotification> ArchiveListModel::focusedNotification() const
+std::optional<CapturedNotification> ArchiveWindowState::focusedNotification() const
 {
     if (!m_focusedNotifId)
         return std::nullopt;
@@ -380,14 +380,14 @@ std::optional<CapturedNotification> ArchiveListModel::focusedNotification() cons
     return std::nullopt;
 }
 
-std::optional<CapturedNotification> ArchiveListModel::previewItem() const
+std::optional<CapturedNotification> ArchiveWindowState::previewItem() const
 {
     if (!m_showPreview)
         return std::nullopt;
     return focusedNotification();
 }
 
-QList<ArchiveListEntry> ArchiveListModel::entries() const
+QList<ArchiveListEntry> ArchiveWindowState::entries() const
 {
     QList<ArchiveListEntry> out;
     const auto addRow = [&out](const CapturedNotification& n, bool showDate, const QString& groupKey, int headerRow) {
@@ -430,11 +430,11 @@ QList<ArchiveListEntry> ArchiveListModel::entries() const
     return out;
 }
 
-QString ArchiveListModel::dayKey(const CapturedNotification& n) const { return DateFormats::dayKey(n.timestamp, m_zone); }
+QString ArchiveWindowState::dayKey(const CapturedNotification& n) const { return DateFormats::dayKey(n.timestamp, m_zone); }
 
-QString ArchiveListModel::dayTitle(const QString& key) const { return DateFormats::dayTitle(key); }
+QString ArchiveWindowState::dayTitle(const QString& key) const { return DateFormats::dayTitle(key); }
 
-QString ArchiveListModel::countLabel() const
+QString ArchiveWindowState::countLabel() const
 {
     const qint64 shown = filteredCount();
     if (!countIsTruncated())
@@ -442,7 +442,7 @@ QString ArchiveListModel::countLabel() const
     return L10n::format(QStringLiteral("toolbar.notifCount.truncated"), shown, static_cast<qint64>(m_cofraTotalCount));
 }
 
-ArchiveListModel::ListState ArchiveListModel::listState() const
+ArchiveWindowState::ListState ArchiveWindowState::listState() const
 {
     if (page().isEmpty())
         return ListState::waiting;
@@ -453,9 +453,9 @@ ArchiveListModel::ListState ArchiveListModel::listState() const
 
 // --- focus, selection and keys ------------------------------------------------------------------
 
-void ArchiveListModel::handleSingleTap(const CapturedNotification& n) { setFocusedNotifId(n.id); }
+void ArchiveWindowState::handleSingleTap(const CapturedNotification& n) { setFocusedNotifId(n.id); }
 
-void ArchiveListModel::toggleSelection(const CapturedNotification& n)
+void ArchiveWindowState::toggleSelection(const CapturedNotification& n)
 {
     QSet<QUuid> ids = m_selectedIds;
     if (ids.contains(n.id))
@@ -465,7 +465,7 @@ void ArchiveListModel::toggleSelection(const CapturedNotification& n)
     setSelectedIds(ids);
 }
 
-void ArchiveListModel::insertIds(const QList<int>& indices)
+void ArchiveWindowState::insertIds(const QList<int>& indices)
 {
     QSet<QUuid> ids = m_selectedIds;
     const auto& rows = page();
@@ -474,7 +474,7 @@ void ArchiveListModel::insertIds(const QList<int>& indices)
     setSelectedIds(ids);
 }
 
-void ArchiveListModel::selectAll(const QString& appName)
+void ArchiveWindowState::selectAll(const QString& appName)
 {
     QList<int> hits;
     for (int i : filteredIndices())
@@ -483,7 +483,7 @@ void ArchiveListModel::selectAll(const QString& appName)
     insertIds(hits);
 }
 
-void ArchiveListModel::selectAllOnDay(const QString& dayKey)
+void ArchiveWindowState::selectAllOnDay(const QString& dayKey)
 {
     QList<int> hits;
     for (int i : filteredIndices())
@@ -492,7 +492,7 @@ void ArchiveListModel::selectAllOnDay(const QString& dayKey)
     insertIds(hits);
 }
 
-void ArchiveListModel::selectRange(const QDateTime& from, const QDateTime& to)
+void ArchiveWindowState::selectRange(const QDateTime& from, const QDateTime& to)
 {
     const qint64 a = from.toMSecsSinceEpoch();
     const qint64 b = to.toMSecsSinceEpoch();
@@ -505,7 +505,7 @@ void ArchiveListModel::selectRange(const QDateTime& from, const QDateTime& to)
     insertIds(hits);
 }
 
-bool ArchiveListModel::allListedSelected() const
+bool ArchiveWindowState::allListedSelected() const
 {
     for (int i : filteredIndices())
         if (!m_selectedIds.contains(page().at(i).id))
@@ -513,7 +513,7 @@ bool ArchiveListModel::allListedSelected() const
     return true;
 }
 
-void ArchiveListModel::toggleSelectAll()
+void ArchiveWindowState::toggleSelectAll()
 {
     // Decided by the rows themselves: ids of rows no longer listed don't make the list "all selected".
     if (allListedSelected()) {
@@ -526,7 +526,7 @@ void ArchiveListModel::toggleSelectAll()
     setSelectedIds(ids);
 }
 
-void ArchiveListModel::selectAllInGroup(const QList<CapturedNotification>& items)
+void ArchiveWindowState::selectAllInGroup(const QList<CapturedNotification>& items)
 {
     QSet<QUuid> ids = m_selectedIds;
     for (const auto& n : items)
@@ -534,7 +534,7 @@ void ArchiveListModel::selectAllInGroup(const QList<CapturedNotification>& items
     setSelectedIds(ids);
 }
 
-void ArchiveListModel::deselectAllInGroup(const QList<CapturedNotification>& items)
+void ArchiveWindowState::deselectAllInGroup(const QList<CapturedNotification>& items)
 {
     QSet<QUuid> ids = m_selectedIds;
     for (const auto& n : items)
@@ -542,19 +542,19 @@ void ArchiveListModel::deselectAllInGroup(const QList<CapturedNotification>& ite
     setSelectedIds(ids);
 }
 
-void ArchiveListModel::enterSelectionMode()
+void ArchiveWindowState::enterSelectionMode()
 {
     setSelectedIds({});
     setSelectionMode(true);
 }
 
-void ArchiveListModel::exitSelectionMode()
+void ArchiveWindowState::exitSelectionMode()
 {
     setSelectionMode(false);
     setSelectedIds({});
 }
 
-void ArchiveListModel::pruneSelectionToPage()
+void ArchiveWindowState::pruneSelectionToPage()
 {
     QSet<QUuid> onPage;
     for (const auto& n : page())
@@ -564,7 +564,7 @@ void ArchiveListModel::pruneSelectionToPage()
     setSelectedIds(ids);
 }
 
-bool ArchiveListModel::handleSpace(Qt::KeyboardModifiers modifiers)
+bool ArchiveWindowState::handleSpace(Qt::KeyboardModifiers modifiers)
 {
     const auto blocking = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     if ((modifiers & blocking) != 0 || !focusedNotification())
@@ -573,7 +573,7 @@ bool ArchiveListModel::handleSpace(Qt::KeyboardModifiers modifiers)
     return true;
 }
 
-bool ArchiveListModel::handleEscape()
+bool ArchiveWindowState::handleEscape()
 {
     if (m_selectionMode)
         return false;

@@ -35,7 +35,7 @@ struct NotificationGroup {
     QList<CapturedNotification> items;
 };
 
-class ArchiveListModel : public QObject {
+class ArchiveWindowState : public QObject {
     Q_OBJECT
 public:
     // The app filter's value for "no filter".
@@ -45,7 +45,7 @@ public:
     // What the list area shows.
     enum class ListState { waiting, noResults, list };
 
-    explicit ArchiveListModel(NotificationListener& listener, QObject* parent = nullptr);
+    explicit ArchiveWindowState(NotificationListener& listener, QObject* parent = nullptr);
 
     NotificationListener& listener() const { return m_listener; }
     // The loaded page (the listener's published list).

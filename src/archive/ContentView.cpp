@@ -94,7 +94,7 @@ ContentView::ContentView(NotificationListener& listener, CofraStore& store, Pref
     , m_store(store)
     , m_prefs(prefs)
     , m_clock(clock)
-    , m_model(std::make_unique<ArchiveListModel>(listener))
+    , m_model(std::make_unique<ArchiveWindowState>(listener))
 {
     setObjectName(QStringLiteral("archiveContent"));
     m_banner = new InlineBannerStrip(m_clock, this);
@@ -318,11 +318,11 @@ void ContentView::changeEvent(QEvent* e)
 
 void ContentView::connectModel()
 {
-    ArchiveListModel& m = *m_model;
+    ArchiveWindowState& m = *m_model;
 
     // Search
     connect(m_search, &SearchField::textEdited, this, [this](const QString& t) { m_model->setSearchText(t); });
-    connect(&m, &ArchiveListModel::searchTextChanged, this, [this] { m_search->setText(m_model->searchText()); });
+    connect(&m, &ArchiveWindowState::searchTextChanged, this, [this] { m_search->setText(m_model->searchText()); });
 
     // Pickers
     connect(m_appPicker, &QComboBox::activated, this, [this](int index) {
@@ -333,49 +333,49 @@ void ContentView::connectModel()
         if (auto mode = sortModeFromRaw(m_sortPicker->itemData(index).toString()))
             m_model->setSortMode(*mode);
     });
-    connect(&m, &ArchiveListModel::selectedAppChanged, this, &ContentView::refreshAppPicker);
-    connect(&m, &ArchiveListModel::sortModeChanged, this, [this] {
+    connect(&m, &ArchiveWindowState::selectedAppChanged, this, &ContentView::refreshAppPicker);
+    connect(&m, &ArchiveWindowState::sortModeChanged, this, [this] {
         m_sortPicker->setCurrentIndex(m_sortPicker->findData(rawValue(m_model->sortMode())));
     });
     connect(m_grouping, &GroupingControl::modeClicked, this, [this](GroupMode mode) { m_model->setGroupMode(mode); });
-    connect(&m, &ArchiveListModel::groupModeChanged, this, &ContentView::onGroupModeChanged);
+    connect(&m, &ArchiveWindowState::groupModeChanged, this, &ContentView::onGroupModeChanged);
 
     // Toolbar buttons
     connect(m_exportButton, &QToolButton::clicked, this, [this] { m_model->setShowExportSheet(true); });
     connect(m_trashButton, &QToolButton::clicked, this, [this] { m_model->enterSelectionMode(); });
 
     // A new search text, app filter or sort makes a new list: it is shown from its top.
-    for (auto changed : { &ArchiveListModel::searchTextChanged, &ArchiveListModel::selectedAppChanged,
-             &ArchiveListModel::sortModeChanged })
+    for (auto changed : { &ArchiveWindowState::searchTextChanged, &ArchiveWindowState::selectedAppChanged,
+             &ArchiveWindowState::sortModeChanged })
         connect(&m, changed, this, [this] { m_showTopOnRebuild = true; });
 
     // The list and its derived texts
     // A new page is always followed by listChanged, which rebuilds the list.
-    connect(&m, &ArchiveListModel::pageChanged, this, &ContentView::refreshAppPicker);
-    connect(&m, &ArchiveListModel::listChanged, this, [this] {
+    connect(&m, &ArchiveWindowState::pageChanged, this, &ContentView::refreshAppPicker);
+    connect(&m, &ArchiveWindowState::listChanged, this, [this] {
         refreshCountLabel();
         refreshListState();
         rebuildList();
         syncPreview();
     });
-    connect(&m, &ArchiveListModel::collapsedGroupsChanged, this, &ContentView::rebuildList);
-    connect(&m, &ArchiveListModel::cofraTotalCountChanged, this, [this] {
+    connect(&m, &ArchiveWindowState::collapsedGroupsChanged, this, &ContentView::rebuildList);
+    connect(&m, &ArchiveWindowState::cofraTotalCountChanged, this, [this] {
         refreshCountLabel();
         rebuildList();
     });
-    connect(&m, &ArchiveListModel::selectionModeChanged, this, [this] {
+    connect(&m, &ArchiveWindowState::selectionModeChanged, this, [this] {
         refreshHeaderMode();
         refreshSelection();
     });
-    connect(&m, &ArchiveListModel::selectedIdsChanged, this, &ContentView::refreshSelection);
-    connect(&m, &ArchiveListModel::focusedNotifIdChanged, this, [this] {
+    connect(&m, &ArchiveWindowState::selectedIdsChanged, this, &ContentView::refreshSelection);
+    connect(&m, &ArchiveWindowState::focusedNotifIdChanged, this, [this] {
         m_adapter->setFocusedId(m_model->focusedNotifId());
         syncPreview();
     });
-    connect(&m, &ArchiveListModel::showPreviewChanged, this, &ContentView::syncPreview);
-    connect(&m, &ArchiveListModel::showExportSheetChanged, this, &ContentView::syncExportSheet);
-    connect(&m, &ArchiveListModel::showDeleteSelectedConfirmChanged, this, &ContentView::syncConfirmations);
-    connect(&m, &ArchiveListModel::showDeleteAllConfirmChanged, this, &ContentView::syncConfirmations);
+    connect(&m, &ArchiveWindowState::showPreviewChanged, this, &ContentView::syncPreview);
+    connect(&m, &ArchiveWindowState::showExportSheetChanged, this, &ContentView::syncExportSheet);
+    connect(&m, &ArchiveWindowState::showDeleteSelectedConfirmChanged, this, &ContentView::syncConfirmations);
+    connect(&m, &ArchiveWindowState::showDeleteAllConfirmChanged, this, &ContentView::syncConfirmations);
 
     // Rows and headers
     connect(m_list, &ArchiveListView::singleTap, this, [this](const CapturedNotification& n) { m_model->handleSingleTap(n); });
@@ -433,7 +433,7 @@ void ContentView::refreshAppPicker()
         current << m_appPicker->itemData(i).toString();
     if (current != apps || m_appPicker->count() == 0) {
         m_appPicker->clear();
-        m_appPicker->addItem(L10n::text("toolbar.app.all"), ArchiveListModel::kAllApps);
+        m_appPicker->addItem(L10n::text("toolbar.app.all"), ArchiveWindowState::kAllApps);
         for (const QString& a : apps)
             m_appPicker->addItem(ui::outsideText(a, ui::Lines::single, ui::kNameChars), a);
     }
@@ -461,13 +461,13 @@ void ContentView::refreshListState()
     m_exportButton->setVisible(hasPage);
     m_trashButton->setVisible(hasPage);
     switch (m_model->listState()) {
-    case ArchiveListModel::ListState::waiting:
+    case ArchiveWindowState::ListState::waiting:
         m_listArea->setCurrentWidget(m_waiting);
         break;
-    case ArchiveListModel::ListState::noResults:
+    case ArchiveWindowState::ListState::noResults:
         m_listArea->setCurrentWidget(m_noResults);
         break;
-    case ArchiveListModel::ListState::list:
+    case ArchiveWindowState::ListState::list:
         m_listArea->setCurrentWidget(m_list);
         break;
     }
@@ -486,7 +486,7 @@ void ContentView::onGroupModeChanged()
 void ContentView::rebuildList()
 {
     QList<ArchiveListEntry> entries;
-    if (m_model->listState() == ArchiveListModel::ListState::list) {
+    if (m_model->listState() == ArchiveWindowState::ListState::list) {
         entries = m_model->entries();
         if (m_model->countIsTruncated()) {
             ArchiveListEntry e;

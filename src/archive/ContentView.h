@@ -2,10 +2,10 @@
 // The archive window's content: the search row and toolbar (or the selection bar), the inline
 // banner, and the list area with its empty states, flat list or sections, and the load-older
 // button; on top of it the row menus, the confirmations, the preview and export sheets, the copy
-// shortcut and the Space/Escape keys. Its state and derived lists are ArchiveListModel's, its
+// shortcut and the Space/Escape keys. Its state and derived lists are ArchiveWindowState's, its
 // operations ArchiveActions'; this class only presents them and forwards the user's input.
 
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "archive/NotificationPreviewSheet.h"
 #include "export/ExportEntry.h"
 #include "store/CapturedNotification.h"
@@ -54,7 +54,7 @@ public:
         QWidget* parent = nullptr);
     ~ContentView() override;
 
-    ArchiveListModel& model() { return *m_model; }
+    ArchiveWindowState& model() { return *m_model; }
     ArchiveActions& actions() { return *m_actions; }
     InlineBannerStrip& bannerStrip() { return *m_banner; }
 
@@ -115,7 +115,7 @@ private:
     CofraStore& m_store;
     PreferencesStore& m_prefs;
     Clock& m_clock;
-    std::unique_ptr<ArchiveListModel> m_model;
+    std::unique_ptr<ArchiveWindowState> m_model;
     InlineBannerStrip* m_banner = nullptr;
     ArchiveActions* m_actions = nullptr;
     ArchiveKeyFilter* m_keys = nullptr;

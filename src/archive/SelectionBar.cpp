@@ -1,6 +1,6 @@
 #include "archive/SelectionBar.h"
 
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "archive/DateSelectionPopover.h"
 #include "platform/L10n.h"
 #include "ui/OutsideText.h"
@@ -29,7 +29,7 @@ QWidget* vDivider(QWidget* parent)
 
 } // namespace
 
-SelectionBar::SelectionBar(ArchiveListModel& model, QWidget* parent)
+SelectionBar::SelectionBar(ArchiveWindowState& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -99,10 +99,10 @@ SelectionBar::SelectionBar(ArchiveListModel& model, QWidget* parent)
     connect(m_deleteAll, &QToolButton::clicked, this, [this] { m_model.setShowDeleteAllConfirm(true); });
     row->addWidget(m_deleteAll);
 
-    connect(&m_model, &ArchiveListModel::selectedIdsChanged, this, &SelectionBar::refresh);
-    connect(&m_model, &ArchiveListModel::listChanged, this, &SelectionBar::refresh);
-    connect(&m_model, &ArchiveListModel::pageChanged, this, &SelectionBar::refresh);
-    connect(&m_model, &ArchiveListModel::showDatePickerPopoverChanged, this, &SelectionBar::syncPopover);
+    connect(&m_model, &ArchiveWindowState::selectedIdsChanged, this, &SelectionBar::refresh);
+    connect(&m_model, &ArchiveWindowState::listChanged, this, &SelectionBar::refresh);
+    connect(&m_model, &ArchiveWindowState::pageChanged, this, &SelectionBar::refresh);
+    connect(&m_model, &ArchiveWindowState::showDatePickerPopoverChanged, this, &SelectionBar::syncPopover);
     refresh();
 }
 

@@ -13,14 +13,14 @@ class QMenu;
 
 namespace bc {
 
-class ArchiveListModel;
+class ArchiveWindowState;
 class DateSelectionPopover;
 class PlainButton;
 
 class SelectionBar : public QWidget {
     Q_OBJECT
 public:
-    SelectionBar(ArchiveListModel& model, QWidget* parent = nullptr);
+    SelectionBar(ArchiveWindowState& model, QWidget* parent = nullptr);
     ~SelectionBar() override;
 
     PlainButton* cancelButton() const { return m_cancel; }
@@ -47,7 +47,7 @@ private:
     void rebuildAppMenu();
     void syncPopover();
 
-    ArchiveListModel& m_model;
+    ArchiveWindowState& m_model;
     PlainButton* m_cancel;
     PlainButton* m_byApp;
     PlainButton* m_byDate;

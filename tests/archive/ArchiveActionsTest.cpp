@@ -1,6 +1,6 @@
 #include "ArchiveTestUtil.h"
 #include "archive/ArchiveActions.h"
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "archive/InlineBannerStrip.h"
 #include "capture/NotificationListener.h"
 #include "platform/L10n.h"
@@ -19,7 +19,7 @@
 #include <sqlite3.h>
 
 using namespace archivetest;
-using bc::ArchiveListModel;
+using bc::ArchiveWindowState;
 using bc::CapturedNotification;
 
 namespace {
@@ -97,7 +97,7 @@ protected:
         return s;
     }
     bc::NotificationListener listener { listenerServices() };
-    ArchiveListModel model { listener };
+    ArchiveWindowState model { listener };
     bc::InlineBannerStrip banner { clock };
     bc::ArchiveActions actions { model, store, banner, clock };
     bc::FakeWorkspace* workspace = nullptr;
@@ -187,7 +187,7 @@ TEST_F(ActionsTest, DeleteAnAppByExactNameAlsoOutsideThePage)
     EXPECT_EQ(store.count(), 502);
     EXPECT_EQ(store.countApp(QStringLiteral("Mail")), 0);
     EXPECT_EQ(store.countApp(QStringLiteral("mail")), 2);
-    EXPECT_EQ(model.selectedApp(), ArchiveListModel::kAllApps);
+    EXPECT_EQ(model.selectedApp(), ArchiveWindowState::kAllApps);
     EXPECT_EQ(model.collapsedGroups(), QSet<QString> { QStringLiteral("Other") });
     EXPECT_EQ(model.selectedIds(), QSet<QUuid> { onPage("Other0")->id });
     // The page kept its 500 rows, so the total is not read again until the window asks.
@@ -281,7 +281,7 @@ TEST_F(ActionsTest, DeleteAllResetsWhatItShould)
     EXPECT_EQ(model.loadLimit(), 500);
     EXPECT_FALSE(model.selectionMode());
     EXPECT_TRUE(model.selectedIds().isEmpty());
-    EXPECT_EQ(model.selectedApp(), ArchiveListModel::kAllApps);
+    EXPECT_EQ(model.selectedApp(), ArchiveWindowState::kAllApps);
     EXPECT_TRUE(model.collapsedGroups().isEmpty());
     EXPECT_EQ(model.searchText(), QStringLiteral("a"));
     EXPECT_EQ(model.groupMode(), bc::GroupMode::app);

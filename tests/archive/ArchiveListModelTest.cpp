@@ -1,12 +1,12 @@
 #include "ArchiveTestUtil.h"
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "capture/NotificationListener.h"
 #include "platform/L10n.h"
 
 #include <gtest/gtest.h>
 
 using namespace archivetest;
-using bc::ArchiveListModel;
+using bc::ArchiveWindowState;
 using bc::CapturedNotification;
 using bc::GroupMode;
 using bc::SortMode;
@@ -48,7 +48,7 @@ protected:
     // Days are local days: a zone far from UTC tells them apart from UTC days.
     bctest::ScopedTimeZone zone { "Asia/Kolkata" };
     bc::NotificationListener listener;
-    ArchiveListModel model { listener };
+    ArchiveWindowState model { listener };
 };
 
 } // namespace
@@ -276,16 +276,16 @@ TEST_F(ListModelTest, ToggleSelectAllLooksAtTheListedRows)
 
 TEST_F(ListModelTest, ListStateAndSignals)
 {
-    EXPECT_EQ(model.listState(), ArchiveListModel::ListState::waiting);
+    EXPECT_EQ(model.listState(), ArchiveWindowState::ListState::waiting);
     int counts = 0;
     int list = 0;
-    QObject::connect(&model, &ArchiveListModel::loadedCountChanged, [&] { ++counts; });
-    QObject::connect(&model, &ArchiveListModel::listChanged, [&] { ++list; });
+    QObject::connect(&model, &ArchiveWindowState::loadedCountChanged, [&] { ++counts; });
+    QObject::connect(&model, &ArchiveWindowState::listChanged, [&] { ++list; });
     setMailPage();
     EXPECT_EQ(counts, 1);
-    EXPECT_EQ(model.listState(), ArchiveListModel::ListState::list);
+    EXPECT_EQ(model.listState(), ArchiveWindowState::ListState::list);
     model.setSearchText(QStringLiteral("no such text"));
-    EXPECT_EQ(model.listState(), ArchiveListModel::ListState::noResults);
+    EXPECT_EQ(model.listState(), ArchiveWindowState::ListState::noResults);
     model.setSearchText(QStringLiteral("zoom"));
     // A page of the same size does not count as a change of size.
     setMailPage();

@@ -7,7 +7,7 @@
 
 #include "archive/ArchiveActions.h"
 #include "archive/ArchiveListAdapter.h"
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "archive/ArchiveListView.h"
 #include "archive/ContentView.h"
 #include "archive/NotificationRowDelegate.h"
@@ -141,7 +141,7 @@ protected:
 
     static bc::CofraStore& store() { return bc::CofraStore::shared(); }
     static bc::PreferencesStore& prefs() { return bc::PreferencesStore::shared(); }
-    bc::ArchiveListModel& model() { return view->model(); }
+    bc::ArchiveWindowState& model() { return view->model(); }
     bc::ArchiveListView* list() { return view->listView(); }
     bc::ArchiveListAdapter* adapter() { return view->listAdapter(); }
 

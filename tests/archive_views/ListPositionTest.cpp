@@ -257,7 +257,7 @@ TEST_F(ListPositionTest, ANewSearchFilterSortOrGroupingShowsTheTop)
     QComboBox* apps = view->appPicker();
     apps->setFocus();
     key(apps, Qt::Key_Down);
-    ASSERT_NE(model().selectedApp(), ArchiveListModel::kAllApps);
+    ASSERT_NE(model().selectedApp(), ArchiveWindowState::kAllApps);
     waitForLayout();
     EXPECT_EQ(bar->value(), 0) << "after a new app filter";
     key(apps, Qt::Key_Up);

@@ -5,7 +5,7 @@
 #include "support/TestUtil.h"
 
 #include "archive/ArchiveActions.h"
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "archive/InlineBanner.h"
 #include "archive/InlineBannerStrip.h"
 #include "archive/ArchiveListView.h"
@@ -70,7 +70,7 @@ TEST(ArchiveWindowShots, AllStates)
         view.show();
         view.activateWindow();
         ASSERT_TRUE(bctest::waitUntil([&] { return view.isVisible(); }));
-        ArchiveListModel& m = view.model();
+        ArchiveWindowState& m = view.model();
 
         m.setFocusedNotifId(store.fetch(500).at(3).id);
         view.listView()->clickEntry(view.rowOf(m.page().at(3).id));

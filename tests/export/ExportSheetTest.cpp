@@ -7,7 +7,7 @@
 
 #include "support/ArchiveViewsFixture.h"
 
-#include "archive/ArchiveListModel.h"
+#include "archive/ArchiveWindowState.h"
 #include "archive/ContentView.h"
 #include "capture/NotificationListener.h"
 #include "export/ExportManager.h"
