@@ -9,10 +9,24 @@
 #include "export/ExportPrivacy.h"
 #include "export/TextReportWriter.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+// Processor time of the whole test process, in milliseconds: what the export costs, whatever else
+// the machine runs beside it (a sanitized suite runs many programs at once).
+qint64 processCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+} // namespace
 
 using namespace bc;
 using bcexport::at;
@@ -102,12 +116,11 @@ TEST_F(BadInput, PdfOpensWhateverTheTextsHold)
         list << notification().app(h.text, "z").body(h.text).at(when.addDays(-1));
     }
     const QString path = dir.filePath("bad.pdf");
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 cpuAtStart = processCpuMs();
     const ExportResult r = ExportManager::shared().exportPDF(list, false, path, privacy);
     ASSERT_TRUE(r.isSuccess()) << r.message().toStdString();
     bcexport::keepForLooking(path, "bad-input.pdf");
-    EXPECT_LT(timer.elapsed(), 10000); // only what can show is laid out
+    EXPECT_LT(processCpuMs() - cpuAtStart, 10000); // only what can show is laid out
     const auto info = bcexport::runTool("pdfinfo", { path });
     ASSERT_TRUE(info.ran);
     EXPECT_EQ(info.exitCode, 0);
@@ -128,9 +141,8 @@ TEST_F(BadInput, PdfOfManyRowsWithAHugeAppNameExaminesOnlyWhatCanShow)
     QList<CapturedNotification> list;
     for (int i = 0; i < 3000; ++i)
         list << notification().app(name, "huge").title("t").body("b").at(when.addSecs(-i));
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 cpuAtStart = processCpuMs();
     const ExportResult r = ExportManager::shared().exportPDF(list, false, dir.filePath("huge.pdf"), privacy);
     ASSERT_TRUE(r.isSuccess()) << r.message().toStdString();
-    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_LT(processCpuMs() - cpuAtStart, 10000);
 }
