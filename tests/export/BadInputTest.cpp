@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -25,6 +26,15 @@ qint64 processCpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
+
+// Under the address sanitizer every large allocation costs the kernel far more, and more still
+// beside a parallel suite, so processor time says nothing about the layout there; the plain build
+// checks it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kExportCpuLimitMs = std::numeric_limits<qint64>::max();
+#else
+constexpr qint64 kExportCpuLimitMs = 10000;
+#endif
 
 } // namespace
 
@@ -120,7 +130,7 @@ TEST_F(BadInput, PdfOpensWhateverTheTextsHold)
     const ExportResult r = ExportManager::shared().exportPDF(list, false, path, privacy);
     ASSERT_TRUE(r.isSuccess()) << r.message().toStdString();
     bcexport::keepForLooking(path, "bad-input.pdf");
-    EXPECT_LT(processCpuMs() - cpuAtStart, 10000); // only what can show is laid out
+    EXPECT_LT(processCpuMs() - cpuAtStart, kExportCpuLimitMs); // only what can show is laid out
     const auto info = bcexport::runTool("pdfinfo", { path });
     ASSERT_TRUE(info.ran);
     EXPECT_EQ(info.exitCode, 0);
@@ -144,5 +154,5 @@ TEST_F(BadInput, PdfOfManyRowsWithAHugeAppNameExaminesOnlyWhatCanShow)
     const qint64 cpuAtStart = processCpuMs();
     const ExportResult r = ExportManager::shared().exportPDF(list, false, dir.filePath("huge.pdf"), privacy);
     ASSERT_TRUE(r.isSuccess()) << r.message().toStdString();
-    EXPECT_LT(processCpuMs() - cpuAtStart, 10000);
+    EXPECT_LT(processCpuMs() - cpuAtStart, kExportCpuLimitMs);
 }
