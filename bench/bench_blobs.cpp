@@ -11,6 +11,7 @@
 // A missed target is reported as an error and makes the program exit non-zero.
 
 #include "BenchMain.h"
+#include "CaptureEngine.h"
 #include "ProcessMemory.h"
 #include "capture/NotificationListener.h"
 #include "capture/UsernotedReader.h"
@@ -100,62 +101,9 @@ const QString& databasePath(bool withHostile)
     return withHostile ? hostile : good;
 }
 
-// An engine on an archive of its own in a temporary folder, with fake desktop services.
-struct Engine {
-    Engine(const QString& usernotedDbPath, bc::FileWatcher* watcher)
-        : defaults(dir.path() + QStringLiteral("/defaults.json"))
-        , store(dir.path() + QStringLiteral("/cofra.db"), defaults, bc::Clock::system())
-        , diagnostics(bc::Clock::system(), [this]() -> bc::CofraStore& { return store; })
-        , preferences(defaults)
-    {
-        bc::NotificationListener::Services s;
-        s.store = &store;
-        s.diagnostics = &diagnostics;
-        s.preferences = &preferences;
-        s.defaults = &defaults;
-        s.clock = &bc::Clock::system();
-        s.workspace = &workspace;
-        s.accessibility = &accessibility;
-        s.fileWatcher = watcher;
-        s.usernotedDbPath = usernotedDbPath;
-        s.legacyFolder = dir.path() + QStringLiteral("/none");
-        listener = std::make_unique<bc::NotificationListener>(s);
-    }
-
-    QTemporaryDir dir;
-    bc::UserDefaults defaults;
-    bc::CofraStore store;
-    bc::DiagnosticsStore diagnostics;
-    bc::PreferencesStore preferences;
-    bc::FakeWorkspace workspace;
-    bc::FakeAccessibility accessibility;
-    std::unique_ptr<bc::NotificationListener> listener;
-};
-
-// Runs the main loop until pred() holds (looked at every 2 ms) or the time is up.
-bool spinUntil(const std::function<bool()>& pred, int timeoutMs)
-{
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (pred() || elapsed.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    check.start(2);
-    loop.exec();
-    return pred();
-}
-
-bool waitIdle(bc::NotificationListener& listener)
-{
-    const bool idle = spinUntil([&] { return !listener.isBusy(); }, 600000);
-    QCoreApplication::processEvents();
-    return idle;
-}
+using bcbench::Engine;
+using bcbench::spinUntil;
+using bcbench::waitIdle;
 
 // The calling thread's processor time, in ms: on a busy machine it counts the work, not the wait.
 double cpuMs(clockid_t clock)
@@ -184,7 +132,7 @@ struct CatchUp {
 CatchUp catchUp(const QString& path)
 {
     bc::FakeFileWatcher watcher;
-    auto engine = std::make_unique<Engine>(path, &watcher);
+    auto engine = std::make_unique<Engine>(path, bc::Clock::system(), &watcher);
     bcbench::resetPeakMemory();
     QElapsedTimer elapsed;
     elapsed.start();
@@ -249,7 +197,7 @@ void BM_PollThroughHostileBlobs(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = writeDatabase(dir.path() + QStringLiteral("/db2/db"), false);
     bc::FakeFileWatcher watcher;
-    Engine engine(path, &watcher);
+    Engine engine(path, bc::Clock::system(), &watcher);
     engine.listener->startCatchUp();
     waitIdle(*engine.listener);
     qint64 recId = kGoodRecords + 1000;

@@ -8,6 +8,7 @@
 //   within 0.5 s).
 
 #include "BenchMain.h"
+#include "CaptureEngine.h"
 #include "MainLoopProbe.h"
 #include "ProcessMemory.h"
 #include "capture/NotificationListener.h"
@@ -68,64 +69,9 @@ QString copyOf(const QString& path, const QString& folder)
     return copy;
 }
 
-// An engine on an archive of its own in a temporary folder, with fake desktop services.
-struct Engine {
-    Engine(const QString& usernotedDbPath, bc::Clock& clock, bc::FileWatcher* watcher)
-        : defaults(dir.path() + QStringLiteral("/defaults.json")) // the cursors are written to a file, as in the program
-        , store(dir.path() + QStringLiteral("/cofra.db"), defaults, clock)
-        , diagnostics(clock, [this]() -> bc::CofraStore& { return store; })
-        , preferences(defaults)
-    {
-        bc::NotificationListener::Services s;
-        s.store = &store;
-        s.diagnostics = &diagnostics;
-        s.preferences = &preferences;
-        s.defaults = &defaults;
-        s.clock = &clock;
-        s.workspace = &workspace;
-        s.accessibility = &accessibility;
-        s.fileWatcher = watcher;
-        s.usernotedDbPath = usernotedDbPath;
-        s.legacyFolder = dir.path() + QStringLiteral("/none");
-        listener = std::make_unique<bc::NotificationListener>(s);
-    }
-
-    bool logged(const QString& line) const
-    {
-        for (const auto& e : diagnostics.entries())
-            if (e.message == line)
-                return true;
-        return false;
-    }
-
-    QTemporaryDir dir;
-    bc::UserDefaults defaults;
-    bc::CofraStore store;
-    bc::DiagnosticsStore diagnostics;
-    bc::PreferencesStore preferences;
-    bc::FakeWorkspace workspace;
-    bc::FakeAccessibility accessibility;
-    std::unique_ptr<bc::NotificationListener> listener;
-};
-
-// Runs the main loop, idle between events as the program's is, until pred() holds (looked at
-// every 2 ms) or the time is up.
-bool spinUntil(const std::function<bool()>& pred, int timeoutMs)
-{
-    if (pred())
-        return true;
-    QEventLoop loop;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (pred() || elapsed.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    check.start(2);
-    loop.exec();
-    return pred();
-}
+using bcbench::Engine;
+using bcbench::spinUntil;
+using bcbench::waitIdle;
 
 // The sqlite3 shell, or empty (and the benchmark skipped) when it is not installed.
 QString sqliteShell(benchmark::State& state)
@@ -134,13 +80,6 @@ QString sqliteShell(benchmark::State& state)
     if (shell.isEmpty())
         state.SkipWithError("the sqlite3 shell is not installed (scripts/install-deps installs it)");
     return shell;
-}
-
-bool waitIdle(bc::NotificationListener& listener, int timeoutMs = 600000)
-{
-    const bool idle = spinUntil([&] { return !listener.isBusy(); }, timeoutMs);
-    QCoreApplication::processEvents();
-    return idle;
 }
 
 QString sqlText(const QString& s) { return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\''; }
