@@ -4,7 +4,7 @@
 //    file (targets: at most 1 s, at most 1.5 times the shell);
 //  - the text report of 100,000 (target: at most 1 s);
 //  - the PDF report of 10,000 (target: at most 2 s), with pages per second and the peak memory
-//    the export adds;
+//    the export adds, also with emoji in every fifth title;
 //  - the memory a CSV file and a text report of 1,000,000 notifications add to the rows already
 //    in memory (target: at most 32 MB each);
 //  - the main loop's longest gap while the sheet exports 100,000 rows to CSV (target: 50 ms).
@@ -225,7 +225,14 @@ BENCHMARK(BM_ExportMemory1M)->Arg(0)->Arg(1)->ArgName("text")->Unit(benchmark::k
 void BM_ExportPdf10k(benchmark::State& state)
 {
     Archive& a = archive();
-    const QList<CapturedNotification> rows = a.rows.mid(0, kPdfRows);
+    QList<CapturedNotification> rows = a.rows.mid(0, kPdfRows);
+    // With emoji in every fifth title, the glyphs drawn are logged and the document's character
+    // maps completed at its end.
+    if (state.range(0))
+        for (qsizetype i = 0; i < rows.size(); i += 5) {
+            const char32_t emoji = 0x1F600 + char32_t(i / 5 % 80);
+            rows[i].title += QLatin1Char(' ') + QString::fromUcs4(&emoji, 1);
+        }
     const QString out = a.dir.filePath(QStringLiteral("export.pdf"));
     int pages = 0;
     {
@@ -253,7 +260,7 @@ void BM_ExportPdf10k(benchmark::State& state)
     state.counters["peak_added_MiB"] = double(peakAddedKb) / 1024.0;
     state.counters["file_KiB"] = double(QFileInfo(out).size()) / 1024.0;
 }
-BENCHMARK(BM_ExportPdf10k)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ExportPdf10k)->Arg(0)->Arg(1)->ArgName("emoji")->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 [[maybe_unused]] const bool kPdfTarget = bcbench::atMost("BM_ExportPdf10k", bcbench::kRealMs, 2000);
 
 // The archive window's sheet exporting the whole list to CSV: the save panel answers at once (it

@@ -1,5 +1,6 @@
 #include "export/PdfPainterCanvas.h"
 
+#include "export/PdfGlyphLog.h"
 #include "export/PdfReportLayout.h"
 #include "ui/MonoFont.h"
 #include "ui/OutsideText.h"
@@ -151,6 +152,8 @@ void PdfPainterCanvas::text(const QString& text, const PdfFont& font, const QCol
     line.setLineWidth(width);
     layout.endLayout();
     const qreal left = align == PdfAlign::right ? x + width - line.naturalTextWidth() : x;
+    if (m_glyphLog)
+        m_glyphLog->record(line, shown);
     m_painter.setPen(color);
     line.draw(&m_painter, QPointF(left, PdfReportLayout::kPageHeight - top));
 }

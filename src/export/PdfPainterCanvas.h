@@ -21,6 +21,8 @@ class QPdfWriter;
 
 namespace bc {
 
+class PdfGlyphLog;
+
 class PdfPainterCanvas final : public PdfCanvas {
 public:
     PdfPainterCanvas(QPdfWriter& writer, QPainter& painter);
@@ -32,6 +34,9 @@ public:
     void text(const QString& text, const PdfFont& font, const QColor& color, qreal x, qreal top, qreal width,
         PdfAlign align) override;
     void endPage() override {}
+
+    // Records every glyph drawn from now on, so the document's character maps can be completed.
+    void logGlyphs(PdfGlyphLog* log) { m_glyphLog = log; }
 
     // The text as the report draws it: its first line, at most a few hundred characters of it,
     // bidirectional controls dropped and control characters made visible.
@@ -48,6 +53,7 @@ private:
     QPdfWriter& m_writer;
     QPainter& m_painter;
     bool m_begun = false;
+    PdfGlyphLog* m_glyphLog = nullptr;
     QHash<quint64, QFont> m_fonts;
 };
 

@@ -2,13 +2,16 @@
 
 #include "export/ExportDates.h"
 #include "export/ExportPrivacy.h"
+#include "export/PdfGlyphLog.h"
 #include "export/PdfPainterCanvas.h"
+#include "export/PdfUnicodeMaps.h"
 
 #include <QBuffer>
 #include <QFileDevice>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 
 namespace bc {
 
@@ -29,9 +32,18 @@ bool PdfReportWriter::render(QIODevice& device, const QList<PDFRow>& rows, Expor
     const QDateTime& generatedAt, int* pages)
 {
     const qint64 start = device.pos();
+    // Qt's character maps leave out characters beyond U+FFFF: where the rows hold any, the glyphs
+    // drawn are logged and the maps completed once the document is written.
+    const bool completeMaps = std::any_of(rows.cbegin(), rows.cend(), [](const PDFRow& r) {
+        return PdfGlyphLog::beyondBasicPlane(r.appName) || PdfGlyphLog::beyondBasicPlane(r.title)
+            || PdfGlyphLog::beyondBasicPlane(r.body);
+    });
+    PdfGlyphLog glyphs;
+    PdfTailRecorder recorder(device);
+    recorder.open(QIODevice::WriteOnly);
     int pageCount = 0;
     {
-        QPdfWriter writer(&device);
+        QPdfWriter writer(&recorder);
         writer.setResolution(72);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
             QPageLayout::Point));
@@ -41,9 +53,19 @@ bool PdfReportWriter::render(QIODevice& device, const QList<PDFRow>& rows, Expor
         if (!painter.begin(&writer))
             return false;
         PdfPainterCanvas canvas(writer, painter);
+        if (completeMaps)
+            canvas.logGlyphs(&glyphs);
         PdfReportLayout layout(canvas, dates);
         pageCount = layout.draw(rows, dates.pdfReportStamp(generatedAt));
+        // The fonts, their maps and the trailer are written as the document ends.
+        if (completeMaps)
+            recorder.startRecording();
         if (!painter.end())
+            return false;
+    }
+    if (completeMaps) {
+        const QByteArray completion = pdfmaps::completion(recorder.tail(), recorder.tailOffset(), glyphs);
+        if (!completion.isEmpty() && recorder.write(completion) != completion.size())
             return false;
     }
     // The writer says nothing of a device that failed under it: the device does.

@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,8 @@ TEST_F(PdfReport, EmojiAndSymbolsAreDrawnFromAnOutlineFont)
     ASSERT_GT(plain, 0);
     // Three emoji at 9 points take far more than a few stray pixels.
     EXPECT_GT(emoji, plain + 100) << "the emoji left no ink: " << plain << " against " << emoji;
+    EXPECT_TRUE(pageText("emoji", 2).contains(QStringLiteral("Cake at eight \U0001F382\U0001F389\U0001F600")))
+        << pageText("emoji", 2).toStdString();
 
     inkOfLogPage(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A"), "symbols");
     EXPECT_TRUE(pageText("symbols", 2).contains(QStringLiteral("Coffee \u2615 and a plane \u2708 to \u263A")))
@@ -170,4 +173,65 @@ TEST_F(PdfReport, TextsAreCutToTheirFirstLineAndNeverReorderTheRow)
     const QString shown = PdfPainterCanvas::shownText(emoji);
     EXPECT_FALSE(shown.back().isHighSurrogate());
     EXPECT_EQ(shown.size() % 2, 0);
+}
+
+// Characters beyond U+FFFF (emoji, mathematical letters) copy out of the document as they were
+// drawn, wherever they stand: an app name of the summary page, titles, bodies, more than a
+// hundred different ones. Where the order in which the writer met a right-to-left line's glyphs is
+// not known, they may be left out, but no character ever copies out as another.
+TEST_F(PdfReport, CharactersBeyondTheBasicPlaneCopyOut)
+{
+    if (!QFontDatabase::families().contains("Symbola"))
+        GTEST_SKIP() << "fonts-symbola not installed";
+    const auto ucs = [](char32_t first, char32_t last) {
+        QString s;
+        for (char32_t c = first; c <= last; ++c)
+            s += QString::fromUcs4(&c, 1);
+        return s;
+    };
+    QList<CapturedNotification> list {
+        notification().app(QStringLiteral("Party \U0001F389"), "a").title(QStringLiteral("Cake \U0001F382 at eight \U0001F600"))
+            .body(QStringLiteral("\u2615 \U0001F382\U0001F382 done \u2708")).at(at(2026, 3, 5, 20, 0, 0)),
+        notification().app("Math", "c").title(QStringLiteral("\U0001D400\U0001D401 bold")).at(at(2026, 3, 5, 18, 0, 0)),
+        notification().app("Hebrew", "d").title(QStringLiteral("\u05E9\u05DC\u05D5\u05DD \U0001F680")).at(at(2026, 3, 5, 17, 0, 0)),
+        notification().app("Hebrew", "d").title(QStringLiteral("\u05D8\u05D9\u05E1\u05D4 \U0001F681\U0001F682 \u05E8\u05DB\u05D1\u05EA"))
+            .at(at(2026, 3, 5, 16, 0, 0)),
+    };
+    // 150 different ones, 30 to a title.
+    QStringList many;
+    for (char32_t first = 0x1F300; first < 0x1F300 + 150; first += 30) {
+        many << ucs(first, first + 29);
+        list << notification().app("Many", "b").title(many.back()).at(at(2026, 3, 5, 19, 0, 0));
+    }
+    ASSERT_EQ(exportPdf(list, "beyond"), 2);
+    const QString summary = pageText("beyond", 1);
+    EXPECT_TRUE(summary.contains(QStringLiteral("Party \U0001F389"))) << summary.toStdString();
+    const QString log = pageText("beyond", 2);
+    for (const QString& s : { QStringLiteral("Cake \U0001F382 at eight \U0001F600"),
+             QStringLiteral("\u2615 \U0001F382\U0001F382 done \u2708"), QStringLiteral("\U0001D400\U0001D401 bold"),
+             QStringLiteral("\U0001F680") })
+        EXPECT_TRUE(log.contains(s)) << s.toStdString() << "\n" << log.toStdString();
+    for (const QString& s : many)
+        EXPECT_TRUE(log.contains(s)) << s.toStdString() << "\n" << log.toStdString();
+
+    // The right-to-left row's two emoji may have reached the writer in either order: left out.
+    EXPECT_FALSE(log.contains(QStringLiteral("\U0001F681")) || log.contains(QStringLiteral("\U0001F682")));
+
+    QSet<char32_t> drawn;
+    for (const CapturedNotification& n : list)
+        for (char32_t c : (n.appName + n.title + n.body).toUcs4())
+            drawn.insert(c);
+    for (char32_t c : log.toUcs4())
+        EXPECT_TRUE(c < 0x10000 || drawn.contains(c)) << "U+" << std::hex << uint(c) << " was never drawn";
+}
+
+// A document without such characters is left as Qt wrote it; one with them gains one update.
+TEST_F(PdfReport, OnlyDocumentsWithCharactersBeyondTheBasicPlaneAreCompleted)
+{
+    if (!QFontDatabase::families().contains("Symbola"))
+        GTEST_SKIP() << "fonts-symbola not installed";
+    exportPdf(bcexport::mixedNotifications(), "plain");
+    exportPdf({ notification().app("Party", "a").title(QStringLiteral("\U0001F382")).at(at(2026, 3, 5, 20, 0, 0)) }, "cake");
+    EXPECT_EQ(bctest::fileBytes(dir.filePath("plain.pdf")).count("%%EOF"), 1);
+    EXPECT_EQ(bctest::fileBytes(dir.filePath("cake.pdf")).count("%%EOF"), 2);
 }
