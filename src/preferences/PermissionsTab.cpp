@@ -24,9 +24,8 @@ void setBadge(ui::Box* capsule, ui::Label* badge, const QString& text, ui::Tint 
 
 QString PermissionsTab::footerText()
 {
-    return L10n::text(QString::fromUtf8("This desktop does not let apps grant or revoke permissions for themselves. Use "
-                                        "\u201COpen System Settings\u201D to manage each permission where your desktop "
-                                        "offers it, then click \u201CRe-check\u201D to update the status shown here."));
+    return L10n::text(QString::fromUtf8("Use \u201COpen System Settings\u201D to manage permissions where your desktop "
+                                        "offers them, then click \u201CRe-check\u201D to update the status shown here."));
 }
 
 PermissionsTab::PermissionsTab(PreferencesView& view, QWidget* parent)

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 using namespace bc;
@@ -239,9 +241,14 @@ TEST_F(PreferencesTest, AccessibilityRowShowsWhetherTheCaptureFoundANotification
 
         PreferencesView view(PreferencesStore::shared(), listener);
         view.setSelectedTab(PrefTab::permissions);
+        view.resize(PreferencesView::kWidth, windowHeight(PrefTab::permissions));
         view.show();
         settle();
         PermissionsTab* tab = view.permissionsTab();
+        // The tab's height holds the rows, the note and the footer: nothing to scroll to.
+        EXPECT_FALSE(tab->scrollArea()->verticalScrollBar()->isVisible())
+            << "content " << tab->scrollArea()->widget()->sizeHint().height() << " in "
+            << tab->scrollArea()->viewport()->height();
         EXPECT_EQ(view.axEnabled(), c.trusted) << "the trust check is read as before";
         EXPECT_EQ(tab->badge(P::accessibility)->text(), c.badge);
         EXPECT_EQ(tab->statusSymbol(P::accessibility)->symbol(), QLatin1String(c.symbol));
