@@ -23,6 +23,11 @@ PreferencesForm::PreferencesForm(QWidget* parent) : QWidget(parent)
     v->addWidget(m_scroll);
 }
 
+int PreferencesForm::contentHeightFor(int width) const
+{
+    return m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+}
+
 void PreferencesForm::addSection(const QString& header)
 {
     auto* section = new QVBoxLayout;

@@ -25,6 +25,8 @@ public:
     explicit PreferencesForm(QWidget* parent = nullptr);
 
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The height the form's content takes at this width, without scrolling.
+    int contentHeightFor(int width) const;
 
 protected:
     // Starts a section; an empty header gives one without a header.

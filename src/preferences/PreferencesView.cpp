@@ -87,6 +87,12 @@ PreferencesView::PreferencesView(PreferencesStore& prefs, NotificationListener& 
     m_resize = new QVariantAnimation(this);
     m_resize->setDuration(kResizeMs);
     m_resize->setEasingCurve(easeInEaseOut());
+    // The permissions tab's note comes and goes with what the capture found (the tab follows the
+    // same signal first): the window follows its content.
+    connect(this, &PreferencesView::permissionsChanged, this, [this] {
+        if (m_selectedTab == PrefTab::permissions)
+            resizeWindow(m_selectedTab);
+    });
 }
 
 PreferencesView::~PreferencesView()
@@ -111,6 +117,12 @@ PrefTabItem* PreferencesView::tabItem(PrefTab tab) const { return m_items.value(
 
 QWidget* PreferencesView::tabContent(PrefTab tab) const { return m_stack->widget(int(tab)); }
 
+int PreferencesView::windowHeightFor(PrefTab tab) const
+{
+    const auto* form = static_cast<const PreferencesForm*>(tabContent(tab));
+    return windowHeight(tab) + std::max(0, form->contentHeightFor(kWidth) - contentHeight(tab));
+}
+
 ExcludedAppsView* PreferencesView::excludedAppsSheet() const { return m_sheet; }
 
 void PreferencesView::resizeWindow(PrefTab tab)
@@ -126,6 +138,10 @@ void PreferencesView::resizeWindow(PrefTab tab)
         return;
     // Qt places a window by its top-left corner: changing only the height keeps the top edge
     // where it is and moves the bottom one.
+    const int height = windowHeightFor(tab);
+    if (m_resize->state() == QAbstractAnimation::Running ? m_resize->endValue().toInt() == height
+                                                           : window->height() == height)
+        return;
     m_resize->stop();
     disconnect(m_resize, &QVariantAnimation::valueChanged, nullptr, nullptr);
     QPointer<QWidget> target(window);
@@ -134,7 +150,7 @@ void PreferencesView::resizeWindow(PrefTab tab)
             target->setFixedHeight(value.toInt());
     });
     m_resize->setStartValue(window->height());
-    m_resize->setEndValue(windowHeight(tab));
+    m_resize->setEndValue(height);
     m_resize->start();
 }
 

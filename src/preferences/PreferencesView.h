@@ -54,6 +54,9 @@ public:
     bool notificationCentreMissing() const { return m_notificationCentreMissing; }
     bool fdaEnabled() const { return m_fdaEnabled; }
 
+    // The window's height for the tab: the tab's own, or taller where the desktop's fonts make its
+    // content need more, so that it never scrolls.
+    int windowHeightFor(PrefTab tab) const;
     // Animates the window titled like the preferences window to the tab's height, its top edge
     // fixed; nothing happens when there is no such window.
     void resizeWindow(PrefTab tab);

@@ -92,6 +92,34 @@ TEST_F(PreferencesTest, OpensOnGeneralAndResizesWithTheTopEdgeFixed)
     EXPECT_EQ(again.height(), 433);
 }
 
+// The window takes the tab's own height unless the desktop's fonts make the content taller; then
+// it grows to hold it. Either way the permissions tab, with its note, does not scroll.
+TEST_F(PreferencesTest, TheWindowHoldsTheTabsContentWhateverTheFonts)
+{
+    // Trusted, but no notification-centre process: the note shows.
+    bc::FakeAccessibility desktop;
+    desktop.setTrusted(true);
+    FakeClock clock;
+    NotificationListener::Services services;
+    services.accessibility = &desktop;
+    services.clock = &clock;
+    NotificationListener listener(services);
+    listener.startAXObserver();
+
+    PreferencesView view(PreferencesStore::shared(), listener);
+    view.setWindowTitle(L10n::text("prefs.window.title"));
+    view.resize(PreferencesView::kWidth, windowHeight(PrefTab::general));
+    view.show();
+    settle();
+    selectTab(view, PrefTab::permissions);
+    auto* tab = view.permissionsTab();
+    ASSERT_FALSE(tab->sourceNote()->isHidden());
+    EXPECT_EQ(view.height(), view.windowHeightFor(PrefTab::permissions));
+    EXPECT_GE(view.height(), windowHeight(PrefTab::permissions));
+    EXPECT_FALSE(tab->scrollArea()->verticalScrollBar()->isVisible());
+    listener.axObserver().waitForScans();
+}
+
 TEST_F(PreferencesTest, WithoutAWindowOfThatTitleTheContentSwitchesButNothingResizes)
 {
     NotificationListener listener;
@@ -241,11 +269,13 @@ TEST_F(PreferencesTest, AccessibilityRowShowsWhetherTheCaptureFoundANotification
 
         PreferencesView view(PreferencesStore::shared(), listener);
         view.setSelectedTab(PrefTab::permissions);
-        view.resize(PreferencesView::kWidth, windowHeight(PrefTab::permissions));
         view.show();
         settle();
+        view.resize(PreferencesView::kWidth, view.windowHeightFor(PrefTab::permissions));
+        settle();
         PermissionsTab* tab = view.permissionsTab();
-        // The tab's height holds the rows, the note and the footer: nothing to scroll to.
+        // The window's height for the tab holds the rows, the note and the footer: nothing to
+        // scroll to, whatever the desktop's fonts.
         EXPECT_FALSE(tab->scrollArea()->verticalScrollBar()->isVisible())
             << "content " << tab->scrollArea()->widget()->sizeHint().height() << " in "
             << tab->scrollArea()->viewport()->height();
