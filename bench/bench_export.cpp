@@ -36,6 +36,7 @@
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <time.h>
@@ -179,6 +180,29 @@ void BM_ExportText100k(benchmark::State& state)
 BENCHMARK(BM_ExportText100k)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 [[maybe_unused]] const bool kTextTarget = bcbench::atMost("BM_ExportText100k", bcbench::kRealMs, 1000);
 
+// One timed export, and the most resident memory it added to what the process held before it,
+// kept in `peakAddedKb` across iterations; false (the benchmark stopped with the reason) when the
+// peak could not be reset or the export failed.
+bool exportWithPeakMemory(benchmark::State& state, long long& peakAddedKb, const std::function<ExportResult()>& run)
+{
+    state.PauseTiming();
+    if (!bcbench::resetPeakMemory()) {
+        state.SkipWithError("cannot reset the peak resident memory");
+        return false;
+    }
+    const long long before = bcbench::procStatusKb("VmRSS:");
+    state.ResumeTiming();
+    const ExportResult r = run();
+    state.PauseTiming();
+    peakAddedKb = std::max(peakAddedKb, bcbench::procStatusKb("VmHWM:") - before);
+    state.ResumeTiming();
+    if (!r.isSuccess()) {
+        state.SkipWithError(qPrintable(r.message()));
+        return false;
+    }
+    return true;
+}
+
 // What an export of a million rows adds to the memory the rows already take: the file goes out in
 // pieces, so this stays small whatever the number of rows. The rows are the archive's, ten times
 // over (their texts shared, as a window's copies of a list are).
@@ -193,22 +217,12 @@ void BM_ExportMemory1M(benchmark::State& state)
     const QString out = a.dir.filePath(csv ? QStringLiteral("million.csv") : QStringLiteral("million.txt"));
     long long peakAddedKb = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!bcbench::resetPeakMemory()) {
-            state.SkipWithError("cannot reset the peak resident memory");
+        const bool done = exportWithPeakMemory(state, peakAddedKb, [&] {
+            return csv ? ExportManager::shared().exportCSV(rows, false, out, a.privacy)
+                       : ExportManager::shared().exportText(rows, false, out, a.privacy);
+        });
+        if (!done)
             break;
-        }
-        const long long before = bcbench::procStatusKb("VmRSS:");
-        state.ResumeTiming();
-        const ExportResult r = csv ? ExportManager::shared().exportCSV(rows, false, out, a.privacy)
-                                   : ExportManager::shared().exportText(rows, false, out, a.privacy);
-        state.PauseTiming();
-        peakAddedKb = std::max(peakAddedKb, bcbench::procStatusKb("VmHWM:") - before);
-        state.ResumeTiming();
-        if (!r.isSuccess()) {
-            state.SkipWithError(qPrintable(r.message()));
-            break;
-        }
     }
     state.SetLabel(csv ? "csv" : "txt");
     state.counters["rows"] = double(rows.size());
@@ -241,18 +255,8 @@ void BM_ExportPdf10k(benchmark::State& state)
     }
     long long peakAddedKb = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        bcbench::resetPeakMemory();
-        const long long before = bcbench::procStatusKb("VmRSS:");
-        state.ResumeTiming();
-        const ExportResult r = ExportManager::shared().exportPDF(rows, false, out, a.privacy);
-        state.PauseTiming();
-        peakAddedKb = std::max(peakAddedKb, bcbench::procStatusKb("VmHWM:") - before);
-        state.ResumeTiming();
-        if (!r.isSuccess()) {
-            state.SkipWithError(qPrintable(r.message()));
+        if (!exportWithPeakMemory(state, peakAddedKb, [&] { return ExportManager::shared().exportPDF(rows, false, out, a.privacy); }))
             break;
-        }
     }
     state.counters["rows"] = double(rows.size());
     state.counters["pages"] = pages;
