@@ -2,11 +2,40 @@
 
 #include "platform/PropertyListLimits.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 #include <plist/plist.h>
 
 namespace bc {
+
+namespace {
+
+// libplist reads the numbers of XML lists with strtod, which follows the C library's locale, and
+// the application sets that from the desktop: under a decimal comma "21.5" would read as 21. The
+// parse runs with the C locale's numbers, on the calling thread only (the blobs are decoded on
+// several threads at once).
+class CNumbers {
+public:
+    CNumbers()
+    {
+        static const locale_t c = ::newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+        m_previous = c ? ::uselocale(c) : locale_t(nullptr);
+    }
+    ~CNumbers()
+    {
+        if (m_previous)
+            ::uselocale(m_previous);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t m_previous = nullptr;
+};
+
+} // namespace
 
 using Node = PropertyList::Node;
 
@@ -156,7 +185,10 @@ std::optional<PropertyList> PropertyList::parse(const QByteArray& bytes)
     if (bytes.isEmpty() || bytes.size() > kMaxBytes || !PropertyListLimits::withinLimits(bytes))
         return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    {
+        const CNumbers numbers;
+        plist_from_memory(bytes.constData(), static_cast<uint32_t>(bytes.size()), &root);
+    }
     if (!root)
         return std::nullopt;
     return PropertyList(root);

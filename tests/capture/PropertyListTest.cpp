@@ -1,7 +1,9 @@
 #include "platform/PropertyList.h"
 #include "support/NotificationDbBuilder.h"
+#include "support/TestUtil.h"
 
 #include <QElapsedTimer>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,24 @@ int depthOf(PropertyList::Node node)
 }
 
 } // namespace
+
+// The application sets the C library's locale from the desktop; a decimal comma there must not
+// cut the numbers of an XML list, read on any thread.
+TEST(PropertyList, XmlNumbersReadTheSameUnderADecimalComma)
+{
+    bctest::ScopedCLocale german("de_DE.UTF-8");
+    if (!german.ok())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (scripts/install-deps generates it)";
+    const QByteArray xml = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>time</key><real>21.5</real>"
+                           "<key>date</key><real>-7.25e2</real></dict></plist>";
+    const auto parsed = PropertyList::parse(xml);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->root().value("time").real(), 21.5);
+    EXPECT_EQ(parsed->root().value("date").real(), -725.0);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+    EXPECT_STREQ(buf, "1,5") << "the calling thread keeps its own locale";
+}
 
 TEST(PropertyList, RoundTripsEveryTypeThroughBinaryAndXml)
 {
