@@ -197,11 +197,15 @@ TEST_F(ArchiveWindowTest, PinningDeepInALongListKeepsTheReadingPosition)
     ASSERT_TRUE(waitUntil([&] { return list()->verticalScrollBar()->maximum() > 50000; }));
     QScrollBar* bar = list()->verticalScrollBar();
     bar->setValue(40000);
+    // The rows around the new position are measured in the desktop's fonts: the list may settle a
+    // little off the value asked for, keeping the row it shows.
+    settle();
+    const int position = bar->value();
     const int row = list()->indexAt(QPoint(20, list()->viewport()->height() / 2)).row();
     const CapturedNotification n = rowNotif(row);
     view->actions().togglePin(n);
-    waitUntil([&] { return bar->value() == 40000; });
-    ASSERT_EQ(bar->value(), 40000) << "max " << bar->maximum();
+    waitUntil([&] { return bar->value() == position; });
+    ASSERT_EQ(bar->value(), position) << "max " << bar->maximum();
     EXPECT_TRUE(rowNotif(rowWithTitle(n.title)).pinned);
 }
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,7 +77,7 @@ TEST(PrivateFile, AFailedOrAbandonedWriteLeavesTheDestinationAsItWas)
 
     QString error;
     EXPECT_FALSE(PrivateFile::write(dir.filePath(QStringLiteral("missing/x.txt")), "x", &error));
-    EXPECT_EQ(error, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ENOENT))) << "the system's words, in the user's language";
     // A destination that is a folder: the rename fails and the temporary file goes.
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     EXPECT_FALSE(PrivateFile::write(dir.filePath(QStringLiteral("folder")), "x", &error));
