@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace bc {
@@ -45,7 +46,7 @@ constexpr int fullDiskAccessDelayMs = 300;
 constexpr int launchAtLoginPromptDelayMs = 600;
 
 // The main window: as wide as the list asks for plus a margin, within bounds; a saved size smaller
-// than the minimum is ignored.
+// than the minimum or larger than the screen is ignored.
 constexpr int mainWindowWidthMargin = 40;
 constexpr int mainWindowMaximumWidth = 1100;
 constexpr int mainWindowHeight = 520;
@@ -73,6 +74,35 @@ std::function<void()> queuedOn(AppDelegate* delegate, std::function<void(AppDele
                 step(*self);
         }, Qt::QueuedConnection);
     };
+}
+
+// The room that the screen the windows open on leaves for a window; invalid without a screen.
+QSize availableScreenSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
+// The size of a frame saved as "x y width height": four whole numbers, a size of at least
+// `minimum` that fits `room` (when valid); nothing otherwise.
+std::optional<QSize> savedWindowSize(const QString& frame, QSize minimum, QSize room)
+{
+    const QStringList parts = frame.split(u' ', Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return std::nullopt;
+    int numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QSize size(numbers[2], numbers[3]);
+    if (size.width() < minimum.width() || size.height() < minimum.height())
+        return std::nullopt;
+    if (room.isValid() && (size.width() > room.width() || size.height() > room.height()))
+        return std::nullopt;
+    return size;
 }
 
 } // namespace
@@ -152,17 +182,24 @@ void AppDelegate::buildMainWindow()
     view->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowMaximizeButtonHint);
     view->setMinimumSize(mainWindowMinimumSize);
-    view->resize(width, mainWindowHeight);
-    // A size saved earlier wins over the built one.
+    QSize size(width, mainWindowHeight);
+    // A size saved earlier wins over the built one when it can be right on the screen the window
+    // opens on; anything else (a frame from a larger screen, a damaged setting) is set aside.
+    const QSize room = availableScreenSize();
     if (auto saved = m_defaults.string(settings::mainWindowFrame.name)) {
-        const QStringList parts = saved->split(u' ');
-        if (parts.size() == 4) {
-            const int w = parts[2].toInt();
-            const int h = parts[3].toInt();
-            if (w >= mainWindowMinimumSize.width() && h >= mainWindowMinimumSize.height())
-                view->resize(w, h);
+        if (const auto restored = savedWindowSize(*saved, mainWindowMinimumSize, room)) {
+            size = *restored;
+        } else {
+            DiagnosticsStore::shared().log(
+                QStringLiteral("Saved archive window frame \"%1\" ignored: not a size that fits the screen")
+                    .arg(saved->left(64)),
+                DiagnosticEntry::Level::warning, DiagnosticEntry::Category::system);
         }
     }
+    // Never larger than the screen, never smaller than the minimum.
+    if (room.isValid())
+        size = size.boundedTo(room);
+    view->resize(size.expandedTo(mainWindowMinimumSize));
     centre(view);
     view->installEventFilter(this);
     m_mainWindow = view;

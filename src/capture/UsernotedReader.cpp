@@ -163,7 +163,7 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
     // their blobs decoded (on several threads), on a thread of their own that hands the pages
     // over in order while the caller takes the ones before. The connection is used there alone.
     HandOff<QList<Row>> pages(2);
-    std::thread reader([&] {
+    BackgroundPool::Thread reader([&] {
         BackgroundPool::lowerCurrentThreadPriority();
         if (recordCount) {
             sql::Statement count(db.handle(), kCountRecords);

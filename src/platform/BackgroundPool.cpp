@@ -1,5 +1,7 @@
 #include "platform/BackgroundPool.h"
 
+#include <QThread>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@ QThreadPool& BackgroundPool::pool()
     static QThreadPool* instance = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(QThread::idealThreadCount());
+        p->setStackSize(kStackBytes);
         return p;
     }();
     return *instance;
@@ -27,5 +30,15 @@ void BackgroundPool::lowerCurrentThreadPriority()
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     ::setpriority(PRIO_PROCESS, tid, 10);
 }
+
+BackgroundPool::Thread::Thread(std::function<void()> work) : m_thread(QThread::create(std::move(work)))
+{
+    m_thread->setStackSize(kStackBytes);
+    m_thread->start();
+}
+
+BackgroundPool::Thread::~Thread() { join(); }
+
+void BackgroundPool::Thread::join() { m_thread->wait(); }
 
 } // namespace bc

@@ -2,8 +2,10 @@
 
 #include "platform/PropertyList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <plist/plist.h>
+#include <string_view>
 #include <vector>
 
 namespace bc {
@@ -115,13 +117,200 @@ private:
     bool m_valid = false;
 };
 
-bool startsWithAt(const char* p, const char* end, const char* word)
+// The XML reader's own reading of its input, as far as it decides what the reader builds: where
+// markup begins and ends, and which tags open and close arrays and dictionaries. Comments,
+// processing instructions, a document type and character data are skipped where the reader
+// skips them and as far as it does (quoted text included where the reader skips quoted text);
+// what the reader would refuse is refused here too. Checked against libplist 2.2.
+class XmlReading {
+public:
+    explicit XmlReading(const QByteArray& bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+
+    bool withinLimits();
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    bool startsWith(const char* p, std::string_view word) const
+    {
+        return static_cast<std::size_t>(m_end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
+    }
+
+    // Where `terminator` next begins from `p`, passing over text in double quotes when `quoted`;
+    // nullptr when it does not (the reader stops there with an error).
+    const char* find(const char* p, std::string_view terminator, bool quoted) const
+    {
+        if (!quoted) {
+            const auto found = std::search(p, m_end, terminator.begin(), terminator.end());
+            return found == m_end ? nullptr : found;
+        }
+        for (; p < m_end; ++p) {
+            if (startsWith(p, terminator))
+                return p;
+            if (*p == '"') {
+                p = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(m_end - p - 1)));
+                if (!p)
+                    return nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    // Where the next of `chars` lies from `p`, passing over text in double quotes.
+    const char* findAnyQuoted(const char* p, std::string_view chars) const
+    {
+        for (; p < m_end; ++p) {
+            if (*p == '"') {
+                p = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<std::size_t>(m_end - p - 1)));
+                if (!p)
+                    return nullptr;
+                continue;
+            }
+            if (chars.find(*p) != std::string_view::npos)
+                return p;
+        }
+        return nullptr;
+    }
+
+    // Markup other than tags, from just past its '<': the position after it, or nullptr when the
+    // reader would refuse it.
+    const char* pastSpecialMarkup(const char* p) const;
+    // The text of a value element up to and past its closing tag.
+    const char* pastText(const char* p, std::string_view name) const;
+
+    const char* m_p;
+    const char* const m_end;
+};
+
+const char* XmlReading::pastSpecialMarkup(const char* p) const
 {
-    const std::size_t n = std::strlen(word);
-    return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, word, n) == 0;
+    if (*p == '?') {
+        // A processing instruction; the reader looks for its end from the '?' on.
+        const char* end = find(p, "?>", true);
+        return end ? end + 2 : nullptr;
+    }
+    if (startsWith(p, "!--")) {
+        const char* end = find(p + 3, "-->", false);
+        return end ? end + 3 : nullptr;
+    }
+    if (startsWith(p, "!DOCTYPE")) {
+        // Up to its '>', or through an internal subset to "]>".
+        const char* end = findAnyQuoted(p + 8, "[>");
+        if (end && *end == '[')
+            end = find(end, "]>", true);
+        return end ? end + (*end == '>' ? 1 : 2) : nullptr;
+    }
+    return nullptr;
 }
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+const char* XmlReading::pastText(const char* p, std::string_view name) const
+{
+    // Text, comments and character data up to "</name", white space and '>'. Any other markup
+    // stops the reader with an error.
+    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(m_end - p))))) {
+        ++p;
+        if (startsWith(p, "!--")) {
+            const char* end = find(p + 3, "-->", false);
+            if (!end)
+                return nullptr;
+            p = end + 3;
+        } else if (startsWith(p, "![CDATA[")) {
+            const char* end = find(p + 8, "]]>", false);
+            if (!end)
+                return nullptr;
+            p = end + 3;
+        } else if (startsWith(p, "/") && startsWith(p + 1, name)) {
+            p += 1 + name.size();
+            while (p < m_end && isSpace(*p))
+                ++p;
+            return p < m_end && *p == '>' ? p + 1 : nullptr;
+        } else {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+bool XmlReading::withinLimits()
+{
+    // The reader's path of open elements: 'p' for <plist>, 'a' and 'd' for arrays and
+    // dictionaries. `level` is the depth of the container that takes the next value: the open
+    // arrays and dictionaries, and the top value when it is an empty one (<array/>), which then
+    // takes what follows.
+    std::vector<char> open;
+    int level = 0;
+    bool haveTop = false;
+    qint64 elements = 0;
+    const char* p = m_p;
+    while (true) {
+        while (p < m_end && isSpace(*p))
+            ++p;
+        if (p >= m_end)
+            return true;
+        if (*p != '<' || ++p >= m_end)
+            return false; // text between elements
+        if (*p == '?' || *p == '!') {
+            p = pastSpecialMarkup(p);
+            if (!p)
+                return false;
+            continue;
+        }
+        // A tag: its name, then attributes, whose quoted text may hold '<' and '>'.
+        const char* nameEnd = p;
+        while (nameEnd < m_end && !isSpace(*nameEnd) && *nameEnd != '<' && *nameEnd != '>')
+            ++nameEnd;
+        const char* tagEnd = nameEnd < m_end && *nameEnd == '>' ? nameEnd : findAnyQuoted(nameEnd, "<>");
+        if (!tagEnd || *tagEnd != '>')
+            return false;
+        const bool empty = tagEnd[-1] == '/';
+        std::string_view name(p, static_cast<std::size_t>((empty && tagEnd - 1 < nameEnd ? tagEnd - 1 : nameEnd) - p));
+        p = tagEnd + 1;
+
+        if (name == "plist") {
+            open.push_back('p');
+            continue;
+        }
+        if (!name.empty() && name.front() == '/') {
+            name.remove_prefix(1);
+            const char kind = name == "plist" ? 'p' : name == "array" ? 'a' : name == "dict" ? 'd' : 0;
+            if (open.empty() || open.back() != kind)
+                return false; // closes what is not open: the reader stops with an error
+            open.pop_back();
+            // Once the top value is closed, the reader reads no further.
+            if (kind != 'p' && --level == 0)
+                return true;
+            continue;
+        }
+        // Every other element is one object of the tree (a key too).
+        if (++elements > PropertyList::kMaxObjects)
+            return false;
+        if (name == "array" || name == "dict") {
+            // An empty one (<array/>) is a level too.
+            if (level + 1 > PropertyList::kMaxDepth)
+                return false;
+            if (!empty) {
+                open.push_back(name == "array" ? 'a' : 'd');
+                ++level;
+            } else if (!haveTop) {
+                ++level;
+            }
+            haveTop = true;
+            continue;
+        }
+        static constexpr std::string_view values[]
+            = { "key", "string", "integer", "real", "true", "false", "date", "data" };
+        if (std::find(std::begin(values), std::end(values), name) == std::end(values))
+            return false; // a tag the reader does not know
+        if (!empty) {
+            p = pastText(p, name);
+            if (!p)
+                return false;
+        }
+        // A top value that holds no other ends the reading.
+        if (!haveTop)
+            return true;
+    }
+}
 
 } // namespace
 
@@ -224,41 +413,9 @@ bool PropertyListLimits::binaryWithinLimits(const QByteArray& bytes)
 
 bool PropertyListLimits::xmlWithinLimits(const QByteArray& bytes)
 {
-    // Counts the open <array> and <dict> elements; an empty one (<array/>) is a level too. Every
-    // element below <plist> is one object of the tree (a key too); the text of an XML list is
-    // never longer than the list. Markup inside text is escaped, so every such tag is an element.
-    const char* p = bytes.constData();
-    const char* const end = p + bytes.size();
-    int depth = 0;
-    qint64 elements = 0;
-    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))))) {
-        ++p;
-        const bool closing = p < end && *p == '/';
-        if (closing)
-            ++p;
-        else if (p < end && isAsciiLetter(*p) && !startsWithAt(p, end, "plist")
-            && ++elements > PropertyList::kMaxObjects)
-            return false;
-        const char* name = startsWithAt(p, end, "array") ? "array" : startsWithAt(p, end, "dict") ? "dict" : nullptr;
-        if (!name)
-            continue;
-        p += std::strlen(name);
-        if (p >= end || !(*p == '>' || *p == '/' || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
-            continue; // another element whose name starts the same way
-        if (closing) {
-            depth = std::max(0, depth - 1);
-            continue;
-        }
-        const char* tagEnd = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
-        if (!tagEnd)
-            break;
-        if (depth + 1 > PropertyList::kMaxDepth)
-            return false;
-        if (tagEnd[-1] != '/')
-            ++depth;
-        p = tagEnd + 1;
-    }
-    return true;
+    // Every element below <plist> is one object of the tree (a key too); the text of an XML list
+    // is never longer than the list.
+    return XmlReading(bytes).withinLimits();
 }
 
 } // namespace bc

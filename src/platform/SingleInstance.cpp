@@ -4,10 +4,12 @@
 #include "platform/PrivateFile.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QTimer>
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -19,6 +21,8 @@ namespace bc {
 namespace {
 constexpr int connectTimeoutMs = 500;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
+const QByteArray activatedAnswer = QByteArrayLiteral("activated\n");
+constexpr qint64 longestAnswer = 64;
 
 // A folder for the socket that only this user can enter: created 0700 when missing; an existing
 // one is used only when it is a real folder (not a link) of the user's, and is closed to others.
@@ -58,6 +62,32 @@ bool connectToOurs(QLocalSocket& socket, const QString& name, bool* foreign)
     return false;
 }
 
+// Asks the copy at the other end of the socket to come forward; true once it says it has. A copy
+// killed a moment ago may still have taken the connection (the kernel queues it until the dying
+// process's socket closes): the connection then closes unanswered, and so does one whose copy is
+// gone by the time the wait ends. The event loop turns while waiting, so a server of this same
+// process can answer too.
+bool askToActivate(QLocalSocket& socket, int answerTimeoutMs)
+{
+    socket.write(activateMessage);
+    QEventLoop loop;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
+        if (socket.canReadLine() || socket.bytesAvailable() >= longestAnswer)
+            loop.quit();
+    });
+    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    timeout.start(answerTimeoutMs);
+    if (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool activated = socket.canReadLine() && socket.readLine(longestAnswer) == activatedAnswer;
+    socket.abort();
+    return activated;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -83,21 +113,18 @@ QString SingleInstance::defaultServerName()
     return paths::dataDir() + u'/' + name;
 }
 
+bool SingleInstance::askRunningCopy(bool* foreign) const
+{
+    QLocalSocket socket;
+    return connectToOurs(socket, m_name, foreign) && askToActivate(socket, m_answerTimeoutMs);
+}
+
 bool SingleInstance::claim()
 {
     // A server of another account is never ours to activate, nor to remove.
     bool foreign = false;
-    {
-        QLocalSocket socket;
-        if (connectToOurs(socket, m_name, &foreign)) {
-            socket.write(activateMessage);
-            socket.waitForBytesWritten(connectTimeoutMs);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(connectTimeoutMs);
-            return false;
-        }
-    }
+    if (askRunningCopy(&foreign))
+        return false;
     // Nobody answers: a socket file left by a copy that crashed may still be there.
     if (!foreign)
         QLocalServer::removeServer(m_name);
@@ -105,12 +132,8 @@ bool SingleInstance::claim()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
         // Another copy won the race between our test and our listen.
-        QLocalSocket socket;
-        if (connectToOurs(socket, m_name, &foreign)) {
-            socket.write(activateMessage);
-            socket.waitForBytesWritten(connectTimeoutMs);
+        if (askRunningCopy(&foreign))
             return false;
-        }
         // Nothing to talk to and no socket of our own: run alone rather than not at all.
         return true;
     }
@@ -129,8 +152,12 @@ void SingleInstance::onNewConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto handle = [this, socket] {
             while (socket->canReadLine()) {
-                if (socket->readLine().trimmed() == "activate")
+                if (socket->readLine().trimmed() == "activate") {
+                    // The answer first: the asking copy waits for it before it leaves.
+                    socket->write(activatedAnswer);
+                    socket->flush();
                     emit activateRequested();
+                }
             }
         };
         connect(socket, &QLocalSocket::readyRead, this, handle);

@@ -24,7 +24,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QScreen>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace bc;
 using Field = AppDelegate::WindowField;
@@ -450,6 +452,71 @@ TEST_F(AppDelegateTest, ArchiveWindowAndActivationFromAnotherCopy)
     ASSERT_TRUE(notice);
     d->showPrivacyNotice();
     EXPECT_NE(d->window(Field::privacyNotice), notice.data());
+}
+
+// A frame saved at the archive window's last close is restored only where it can be right: a
+// size of at least the minimum that fits the screen the window opens on. Anything else is set
+// aside with a log line, and the built size holds, itself within the screen.
+TEST_F(AppDelegateTest, SavedArchiveWindowFrameIsRestoredOnlyWithinTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.width(), 760);
+    ASSERT_GE(screen.height(), 450);
+    const auto ignoredLines = [] {
+        qsizetype n = 0;
+        for (const DiagnosticEntry& e : systemEntries())
+            n += e.message.contains(QLatin1String("window frame")) ? 1 : 0;
+        return n;
+    };
+    const auto builtSize = [&] {
+        auto d = make();
+        d->applicationDidFinishLaunching();
+        return d->window(Field::main)->size();
+    };
+    const QSize built = builtSize();
+    struct Case {
+        const char* frame;
+        std::optional<QSize> restored;
+    };
+    const Case cases[] = {
+        { "10 20 760 450", QSize(760, 450) },
+        { "-30000 -30000 760 450", QSize(760, 450) }, // off every screen: the window is centred
+        { "90000 0 720 400", QSize(720, 400) },
+        { "0 0 100000 100000", std::nullopt },
+        { "0 0 40000 40000", std::nullopt },
+        { "0 0 760 40000", std::nullopt },
+        { "0 0 -760 -450", std::nullopt },
+        { "0 0 700 300", std::nullopt }, // below the minimum
+        { "0 0 nan nan", std::nullopt },
+        { "0 0 760.5 450", std::nullopt },
+        { "0 0 1e9 450", std::nullopt },
+        { "0 0 99999999999999999999 450", std::nullopt },
+        { "x y 760 450", std::nullopt },
+        { "0 0 760", std::nullopt },
+        { "", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        UserDefaults::standard().setString(QStringLiteral("NSWindow Frame MainWindow"), QString::fromLatin1(c.frame));
+        const qsizetype linesBefore = ignoredLines();
+        auto d = make();
+        d->applicationDidFinishLaunching();
+        QWidget* main = d->window(Field::main);
+        ASSERT_NE(main, nullptr);
+        const QRect g = main->geometry();
+        EXPECT_TRUE(screen.contains(g)) << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        EXPECT_GE(g.width(), 720);
+        EXPECT_GE(g.height(), 400);
+        const QSize want = c.restored.value_or(built);
+        EXPECT_EQ(g.size(), want) << g.width() << "x" << g.height() << ", not " << want.width() << "x" << want.height();
+        EXPECT_EQ(ignoredLines() - linesBefore, c.restored ? 0 : 1);
+        if (c.restored) {
+            // Shown and painted at that size.
+            main->show();
+            EXPECT_FALSE(main->grab().isNull());
+            main->close();
+        }
+    }
 }
 
 TEST(Appearance, AppliesWithoutADelegate)

@@ -1,11 +1,19 @@
+#include "capture/UsernotedReader.h"
+#include "platform/BackgroundPool.h"
 #include "platform/PropertyList.h"
+#include "platform/Time2001.h"
 #include "support/NotificationDbBuilder.h"
 #include "support/TestUtil.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 
 using bc::PropertyList;
 using bctest::RawBinaryPlist;
@@ -32,6 +40,49 @@ int depthOf(PropertyList::Node node)
     }
     return depth;
 }
+
+// Arrays nested `levels` deep, each opened with `open` (which holds more than the "<array>"
+// itself), then all closed: what the XML reader builds is exactly that deep.
+QByteArray nestedXmlBehind(const QByteArray& open, int levels)
+{
+    QByteArray xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                   "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">");
+    xml.reserve(xml.size() + (open.size() + 8) * levels + 16);
+    for (int i = 0; i < levels; ++i)
+        xml += open;
+    for (int i = 0; i < levels; ++i)
+        xml += "</array>";
+    return xml + "</plist>\n";
+}
+
+// The depth of a tree whose arrays each hold the next as their last element.
+int depthThroughLast(PropertyList::Node node)
+{
+    int depth = 0;
+    while (node.isArray()) {
+        ++depth;
+        node = node.at(node.size() - 1);
+    }
+    return depth;
+}
+
+// Openings of an array followed by markup that holds "</array>" where the XML reader reads no
+// closing tag: in a comment, character data, a processing instruction, a document type or a
+// quoted attribute.
+struct HiddenClosing {
+    const char* where;
+    QByteArray open;
+};
+const HiddenClosing hiddenClosings[] = {
+    { "a comment", "<array><!--</array>-->" },
+    { "a comment inside a string", "<array><string>a<!--</array>-->b</string>" },
+    { "character data inside a string", "<array><string><![CDATA[</array>]]></string>" },
+    { "a processing instruction", "<array><?note </array>?>" },
+    { "a quoted processing instruction", "<array><?note \"?></array>\"?>" },
+    { "a document type", "<array><!DOCTYPE note \"</array>\">" },
+    { "a quoted attribute", "<array><string note=\"</array>\">s</string>" },
+    { "a quoted attribute of the array", "<array note=\"></array>\">" },
+};
 
 } // namespace
 
@@ -142,6 +193,58 @@ TEST(PropertyList, RefusesListsNestedTooDeep)
     EXPECT_EQ(depthOf(xml->root()), limit);
     EXPECT_FALSE(PropertyList::parse(nestedXmlArrays(limit)));
     EXPECT_FALSE(PropertyList::parse(nestedXmlArrays(100000)));
+}
+
+// The nesting of an XML list is counted as the library's reader reads it: markup that it skips
+// (comments, character data, processing instructions, a document type, quoted attributes) hides
+// no closing tag from the count. A list of some 100,000 levels built that way was let through and
+// its tree, freed level by level, overflowed a thread's stack.
+TEST(PropertyList, XmlNestingIsCountedAsTheReaderReadsIt)
+{
+    const int limit = PropertyList::kMaxDepth;
+    for (const HiddenClosing& shape : hiddenClosings) {
+        SCOPED_TRACE(shape.where);
+        const auto within = PropertyList::parse(nestedXmlBehind(shape.open, limit));
+        ASSERT_TRUE(within) << "a list the reader reads at the limit was refused";
+        EXPECT_EQ(depthThroughLast(within->root()), limit);
+        EXPECT_FALSE(PropertyList::parse(nestedXmlBehind(shape.open, limit + 1)));
+        // As deep as the size limit lets it go (99,990 levels of the shortest shape).
+        const int levels = static_cast<int>(std::min<qsizetype>(99990, (PropertyList::kMaxBytes - 512) / (shape.open.size() + 8)));
+        const QByteArray deepest = nestedXmlBehind(shape.open, levels);
+        ASSERT_LE(deepest.size(), PropertyList::kMaxBytes);
+        EXPECT_FALSE(PropertyList::parse(deepest));
+    }
+}
+
+// The XML lists that the library and the system write still read, whatever markup they carry
+// beside their elements; lists the reader refuses stay refused.
+TEST(PropertyList, ReadsXmlWithMarkupBesideItsElements)
+{
+    struct Case {
+        const char* shape;
+        QByteArray xml;
+        bool accepted;
+    };
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    PropertyList written = PropertyList::dictionary();
+    written.insert("titl", PropertyList::string(QStringLiteral("<b>&amp; \"quoted\"</b>")));
+    written.insert("list", PropertyList::array());
+    const Case cases[] = {
+        { "as the library writes it", written.toXml(), true },
+        { "comments between elements", head + "<!-- a --><dict><!-- <dict> --><key>k</key><!-- --><array/></dict></plist>", true },
+        { "character data in a string", head + "<array><string><![CDATA[<dict>]]></string></array></plist>", true },
+        { "a trailing byte after the list", head + "<array><true/></array></plist>\n" + QByteArray(1, '\0'), true },
+        { "a top value with no containers", head + "<string>only</string></plist>", true },
+        { "text between elements", head + "<array>text<true/></array></plist>", false },
+        { "an unknown element", head + "<array><blob/></array></plist>", false },
+        { "a closing tag of another element", head + "<array></dict></plist>", false },
+        { "an unterminated comment", head + "<array><!-- </array></plist>", false },
+        { "an unterminated quote", head + "<array note=\"></array></plist>", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        EXPECT_EQ(PropertyList::parse(c.xml).has_value(), c.accepted);
+    }
 }
 
 // One object referenced from several places is read once for every reference: a few hundred
@@ -259,4 +362,76 @@ TEST(PropertyList, ReadsListsOfEveryShapeWithinTheLimits)
     EXPECT_EQ(parsed->root().size(), 70001);
     EXPECT_EQ(parsed->root().at(69999).integer(), 69999);
     EXPECT_EQ(parsed->root().at(70000).value("list").at(0).string(), "deep inside");
+}
+
+namespace {
+
+constexpr const char* kSmallStackVariable = "BRINDLE_SMALL_STACK_CHILD";
+constexpr rlim_t kSmallStack = 4 * 1024 * 1024;
+
+std::size_t stackOfThisThread()
+{
+    pthread_attr_t attributes;
+    std::size_t size = 0;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
+        ::pthread_attr_getstacksize(&attributes, &size);
+        ::pthread_attr_destroy(&attributes);
+    }
+    return size;
+}
+
+} // namespace
+
+// The threads that decode records parse outside input: their stack has a size of its own,
+// whatever limit the user's shell set for the process, and a record built to nest as deep as its
+// size allows is read past on them. Run again in a child process under a 4 MB stack limit.
+TEST(DecodingThreads, KeepAStackOfTheirOwnUnderASmallLimit)
+{
+    if (!qEnvironmentVariableIsSet(kSmallStackVariable)) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kSmallStackVariable), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.setChildProcessModifier([] {
+            rlimit limit {};
+            if (::getrlimit(RLIMIT_STACK, &limit) == 0) {
+                limit.rlim_cur = kSmallStack;
+                ::setrlimit(RLIMIT_STACK, &limit);
+            }
+        });
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name()) });
+        const bool finished = child.waitForFinished(110000);
+        const QString output = QString::fromUtf8(child.readAll());
+        ASSERT_TRUE(finished) << output.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_STACK, &limit), 0);
+    ASSERT_EQ(limit.rlim_cur, kSmallStack) << "the child runs without the small limit";
+    EXPECT_GE(QtConcurrent::run(&bc::BackgroundPool::pool(), stackOfThisThread).result(), bc::BackgroundPool::kStackBytes);
+    std::size_t ownThread = 0;
+    {
+        bc::BackgroundPool::Thread thread([&ownThread] { ownThread = stackOfThisThread(); });
+    }
+    EXPECT_GE(ownThread, bc::BackgroundPool::kStackBytes);
+
+    // A record of the shape of the report beside an ordinary one, read as the capture reads them.
+    const double now = bc::time2001::fromDateTime(QDateTime::currentDateTimeUtc());
+    bctest::UsernotedDbBuilder db(QDir::homePath() + QStringLiteral("/usernoted/db"));
+    db.addApp(1, QStringLiteral("com.example.Mail"));
+    db.addRecord(1, 1, nestedXmlBehind(hiddenClosings[0].open, 99990), now - 60);
+    db.addRecord(2, 1, bctest::UsernotedBlob::request(QStringLiteral("Still read"), QStringLiteral("after it")), now - 30);
+    db.close();
+    const auto read = bc::UsernotedReader::read(db.path(), bc::UsernotedCursor {}, now,
+        bc::KeyedArchive::Screening::Full, nullptr);
+    ASSERT_TRUE(read.opened);
+    ASSERT_EQ(read.records.size(), 1);
+    EXPECT_EQ(read.records.first().title, QStringLiteral("Still read"));
 }
