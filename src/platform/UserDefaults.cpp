@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QVariant>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -52,6 +53,24 @@ bool isIntegral(const QJsonValue& v)
         return false;
     const double d = v.toDouble();
     return std::isfinite(d) && std::floor(d) == d;
+}
+
+// A number's value when it is whole and fits in 64 bits, exactly: numbers parsed or set as
+// integers are kept as integers (through a double, ids above 2^53 would change), others are
+// doubles. Nothing for a fraction, infinity, or a number out of range.
+std::optional<qint64> wholeNumber(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const QVariant number = v.toVariant();
+    if (number.typeId() == QMetaType::LongLong)
+        return number.toLongLong();
+    const double d = v.toDouble();
+    // -2^63 is the least 64-bit integer, 2^63 the first double above the greatest.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!isIntegral(v) || d < -kLimit || d >= kLimit)
+        return std::nullopt;
+    return static_cast<qint64>(d);
 }
 
 } // namespace
@@ -197,13 +216,15 @@ qint64 UserDefaults::integer(const QString& key) const
 {
     const QJsonValue v = value(key);
     if (v.isDouble())
-        return doubleToInteger(v.toDouble());
+        return wholeNumber(v).value_or(doubleToInteger(v.toDouble()));
     if (v.isBool())
         return v.toBool() ? 1 : 0;
     if (v.isString())
         return leadingInteger(v.toString());
     return 0;
 }
+
+std::optional<qint64> UserDefaults::exactInteger(const QString& key) const { return wholeNumber(value(key)); }
 
 double UserDefaults::doubleValue(const QString& key) const
 {
@@ -271,9 +292,10 @@ std::optional<QList<qint64>> UserDefaults::integerArray(const QString& key) cons
         return std::nullopt;
     QList<qint64> out;
     for (const QJsonValue& e : v.toArray()) {
-        if (!isIntegral(e))
+        const std::optional<qint64> n = wholeNumber(e);
+        if (!n)
             return std::nullopt;
-        out << doubleToInteger(e.toDouble());
+        out << *n;
     }
     return out;
 }
