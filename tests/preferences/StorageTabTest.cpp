@@ -133,8 +133,9 @@ TEST_F(StorageTabTest, ValuesWrittenByAnotherToolShowAsTheyAreAndAreNeverRewritt
         { QJsonValue(45), 45, "" },
         { QJsonValue(-3), -3, "exclamationmark.triangle.fill" },
         { QJsonValue(1e12), 1000000000000LL, "" },
-        { QJsonValue("30 days"), 30, "" },          // a text: its leading digits count
-        { QJsonValue(true), 1, "exclamationmark.triangle.fill" },
+        // Not a whole number: no period at all, nothing is deleted.
+        { QJsonValue("30 days"), 0, "checkmark.circle.fill" },
+        { QJsonValue(true), 0, "checkmark.circle.fill" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QJsonDocument(QJsonObject { { "v", c.stored } }).toJson(QJsonDocument::Compact).toStdString());
