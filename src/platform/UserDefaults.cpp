@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bc {
 
@@ -45,6 +48,73 @@ qint64 doubleToInteger(double d)
     if (d <= -9.2e18)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(d);
+}
+
+// Far beyond any settings file this program writes; a larger one is not read.
+constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
+
+// What reading the settings file came to.
+struct SettingsRead {
+    enum class Outcome { read, absent, unreadable };
+    Outcome outcome = Outcome::read;
+    QByteArray data;
+    QString reason; // why it is unreadable
+};
+
+// Reads the settings file at `path`, after its links. Only a regular file is opened, and without
+// waiting: a FIFO or a device there would block the launch or never end. No file there, or a link
+// that leads to none yet, is absent settings.
+SettingsRead readSettingsFile(const QString& path)
+{
+    SettingsRead result;
+    const auto unreadable = [&result](const QString& reason) {
+        result.outcome = SettingsRead::Outcome::unreadable;
+        result.reason = reason;
+        result.data.clear();
+        return result;
+    };
+    const auto systemError = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
+    const QString notRegular = QStringLiteral("not a regular file");
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(kMaxSettingsBytes);
+
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return unreadable(systemError(errno));
+        result.outcome = SettingsRead::Outcome::absent;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode))
+        return unreadable(notRegular);
+    if (st.st_size > kMaxSettingsBytes)
+        return unreadable(tooLarge);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(systemError(errno));
+    // What was opened is what counts: the name may lead elsewhere since it was looked at, and a
+    // file may grow.
+    QString problem;
+    if (::fstat(fd, &st) != 0)
+        problem = systemError(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = notRegular;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    while (problem.isEmpty()) {
+        const ssize_t n = ::read(fd, chunk.data(), size_t(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            problem = systemError(errno);
+        else if (n == 0)
+            break;
+        else if (result.data.size() + n > kMaxSettingsBytes)
+            problem = tooLarge;
+        else
+            result.data.append(chunk.constData(), n);
+    }
+    ::close(fd);
+    return problem.isEmpty() ? result : unreadable(problem);
 }
 
 bool isIntegral(const QJsonValue& v)
@@ -98,15 +168,12 @@ void UserDefaults::load()
     // A write killed before it was renamed into place left its temporary file; loading is the
     // start of this run's writing, and none of ours is under way.
     PrivateFile::removeLeftovers(m_path);
-    QFile f(m_path);
-    if (!QFileInfo(m_path).exists() && !QFileInfo(m_path).isSymLink())
+    SettingsRead file = readSettingsFile(m_path);
+    if (file.outcome == SettingsRead::Outcome::absent)
         return;
-    if (!f.open(QIODevice::ReadOnly))
-        return setAside(f.errorString());
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return setAside(f.errorString());
-    f.close();
+    if (file.outcome == SettingsRead::Outcome::unreadable)
+        return setAside(file.reason);
+    QByteArray& data = file.data;
     // An editor may have put a byte-order mark in front.
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -142,7 +209,8 @@ void UserDefaults::setAside(const QString& reason)
         m_unreadable->reason += QStringLiteral("; could not be moved aside: ") + why;
         return;
     }
-    if (QFileInfo(target).isFile())
+    // A link moved aside keeps leading where it led; only a file of its own is made private.
+    if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink())
         PrivateFile::setModeIfOwned(target, 0600);
     m_unreadable->keptAs = target;
 }

@@ -6,9 +6,12 @@
 // Thread-safe; every write goes to disk atomically before it returns.
 // Temporary files that writes killed half-way left beside the file are removed when it is loaded.
 //
-// A settings file that cannot be read (not a JSON object, damaged, or unreadable) is never
-// overwritten: it is moved aside next to itself, with the time in its name, before anything is
-// written, and the settings start empty. When it cannot be moved, nothing is written in this run.
+// A settings file that cannot be read (not a JSON object, damaged, unreadable, larger than 8 MB,
+// or no regular file at all: a FIFO, a device, a folder) is never overwritten: it is moved aside
+// next to itself, with the time in its name, before anything is written, and the settings start
+// empty. Only a regular file is ever opened. When it cannot be moved, nothing is written in this
+// run. A settings file that is a symbolic link stays one: the file it leads to is read and
+// written (see PrivateFile); a link that is moved aside is moved as a link.
 //
 // A reader that must not parse a value on every use watches its key: the watcher is told the
 // key's value at once and again after every change of it.
