@@ -485,6 +485,11 @@ void AppDelegate::applyRetentionAtLaunch()
 {
     PreferencesStore& prefs = PreferencesStore::shared();
     CofraStore& store = CofraStore::shared();
+    // A period stored as anything but a whole number deletes nothing; the user learns which.
+    for (const QString& key : prefs.ignoredKeys())
+        DiagnosticsStore::shared().log(
+            QStringLiteral("Setting %1 holds no whole number and is ignored: nothing is deleted by it").arg(key),
+            DiagnosticEntry::Level::warning, DiagnosticEntry::Category::system);
     const qint64 days = prefs.retentionDays();
     if (days >= 1) {
         const int deleted = store.deleteOlderThan(days);

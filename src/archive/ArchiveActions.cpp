@@ -116,7 +116,7 @@ void ArchiveActions::copyFocusedNotification()
 void ArchiveActions::deleteNotification(const CapturedNotification& n)
 {
     enqueue({ nullptr, [this, n](const Reloaded&) {
-                 m_store.deleteById(static_cast<int>(n.dbId));
+                 m_store.deleteById(n.dbId);
                  QSet<QUuid> ids = m_model.selectedIds();
                  ids.remove(n.id);
                  m_model.setSelectedIds(ids);
@@ -134,7 +134,7 @@ void ArchiveActions::deleteSelected()
     enqueue({ deletingThenReading([rows](CofraStore& store) {
                  // One store call per row, in page order.
                  for (qint64 dbId : rows)
-                     store.deleteById(static_cast<int>(dbId));
+                     store.deleteById(dbId);
              }),
         [this](const Reloaded& r) {
             m_model.exitSelectionMode();
@@ -183,7 +183,7 @@ void ArchiveActions::deleteAll()
 void ArchiveActions::togglePin(const CapturedNotification& n)
 {
     enqueue({ nullptr, [this, n](const Reloaded&) {
-                 m_store.togglePin(static_cast<int>(n.dbId));
+                 m_store.togglePin(n.dbId);
                  reloadPage();
              } });
 }

@@ -272,13 +272,22 @@ void DatabaseSectionView::inBackground(Flag flag, Work work, Done done)
     });
 }
 
-QString DatabaseSectionView::chooseLocation(const QString& titleKey, const QString& proposedName, const QString& confirmKey)
+QString DatabaseSectionView::chooseLocation(const QString& titleKey, const QString& proposedName, const QString& confirmKey,
+    const QString& failureKey, DiagnosticEntry::Category category)
 {
     SaveRequest request;
     request.title = L10n::text(titleKey);
     request.proposedName = proposedName;
     request.acceptLabel = L10n::text(confirmKey);
-    return SavePanel::shared().chooseSaveLocation(window(), request);
+    QPointer<DiagnosticsStore> store(&m_store);
+    const SaveChoice choice = SavePanel::shared().choose(window(), request);
+    if (choice.isRefused()) {
+        const QString reason = L10n::text(choice.refusal == SaveChoice::Refusal::settings
+                ? QStringLiteral("diag.refused.settingsFile")
+                : QStringLiteral("diag.refused.liveArchive"));
+        logTo(store, L10n::format(failureKey, reason), Level::warning, category);
+    }
+    return choice.path;
 }
 
 void DatabaseSectionView::refreshStats() { m_store.refreshCofraStats(); }
@@ -305,7 +314,7 @@ void DatabaseSectionView::createBackup()
     setFlag(Flag::backup, true);
     QPointer<DatabaseSectionView> self(this);
     const QString path = chooseLocation(QStringLiteral("diag.db.backup.panelTitle"), defaultBackupFileName(),
-        QStringLiteral("diag.db.backup.saveBtn"));
+        QStringLiteral("diag.db.backup.saveBtn"), QStringLiteral("diag.db.backup.fail"), Category::cofra);
     if (!self)
         return;
     if (path.isEmpty()) {
@@ -352,7 +361,8 @@ void DatabaseSectionView::exportReport()
     setFlag(Flag::exportReport, true);
     QPointer<DatabaseSectionView> self(this);
     const QString path = chooseLocation(QStringLiteral("diag.report.export.panelTitle"),
-        DiagnosticsReport::defaultReportFileName(), QStringLiteral("diag.report.export.saveBtn"));
+        DiagnosticsReport::defaultReportFileName(), QStringLiteral("diag.report.export.saveBtn"),
+        QStringLiteral("diag.report.export.fail"), Category::system);
     if (!self)
         return;
     if (path.isEmpty()) {

@@ -5,6 +5,7 @@
 // each action runs once at a time and shows a spinner while it runs.
 
 #include "export/ExportEntry.h"
+#include "store/DiagnosticEntry.h"
 
 #include <QDateTime>
 #include <QList>
@@ -84,9 +85,12 @@ private:
     // outlives it); the store is null when it has gone.
     template <class Work, class Done>
     void inBackground(Flag flag, Work work, Done done);
-    // The save panel's answer; empty when cancelled. The panel is modal and the view may be gone
-    // when it answers: callers look before they go on.
-    QString chooseLocation(const QString& titleKey, const QString& proposedName, const QString& confirmKey);
+    // The save panel's answer; empty when cancelled, or when the choice is one of the program's
+    // own files, which is logged as a warning through failureKey (a format with one string
+    // argument: the reason). The panel is modal and the view may be gone when it answers:
+    // callers look before they go on.
+    QString chooseLocation(const QString& titleKey, const QString& proposedName, const QString& confirmKey,
+        const QString& failureKey, DiagnosticEntry::Category category);
 
     DiagnosticsStore& m_store;
     CofraStore& m_archive;

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <optional>
 
 namespace bc {
 
@@ -36,7 +37,7 @@ std::optional<ExportResult> refusal(const QString& destination)
 {
     if (!paths::isDatabaseFile(paths::archiveDatabase(), destination))
         return std::nullopt;
-    return ExportResult::failure(L10n::text(QStringLiteral("export.error.liveArchive")));
+    return ExportResult::failure(ExportManager::refusalMessage(SaveChoice::Refusal::archive));
 }
 
 } // namespace
@@ -103,16 +104,26 @@ ExportResult ExportManager::exportAs(ExportFormat format, const QList<CapturedNo
     return exportPDF(notifications, includePrivate, destination, privacy);
 }
 
-std::optional<QString> ExportManager::chooseDestination(ExportFormat format, QWidget* parent)
+SaveChoice ExportManager::chooseDestination(ExportFormat format, QWidget* parent)
 {
     SaveRequest request;
     request.title = L10n::format(QStringLiteral("export.panel.title"), ExportFormats::rawValue(format));
     request.proposedName = defaultFileName(format);
     request.acceptLabel = L10n::text(QStringLiteral("export.panel.prompt"));
-    const QString path = SavePanel::shared().chooseSaveLocation(parent, request);
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    return SavePanel::shared().choose(parent, request);
+}
+
+QString ExportManager::refusalMessage(SaveChoice::Refusal refusal)
+{
+    switch (refusal) {
+    case SaveChoice::Refusal::none:
+        break;
+    case SaveChoice::Refusal::archive:
+        return L10n::text(QStringLiteral("export.error.liveArchive"));
+    case SaveChoice::Refusal::settings:
+        return L10n::text(QStringLiteral("export.error.settingsFile"));
+    }
+    return {};
 }
 
 QString ExportManager::defaultFileName(ExportFormat format, const QDate& day, const QLocale& locale)

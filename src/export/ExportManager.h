@@ -10,13 +10,15 @@
 // existing file at the destination as it was. The privacy settings come with the call, read on
 // the main thread when the export started.
 //
-// No writer ever writes onto the archive or a file SQLite keeps beside it (-wal, -shm,
-// -journal), whatever name leads there: such a destination is refused with the message
-// "export.error.liveArchive", and nothing is written.
+// No export ever replaces one of the program's own files: the save panel refuses them (see
+// SavePanel::choose), and every writer refuses the archive and the files SQLite keeps beside it
+// (-wal, -shm, -journal) once more, whatever name leads there, with the message
+// "export.error.liveArchive"; nothing is written.
 
 #include "export/ExportFormat.h"
 #include "export/ExportPrivacy.h"
 #include "export/ExportResult.h"
+#include "platform/SavePanel.h"
 #include "store/CapturedNotification.h"
 
 #include <QDate>
@@ -24,7 +26,6 @@
 #include <QLocale>
 #include <QString>
 #include <memory>
-#include <optional>
 
 class QWidget;
 
@@ -48,8 +49,11 @@ public:
     virtual ExportResult exportCSV(const QList<CapturedNotification>& notifications, bool includePrivate,
         const QString& destination, const ExportPrivacy& privacy);
     // Asks where to save, in a modal save panel that proposes defaultFileName(format) and adds no
-    // extension; nothing when the user cancels. Main thread.
-    virtual std::optional<QString> chooseDestination(ExportFormat format, QWidget* parent = nullptr);
+    // extension: the chosen path, none when the user cancels, or the refusal of one of the
+    // program's own files. Main thread.
+    virtual SaveChoice chooseDestination(ExportFormat format, QWidget* parent = nullptr);
+    // What the export sheet says of a refused destination.
+    static QString refusalMessage(SaveChoice::Refusal refusal);
 
     // The PDF report. Failure of any kind: "Unable to generate PDF.".
     ExportResult exportPDF(const QList<CapturedNotification>& notifications, bool includePrivate,

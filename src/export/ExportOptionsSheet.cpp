@@ -371,8 +371,15 @@ void ExportOptionsSheet::runExport()
     refresh();
 
     QPointer<ExportOptionsSheet> self(this);
-    const std::optional<QString> destination = ExportManager::shared().chooseDestination(m_format, this);
-    if (!self || !destination)
+    const SaveChoice destination = ExportManager::shared().chooseDestination(m_format, this);
+    if (!self)
+        return;
+    if (destination.isRefused()) {
+        m_error = ExportManager::refusalMessage(destination.refusal);
+        refresh();
+        return;
+    }
+    if (destination.path.isEmpty())
         return;
 
     m_exporting = true;
@@ -384,7 +391,7 @@ void ExportOptionsSheet::runExport()
     const bool includePrivate = m_includePrivate;
     const ExportPrivacy privacy = ExportPrivacy::of(PreferencesStore::shared());
     const QList<CapturedNotification> notifications = m_notifications;
-    const QString path = *destination;
+    const QString path = destination.path;
     m_watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
         [manager, format, notifications, includePrivate, path, privacy] {
             return manager->exportAs(format, notifications, includePrivate, path, privacy);

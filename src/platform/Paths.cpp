@@ -57,14 +57,18 @@ bool sameFile(const QString& a, const QString& b)
 
 } // namespace
 
-bool isDatabaseFile(const QString& database, const QString& path)
+bool isSameFile(const QString& file, const QString& path)
 {
     const QString target = resolvedPath(path);
+    return resolvedPath(file) == target || sameFile(file, target);
+}
+
+bool isDatabaseFile(const QString& database, const QString& path)
+{
     const QString bases[] = { QFileInfo(database).absoluteFilePath(), resolvedPath(database) };
     for (const QString& base : bases) {
         for (const char* suffix : kDatabaseFileSuffixes) {
-            const QString file = base + QLatin1String(suffix);
-            if (resolvedPath(file) == target || sameFile(file, target))
+            if (isSameFile(base + QLatin1String(suffix), path))
                 return true;
         }
     }

@@ -17,6 +17,10 @@ QString inHome(const QString& relative);
 // a dangling link is followed to its target, a missing file keeps its name under its resolved
 // folder. Two paths that name the same place resolve to the same text.
 QString resolvedPath(const QString& path);
+// Whether `path` names the file at `file` under any name: through symbolic links (also dangling
+// ones and linked folders), "." and "..", or as the same file under another name (a hard link).
+// Tells by path and file status only; never opens a file.
+bool isSameFile(const QString& file, const QString& path);
 // Whether `path` names the SQLite database at `database` or one of the files SQLite keeps beside
 // it (-wal, -shm, -journal), under any name: through symbolic links (also dangling ones and
 // linked folders), "." and "..", or as the same file under another name (a hard link). Tells by

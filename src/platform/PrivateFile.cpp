@@ -1,5 +1,7 @@
 #include "platform/PrivateFile.h"
 
+#include "platform/Paths.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -26,7 +28,8 @@ bool PrivateFile::fail(int err)
 bool PrivateFile::open()
 {
     discard();
-    const QFileInfo info(m_destination);
+    m_target = paths::resolvedPath(m_destination);
+    const QFileInfo info(m_target);
     QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                            + QStringLiteral(".XXXXXX"));
     // mkstemp creates the file with mode 0600 whatever the umask.
@@ -68,7 +71,7 @@ bool PrivateFile::commit()
         }
         ::close(fd);
     }
-    const QByteArray target = QFile::encodeName(m_destination);
+    const QByteArray target = QFile::encodeName(m_target);
     ::chmod(QFile::encodeName(m_tempPath).constData(), 0600); // in case a writer replaced the file
     if (::rename(QFile::encodeName(m_tempPath).constData(), target.constData()) != 0) {
         const int err = errno;
@@ -78,7 +81,7 @@ bool PrivateFile::commit()
     m_committed = true;
     m_tempPath.clear();
     ::chmod(target.constData(), 0600); // a failure here does not undo the write
-    const int dir = ::open(QFile::encodeName(QFileInfo(m_destination).absolutePath()).constData(),
+    const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -119,7 +122,7 @@ bool PrivateFile::write(const QString& destination, const QByteArray& bytes, QSt
 int PrivateFile::removeLeftovers(const QString& destination)
 {
     // The temporary names open() makes: ".<name>." and the six letters or digits of mkstemp.
-    const QFileInfo info(destination);
+    const QFileInfo info(paths::resolvedPath(destination));
     const QString prefix = QStringLiteral(".") + info.fileName() + u'.';
     const auto isTemporaryName = [&prefix](const QString& name) {
         if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))

@@ -3,6 +3,9 @@
 // mode 0600 in the destination's folder; only commit() puts it in place, synced and renamed over
 // the destination in one step. Until then the destination keeps what it held, and a writer that
 // fails or is abandoned leaves nothing behind.
+//
+// A destination that is a symbolic link stays a link: the file it leads to (through every link,
+// also one that leads nowhere yet) is the one written, with its temporary file beside it.
 
 #include <QByteArrayView>
 #include <QFile>
@@ -38,7 +41,8 @@ public:
     const QString& errorString() const { return m_error; }
 
     // Removes what writers of `destination` killed before commit() left behind: the user's
-    // regular files named like this class's temporary files beside it. Only for a destination
+    // regular files named like this class's temporary files beside it (beside the file it leads
+    // to, when it is a link). Only for a destination
     // no one else writes at that moment (a file of the program's own, at start). Returns how
     // many were removed.
     static int removeLeftovers(const QString& destination);
@@ -58,6 +62,7 @@ private:
     bool fail(int err);
 
     QString m_destination;
+    QString m_target; // the destination with its links followed, as open() found it
     QString m_tempPath;
     std::unique_ptr<QFile> m_file;
     QString m_error;

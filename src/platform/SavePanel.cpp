@@ -1,6 +1,8 @@
 #include "platform/SavePanel.h"
 
+#include "platform/Paths.h"
 #include "platform/Shared.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -44,6 +46,27 @@ QString withDefaultSuffix(const QString& path, const QString& suffix)
     if (path.isEmpty() || suffix.isEmpty() || QFileInfo(path).fileName().contains(u'.'))
         return path;
     return path + u'.' + suffix;
+}
+
+SaveChoice::Refusal SavePanel::refusalFor(const QString& path)
+{
+    if (path.isEmpty())
+        return SaveChoice::Refusal::none;
+    if (paths::isDatabaseFile(paths::archiveDatabase(), path))
+        return SaveChoice::Refusal::archive;
+    if (paths::isSameFile(UserDefaults::standardPath(), path))
+        return SaveChoice::Refusal::settings;
+    return SaveChoice::Refusal::none;
+}
+
+SaveChoice SavePanel::choose(QWidget* parent, const SaveRequest& request)
+{
+    SaveChoice choice;
+    const QString path = withDefaultSuffix(chooseSaveLocation(parent, request), request.defaultSuffix);
+    choice.refusal = refusalFor(path);
+    if (!choice.isRefused())
+        choice.path = path;
+    return choice;
 }
 
 SavePanel& SavePanel::shared()

@@ -29,14 +29,41 @@ struct SaveRequest {
 // dialog, so that the name it asked about replacing is the name written); unchanged otherwise.
 QString withDefaultSuffix(const QString& path, const QString& suffix);
 
+// A save panel's answer once checked: the file to write, or why there is none.
+struct SaveChoice {
+    // The program's own files, which no file the user saves may replace: the running program
+    // would go on writing into the replaced file, and the next start would find it gone.
+    enum class Refusal {
+        none,
+        archive,  // the archive database or a file SQLite keeps beside it (-wal, -shm, -journal)
+        settings, // the settings file
+    };
+    QString path; // the file to write; empty when the user cancelled or the choice was refused
+    Refusal refusal = Refusal::none;
+
+    bool isRefused() const { return refusal != Refusal::none; }
+};
+
 class SavePanel {
 public:
     virtual ~SavePanel() = default;
-    // The chosen path, or empty when the user cancelled. Blocks until answered (modal).
-    virtual QString chooseSaveLocation(QWidget* parent, const SaveRequest& request) = 0;
+
+    // Asks the user where to save (modal; blocks until answered) and checks the answer: the
+    // request's default suffix is added to a name without any, and a choice that names one of
+    // the program's own files - under any name: links, "..", a hard link - comes back refused,
+    // with no path. Every destination the user chooses comes through here.
+    SaveChoice choose(QWidget* parent, const SaveRequest& request);
+
+    // Which of the program's own files `path` names, if any. Tells by path and file status only;
+    // never opens a file.
+    static SaveChoice::Refusal refusalFor(const QString& path);
 
     static SavePanel& shared();
     static void setShared(std::unique_ptr<SavePanel> instance);
+
+protected:
+    // The panel itself: the chosen path as the user gave it, or empty when cancelled.
+    virtual QString chooseSaveLocation(QWidget* parent, const SaveRequest& request) = 0;
 };
 
 class DesktopSavePanel final : public SavePanel {

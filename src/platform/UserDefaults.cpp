@@ -9,10 +9,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <QVariant>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bc {
 
@@ -46,12 +50,97 @@ qint64 doubleToInteger(double d)
     return static_cast<qint64>(d);
 }
 
+// Far beyond any settings file this program writes; a larger one is not read.
+constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
+
+// What reading the settings file came to.
+struct SettingsRead {
+    enum class Outcome { read, absent, unreadable };
+    Outcome outcome = Outcome::read;
+    QByteArray data;
+    QString reason; // why it is unreadable
+};
+
+// Reads the settings file at `path`, after its links. Only a regular file is opened, and without
+// waiting: a FIFO or a device there would block the launch or never end. No file there, or a link
+// that leads to none yet, is absent settings.
+SettingsRead readSettingsFile(const QString& path)
+{
+    SettingsRead result;
+    const auto unreadable = [&result](const QString& reason) {
+        result.outcome = SettingsRead::Outcome::unreadable;
+        result.reason = reason;
+        result.data.clear();
+        return result;
+    };
+    const auto systemError = [](int err) { return QString::fromLocal8Bit(std::strerror(err)); };
+    const QString notRegular = QStringLiteral("not a regular file");
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(kMaxSettingsBytes);
+
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return unreadable(systemError(errno));
+        result.outcome = SettingsRead::Outcome::absent;
+        return result;
+    }
+    if (!S_ISREG(st.st_mode))
+        return unreadable(notRegular);
+    if (st.st_size > kMaxSettingsBytes)
+        return unreadable(tooLarge);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable(systemError(errno));
+    // What was opened is what counts: the name may lead elsewhere since it was looked at, and a
+    // file may grow.
+    QString problem;
+    if (::fstat(fd, &st) != 0)
+        problem = systemError(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = notRegular;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    while (problem.isEmpty()) {
+        const ssize_t n = ::read(fd, chunk.data(), size_t(chunk.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            problem = systemError(errno);
+        else if (n == 0)
+            break;
+        else if (result.data.size() + n > kMaxSettingsBytes)
+            problem = tooLarge;
+        else
+            result.data.append(chunk.constData(), n);
+    }
+    ::close(fd);
+    return problem.isEmpty() ? result : unreadable(problem);
+}
+
 bool isIntegral(const QJsonValue& v)
 {
     if (!v.isDouble())
         return false;
     const double d = v.toDouble();
     return std::isfinite(d) && std::floor(d) == d;
+}
+
+// A number's value when it is whole and fits in 64 bits, exactly: numbers parsed or set as
+// integers are kept as integers (through a double, ids above 2^53 would change), others are
+// doubles. Nothing for a fraction, infinity, or a number out of range.
+std::optional<qint64> wholeNumber(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const QVariant number = v.toVariant();
+    if (number.typeId() == QMetaType::LongLong)
+        return number.toLongLong();
+    const double d = v.toDouble();
+    // -2^63 is the least 64-bit integer, 2^63 the first double above the greatest.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!isIntegral(v) || d < -kLimit || d >= kLimit)
+        return std::nullopt;
+    return static_cast<qint64>(d);
 }
 
 } // namespace
@@ -79,15 +168,12 @@ void UserDefaults::load()
     // A write killed before it was renamed into place left its temporary file; loading is the
     // start of this run's writing, and none of ours is under way.
     PrivateFile::removeLeftovers(m_path);
-    QFile f(m_path);
-    if (!QFileInfo(m_path).exists() && !QFileInfo(m_path).isSymLink())
+    SettingsRead file = readSettingsFile(m_path);
+    if (file.outcome == SettingsRead::Outcome::absent)
         return;
-    if (!f.open(QIODevice::ReadOnly))
-        return setAside(f.errorString());
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return setAside(f.errorString());
-    f.close();
+    if (file.outcome == SettingsRead::Outcome::unreadable)
+        return setAside(file.reason);
+    QByteArray& data = file.data;
     // An editor may have put a byte-order mark in front.
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -123,7 +209,8 @@ void UserDefaults::setAside(const QString& reason)
         m_unreadable->reason += QStringLiteral("; could not be moved aside: ") + why;
         return;
     }
-    if (QFileInfo(target).isFile())
+    // A link moved aside keeps leading where it led; only a file of its own is made private.
+    if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink())
         PrivateFile::setModeIfOwned(target, 0600);
     m_unreadable->keptAs = target;
 }
@@ -197,13 +284,15 @@ qint64 UserDefaults::integer(const QString& key) const
 {
     const QJsonValue v = value(key);
     if (v.isDouble())
-        return doubleToInteger(v.toDouble());
+        return wholeNumber(v).value_or(doubleToInteger(v.toDouble()));
     if (v.isBool())
         return v.toBool() ? 1 : 0;
     if (v.isString())
         return leadingInteger(v.toString());
     return 0;
 }
+
+std::optional<qint64> UserDefaults::exactInteger(const QString& key) const { return wholeNumber(value(key)); }
 
 double UserDefaults::doubleValue(const QString& key) const
 {
@@ -271,9 +360,10 @@ std::optional<QList<qint64>> UserDefaults::integerArray(const QString& key) cons
         return std::nullopt;
     QList<qint64> out;
     for (const QJsonValue& e : v.toArray()) {
-        if (!isIntegral(e))
+        const std::optional<qint64> n = wholeNumber(e);
+        if (!n)
             return std::nullopt;
-        out << doubleToInteger(e.toDouble());
+        out << *n;
     }
     return out;
 }

@@ -2,12 +2,16 @@
 // The user's settings: one JSON object per user, keyed exactly like the settings fields.
 // Typed readings follow the usual defaults semantics: a number read as bool is "non-zero",
 // a string read as an integer is parsed from its leading digits, an absent or unusable value
-// reads as 0 / false / empty. Thread-safe; every write goes to disk atomically before it returns.
+// reads as 0 / false / empty. Integers are read and written exactly, all 64 bits.
+// Thread-safe; every write goes to disk atomically before it returns.
 // Temporary files that writes killed half-way left beside the file are removed when it is loaded.
 //
-// A settings file that cannot be read (not a JSON object, damaged, or unreadable) is never
-// overwritten: it is moved aside next to itself, with the time in its name, before anything is
-// written, and the settings start empty. When it cannot be moved, nothing is written in this run.
+// A settings file that cannot be read (not a JSON object, damaged, unreadable, larger than 8 MB,
+// or no regular file at all: a FIFO, a device, a folder) is never overwritten: it is moved aside
+// next to itself, with the time in its name, before anything is written, and the settings start
+// empty. Only a regular file is ever opened. When it cannot be moved, nothing is written in this
+// run. A settings file that is a symbolic link stays one: the file it leads to is read and
+// written (see PrivateFile); a link that is moved aside is moved as a link.
 //
 // A reader that must not parse a value on every use watches its key: the watcher is told the
 // key's value at once and again after every change of it.
@@ -49,13 +53,18 @@ public:
     void remove(const QString& key);
 
     qint64 integer(const QString& key) const;
+    // The stored number when it is whole (no fraction) and fits in 64 bits, read exactly;
+    // nothing for anything else: absent, a text, a bool, a fraction. For values that must not
+    // be guessed at.
+    std::optional<qint64> exactInteger(const QString& key) const;
     double doubleValue(const QString& key) const;
     bool boolean(const QString& key) const;
     // A string, or a number's text; nullopt for anything else.
     std::optional<QString> string(const QString& key) const;
     // The array when every element is a string; nullopt otherwise.
     std::optional<QStringList> stringArray(const QString& key) const;
-    // The array when every element is an integral number; nullopt otherwise.
+    // The array when every element is a whole number within 64 bits, read exactly; nullopt
+    // otherwise.
     std::optional<QList<qint64>> integerArray(const QString& key) const;
 
     void setInteger(const QString& key, qint64 v) { setValue(key, QJsonValue(v)); }

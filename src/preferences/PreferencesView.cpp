@@ -44,6 +44,13 @@ QEasingCurve easeInEaseOut()
     return curve;
 }
 
+// What the backup's alert says of a destination that is one of the program's own files.
+QString refusalMessage(SaveChoice::Refusal refusal)
+{
+    return refusal == SaveChoice::Refusal::settings ? L10n::text(QStringLiteral("prefs.storage.backup.error.settingsFile"))
+                                                    : L10n::text(QStringLiteral("prefs.storage.backup.error.liveArchive"));
+}
+
 } // namespace
 
 PreferencesView::PreferencesView(PreferencesStore& prefs, NotificationListener& listener, QWidget* parent)
@@ -256,12 +263,17 @@ void PreferencesView::exportBackup()
         request.title = L10n::text(QStringLiteral("prefs.storage.backup.panel.title"));
         request.proposedName = proposedBackupName();
         request.nameFilters = { L10n::text(QStringLiteral("prefs.storage.backup.panel.filter")) };
-        request.defaultSuffix = QStringLiteral("db");
         // A name typed without an extension is a database all the same.
-        const QString destination
-            = withDefaultSuffix(SavePanel::shared().chooseSaveLocation(self->window(), request), request.defaultSuffix);
-        if (self)
-            self->copyBackup(destination);
+        request.defaultSuffix = QStringLiteral("db");
+        const SaveChoice destination = SavePanel::shared().choose(self->window(), request);
+        if (!self)
+            return;
+        if (destination.isRefused()) {
+            self->showBackupError(refusalMessage(destination.refusal));
+            emit self->backupFinished(false);
+            return;
+        }
+        self->copyBackup(destination.path);
     });
 }
 
@@ -280,19 +292,19 @@ void PreferencesView::copyBackup(const QString& destination)
             self->m_backupRunning = false;
             emit self->backupRunningChanged(false);
             if (!result.ok)
-                self->showBackupError(result);
+                self->showBackupError(
+                    result.refusedLiveArchive ? refusalMessage(SaveChoice::Refusal::archive) : result.error);
             emit self->backupFinished(result.ok);
         }, Qt::QueuedConnection);
     });
 }
 
-void PreferencesView::showBackupError(const BackupResult& result)
+void PreferencesView::showBackupError(const QString& message)
 {
     Alert alert;
     alert.style = Alert::Style::warning;
     alert.title = L10n::text(QStringLiteral("prefs.storage.backup.error.title"));
-    alert.message = result.refusedLiveArchive ? L10n::text(QStringLiteral("prefs.storage.backup.error.liveArchive"))
-                                              : result.error;
+    alert.message = message;
     Alerts::shared().present(window(), alert);
 }
 

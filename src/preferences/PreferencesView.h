@@ -26,7 +26,6 @@ class PreferencesStore;
 class PrefTabItem;
 class PrivacyTab;
 class StorageTab;
-struct BackupResult;
 
 class PreferencesView : public QWidget {
     Q_OBJECT
@@ -66,11 +65,11 @@ public:
     void recheckAccessibility();
     void recheckFullDiskAccess();
 
-    // The backup: a confirmation, the save panel, then the copy off the main thread; a failure
-    // shows an alert. One copy at a time.
+    // The backup: a confirmation, the save panel, then the copy off the main thread; a failure,
+    // or a destination that is one of the program's own files, shows an alert. One copy at a time.
     void exportBackup();
     void copyBackup(const QString& destination);
-    void showBackupError(const BackupResult& result);
+    void showBackupError(const QString& message);
     bool isBackupRunning() const { return m_backupRunning; }
     // The proposed file name: "cofra-backup-", the day ("yyyy-MM-dd" in the user's locale), ".db".
     static QString proposedBackupName(const QDate& day = QDate::currentDate());

@@ -436,19 +436,19 @@ int CofraStore::count()
     return st.step() == SQLITE_ROW ? st.int32(0) : 0;
 }
 
-void CofraStore::togglePin(int id)
+void CofraStore::togglePin(qint64 id)
 {
     std::lock_guard lock(m_mutex);
-    const std::string s = "UPDATE notifications SET pinned = CASE WHEN pinned=1 THEN 0 ELSE 1 END WHERE id = "
-        + std::to_string(id) + ";";
-    sql::exec(m_db, s.c_str());
+    Statement st(m_db, "UPDATE notifications SET pinned = CASE WHEN pinned=1 THEN 0 ELSE 1 END WHERE id = ?");
+    st.bindInt64(1, id);
+    st.step();
 }
 
-void CofraStore::deleteById(int id)
+void CofraStore::deleteById(qint64 id)
 {
     std::lock_guard lock(m_mutex);
     Statement st(m_db, "DELETE FROM notifications WHERE id = ?");
-    st.bindInt(1, id);
+    st.bindInt64(1, id);
     st.step();
 }
 

@@ -87,8 +87,8 @@ public:
     // A number above every read so far, for a page that did not come from fetch().
     static quint64 takeReadNumber();
     int count();
-    void togglePin(int id);
-    void deleteById(int id);
+    void togglePin(qint64 id);
+    void deleteById(qint64 id);
     void deleteApp(const QString& appName);
     // Deletes the rows of one bundle id whose app name is empty or absent (an app without a name
     // must not take the nameless rows of every other app with it).

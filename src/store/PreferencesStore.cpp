@@ -10,22 +10,31 @@ template <class T, class Signal>
 void PreferencesStore::assign(T& field, const T& value, const settings::Key<T>& key, Signal changed)
 {
     field = value;
+    m_ignoredKeys.removeAll(QString(key.name));
     settings::write(m_defaults, key, value);
     emit(this->*changed)(value);
 }
 
 PreferencesStore::PreferencesStore(UserDefaults& defaults, QObject* parent) : QObject(parent), m_defaults(defaults)
 {
-    m_retentionDays = settings::read(defaults, settings::retentionDays);
+    m_retentionDays = readDeleting(settings::retentionDays);
     m_globalPrivacyMode = settings::read(defaults, settings::globalPrivacyMode);
     m_privacyApps = settings::read(defaults, settings::privacyApps);
     m_launchLoginPromptSuppressed = settings::read(defaults, settings::launchLoginPromptSuppressed);
     m_hasSeenPrivacyNotice = settings::read(defaults, settings::hasSeenPrivacyNotice);
     m_hasAcceptedEULA = settings::read(defaults, settings::hasAcceptedEULA);
     m_hasSeenOnboarding = settings::read(defaults, settings::hasSeenOnboarding);
-    m_otpRetentionHours = settings::read(defaults, settings::otpRetentionHours);
+    m_otpRetentionHours = readDeleting(settings::otpRetentionHours);
     m_excludedBundleIds = settings::read(defaults, settings::excludedBundleIds);
     m_appearanceMode = settings::read(defaults, settings::appearanceMode);
+}
+
+qint64 PreferencesStore::readDeleting(const settings::Key<qint64>& key)
+{
+    if (const std::optional<qint64> value = settings::readWholeNumber(m_defaults, key))
+        return *value;
+    m_ignoredKeys << QString(key.name);
+    return key.fallback;
 }
 
 PreferencesStore& PreferencesStore::shared()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace bc {
 
@@ -48,6 +49,10 @@ public:
     bool shouldHideContent(const QString& bundleId) const;
 
     UserDefaults& defaults() const { return m_defaults; }
+    // The settings that delete (retentionDays, otpRetentionHours) whose stored value was no whole
+    // number when they were read: each counts as absent (0, nothing deleted). Left in the file as
+    // it is until the setting is chosen again.
+    const QStringList& ignoredKeys() const { return m_ignoredKeys; }
 
 signals:
     void retentionDaysChanged(qint64);
@@ -66,7 +71,12 @@ private:
     template <class T, class Signal>
     void assign(T& field, const T& value, const settings::Key<T>& key, Signal changed);
 
+    // A setting that deletes, read strictly; a value that is no whole number is noted in
+    // m_ignoredKeys and reads as the key's fallback.
+    qint64 readDeleting(const settings::Key<qint64>& key);
+
     UserDefaults& m_defaults;
+    QStringList m_ignoredKeys;
     qint64 m_retentionDays = 0;
     bool m_globalPrivacyMode = false;
     QSet<QString> m_privacyApps;

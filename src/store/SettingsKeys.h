@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace bc::settings {
 
@@ -20,6 +21,8 @@ struct Key {
 };
 
 // The user's preferences (PreferencesStore).
+// Settings that delete rows (retentionDays, otpRetentionHours) are read with readWholeNumber: a
+// value guessed from a text or a bool would delete what the user keeps.
 inline const Key<qint64> retentionDays { QLatin1StringView("retentionDays"), 0 };
 inline const Key<bool> globalPrivacyMode { QLatin1StringView("globalPrivacyMode"), false };
 inline const Key<QSet<QString>> privacyApps { QLatin1StringView("privacyApps"), {} };
@@ -60,6 +63,12 @@ inline QSet<QString> read(const UserDefaults& d, const Key<QSet<QString>>& k)
     return list ? QSet<QString>(list->begin(), list->end()) : k.fallback;
 }
 inline QList<qint64> read(const UserDefaults& d, const Key<QList<qint64>>& k) { return d.integerArray(k.name).value_or(k.fallback); }
+// Strictly: the stored number when it is whole, the fallback while the key is absent, and nothing
+// for any other value (a text, a bool, a fraction, null, a list), which then counts as absent.
+inline std::optional<qint64> readWholeNumber(const UserDefaults& d, const Key<qint64>& k)
+{
+    return d.contains(k.name) ? d.exactInteger(k.name) : std::optional<qint64>(k.fallback);
+}
 
 inline void write(UserDefaults& d, const Key<bool>& k, bool v) { d.setBool(k.name, v); }
 inline void write(UserDefaults& d, const Key<qint64>& k, qint64 v) { d.setInteger(k.name, v); }

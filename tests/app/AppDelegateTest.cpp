@@ -10,6 +10,7 @@
 #include "capture/NotificationListener.h"
 #include "platform/Appearance.h"
 #include "platform/Paths.h"
+#include "platform/Shared.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
@@ -23,6 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScrollBar>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -245,6 +249,67 @@ TEST_F(AppDelegateTest, RetentionAtLaunchDeletesWhatTheSettingsSayAndLogsIt)
         EXPECT_EQ(entries[0].category, DiagnosticEntry::Category::system);
         EXPECT_EQ(entries[0].level, DiagnosticEntry::Level::info);
         EXPECT_TRUE(entries[0].message.contains(QLatin1String(c.logged))) << entries[0].message.toStdString();
+    }
+}
+
+// The two settings that delete are read strictly at launch: only a whole number is a period.
+// Anything else (another program's text, a bool, a fraction, null, a list) counts as absent and
+// deletes nothing, with one warning naming the key.
+TEST_F(AppDelegateTest, RetentionAtLaunchDeletesOnlyForWholeNumbers)
+{
+    struct Case {
+        QJsonValue stored;
+        bool deletes;
+    };
+    const Case cases[] = {
+        { QJsonValue(true), false },
+        { QJsonValue(QStringLiteral("1 month")), false },
+        { QJsonValue(QStringLiteral("1")), false },
+        { QJsonValue(1.5), false },
+        { QJsonValue(QJsonValue::Null), false },
+        { QJsonValue(QJsonArray {}), false },
+        { QJsonValue(QJsonObject {}), false },
+        { QJsonValue(1), true },
+        { QJsonValue(1.0), true },
+    };
+    // "Lunch" is 10 days old, "Sign-in" a code 5 hours old: a period of 1 deletes either.
+    struct Setting {
+        const char* key;
+        const char* deleted;
+    };
+    for (const Setting setting : { Setting { "retentionDays", "Lunch" }, Setting { "otpRetentionHours", "Sign-in" } }) {
+        for (const Case& c : cases) {
+            const QByteArray text = "{\"hasAcceptedEULA\": true, \"" + QByteArray(setting.key)
+                + "\": " + QJsonDocument(QJsonArray { c.stored }).toJson(QJsonDocument::Compact).mid(1).chopped(1) + "}";
+            SCOPED_TRACE(text.toStdString());
+            // A new launch: the settings file as another program left it, an archive of three rows.
+            resetAllShared();
+            SetUp();
+            CofraStore::shared().deleteAll();
+            seedArchive();
+            ASSERT_TRUE(bctest::writeFile(UserDefaults::standardPath(), text));
+            resetAllShared();
+            SetUp();
+
+            auto d = make();
+            d->applicationDidFinishLaunching();
+            QStringList titles;
+            for (const CapturedNotification& n : CofraStore::shared().fetch(10))
+                titles << n.title;
+            EXPECT_EQ(titles.contains(QLatin1String(setting.deleted)), !c.deletes) << titles.join(", ").toStdString();
+            EXPECT_EQ(titles.size(), c.deletes ? 2 : 3);
+            QStringList warnings;
+            for (const DiagnosticEntry& e : systemEntries())
+                if (e.level == DiagnosticEntry::Level::warning)
+                    warnings << e.message;
+            if (c.deletes) {
+                EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+            } else {
+                ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+                EXPECT_TRUE(warnings[0].contains(QLatin1String(setting.key))) << warnings[0].toStdString();
+            }
+            d.reset();
+        }
     }
 }
 

@@ -330,6 +330,52 @@ TEST_F(ActionsTest, PinningKeepsAnOldRowInThePage)
     EXPECT_EQ(model.loadedCount(), 500);
 }
 
+// The window's pin and deletions reach rows whose ids need more than 32 bits, and only them.
+TEST_F(ActionsTest, PinAndDeleteReachRowsWithIdsAbove32Bits)
+{
+    add(QStringLiteral("A"), QStringLiteral("row1"), 30); // id 1, where 2^32 + 1 cut to 32 bits lands
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(store.dbPath()).constData(), &db), SQLITE_OK);
+        const QByteArray sql = "INSERT INTO notifications (id, bundle_id, app_name, title, body, timestamp) VALUES"
+                               " (4294967297, 'A', 'A', 'far', 'b', "
+            + QByteArray::number(bc::time2001::fromDateTime(kBase.addSecs(-60)), 'f', 3)
+            + "), (4294967298, 'A', 'A', 'farther', 'b', "
+            + QByteArray::number(bc::time2001::fromDateTime(kBase.addSecs(-120)), 'f', 3) + ");";
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(store.count(), 3);
+    publish();
+    ASSERT_TRUE(onPage("far"));
+    ASSERT_EQ(onPage("far")->dbId, 4294967297LL);
+
+    actions.togglePin(*onPage("far"));
+    finish();
+    const auto pinned = [&] {
+        QStringList out;
+        for (const CapturedNotification& n : store.fetch(10))
+            if (n.pinned)
+                out << n.title;
+        return out;
+    };
+    EXPECT_EQ(pinned(), QStringList { "far" });
+
+    actions.deleteNotification(*onPage("far"));
+    finish();
+    EXPECT_FALSE(onPage("far"));
+    EXPECT_TRUE(onPage("row1"));
+    model.enterSelectionMode();
+    model.toggleSelection(*onPage("farther"));
+    actions.deleteSelected();
+    finish();
+    QStringList left;
+    for (const CapturedNotification& n : store.fetch(10))
+        left << n.title;
+    left.sort();
+    EXPECT_EQ(left, QStringList { "row1" });
+}
+
 TEST_F(ActionsTest, CopyJoinsNonEmptyTitleAndBody)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -291,6 +291,90 @@ TEST_F(DatabaseSectionTest, ExportedReportIsPrivateMaskedInSafeModeAndLogged)
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList { "report.txt" });
 }
 
+// Neither the report nor the backup ever takes the place of the archive, a file SQLite keeps
+// beside it, or the settings file, under any name that leads there: the log says why, and every
+// one of those files stays as it was.
+TEST_F(DatabaseSectionTest, ReportAndBackupNeverReplaceTheArchiveOrTheSettings)
+{
+    addRows(5);
+    UserDefaults::standard().setBool(QStringLiteral("hasAcceptedEULA"), true);
+    const QString db = archive().dbPath();
+    const QString settings = UserDefaults::standardPath();
+    ASSERT_EQ(db, paths::archiveDatabase());
+    ASSERT_TRUE(QFileInfo::exists(db + "-wal"));
+    ASSERT_TRUE(QFileInfo::exists(db + "-shm"));
+    ASSERT_TRUE(QFileInfo::exists(settings));
+    const QString dataFolder = QFileInfo(db).absolutePath();
+    const QString configFolder = QFileInfo(settings).absolutePath();
+    ASSERT_TRUE(QFile::link(db, out.path() + "/report-link.txt"));
+    ASSERT_TRUE(QFile::link(db + "-wal", out.path() + "/wal-link.txt"));
+    ASSERT_TRUE(QFile::link(settings, out.path() + "/settings-link.txt"));
+    ASSERT_TRUE(QFile::link(configFolder, out.path() + "/config"));
+
+    const QString archiveReason = L10n::text("diag.refused.liveArchive");
+    const QString settingsReason = L10n::text("diag.refused.settingsFile");
+    struct Case {
+        QString destination;
+        QString reason;
+    };
+    const Case cases[] = {
+        { db, archiveReason },
+        { db + "-wal", archiveReason },
+        { db + "-shm", archiveReason },
+        { out.path() + "/report-link.txt", archiveReason },
+        { out.path() + "/wal-link.txt", archiveReason },
+        { settings, settingsReason },
+        { out.path() + "/settings-link.txt", settingsReason },
+        { out.path() + "/config/defaults.json", settingsReason },
+    };
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto listing = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QByteArray settingsBytes = fileBytes(settings);
+    const QByteArray walBytes = fileBytes(db + "-wal");
+    const ino_t inodes[] = { inode(db), inode(db + "-wal"), inode(db + "-shm"), inode(settings) };
+    const QStringList folders[] = { listing(dataFolder), listing(configFolder), listing(out.path()) };
+
+    DatabaseSectionView& s = show();
+    struct Run {
+        Action action;
+        const char* failure;
+        Category category;
+    };
+    for (const Run run : { Run { Action::exportReport, "Could not save the diagnostics report: ", Category::system },
+             Run { Action::createBackup, "Database backup failed: ", Category::cofra } }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.destination.toStdString());
+            diag().setEntries({});
+            panel->answers = { c.destination };
+            press(run.action);
+            ASSERT_TRUE(waitIdle());
+            waitUntil([] { return false; }, 50); // anything handed off has had its chance
+            ASSERT_EQ(diag().entries().size(), 1) << messages(diag()).join('\n').toStdString();
+            EXPECT_EQ(messages(diag()).first(), QString::fromLatin1(run.failure) + c.reason);
+            EXPECT_EQ(diag().entries().first().level, Level::warning);
+            EXPECT_EQ(diag().entries().first().category, run.category);
+            EXPECT_TRUE(s.button(run.action)->isEnabled());
+
+            EXPECT_EQ(fileBytes(settings), settingsBytes);
+            EXPECT_EQ(fileBytes(db + "-wal"), walBytes);
+            EXPECT_EQ(inode(db), inodes[0]);
+            EXPECT_EQ(inode(db + "-wal"), inodes[1]);
+            EXPECT_EQ(inode(db + "-shm"), inodes[2]);
+            EXPECT_EQ(inode(settings), inodes[3]);
+            EXPECT_EQ(listing(dataFolder), folders[0]);
+            EXPECT_EQ(listing(configFolder), folders[1]);
+            EXPECT_EQ(listing(out.path()), folders[2]);
+        }
+    }
+    EXPECT_EQ(archive().count(), 5);
+    EXPECT_TRUE(UserDefaults(settings).boolean(QStringLiteral("hasAcceptedEULA")));
+}
+
 TEST_F(DatabaseSectionTest, ReportThatCannotBeWrittenLogsTheFailureAndLeavesNothing)
 {
     show();

@@ -16,6 +16,7 @@
 #include "platform/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
+#include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
 #include "support/fakes/FakeAlerts.h"
@@ -326,6 +327,58 @@ TEST_F(ExportSheet, AFailureShowsItsMessageAndTheUserCanTryAgain)
     EXPECT_FALSE(sheet->errorRow()->isVisible());
     QTest::qWait(ExportOptionsSheet::kCloseDelayMs + 200);
     EXPECT_EQ(dismissals, 0); // a failure never closes the sheet
+}
+
+// A destination that is one of the program's own files - the archive, a file SQLite keeps beside
+// it, the settings - is refused in the sheet as soon as it is chosen: its message in the error
+// row, nothing written, and the user can choose again.
+TEST_F(ExportSheet, TheProgramsOwnFilesAreRefusedWhenChosen)
+{
+    CofraStore& store = CofraStore::shared();
+    ASSERT_TRUE(store.insert(bcexport::mixedNotifications().first()));
+    prefs().setRetentionDays(30);
+    const QString archive = store.dbPath();
+    const QString settings = UserDefaults::standardPath();
+    ASSERT_TRUE(QFile::link(settings, path("settings-link.csv")));
+    const QByteArray settingsBytes = bctest::fileBytes(settings);
+    const QByteArray walBytes = bctest::fileBytes(archive + "-wal");
+    ASSERT_FALSE(settingsBytes.isEmpty());
+
+    open(bcexport::mixedNotifications());
+    struct Case {
+        QString destination;
+        const char* message;
+    };
+    const Case cases[] = {
+        { settings, "export.error.settingsFile" },
+        { path("settings-link.csv"), "export.error.settingsFile" },
+        { archive, "export.error.liveArchive" },
+        { archive + "-wal", "export.error.liveArchive" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination.toStdString());
+        savePanel->answers << c.destination;
+        click(sheet->exportButton());
+        ASSERT_TRUE(waitUntil([&] { return !sheet->exportError().isEmpty(); }));
+        EXPECT_EQ(sheet->errorLabel()->text(), L10n::text(QString::fromLatin1(c.message)));
+        EXPECT_TRUE(sheet->errorRow()->isVisible());
+        EXPECT_FALSE(sheet->isExporting());
+        EXPECT_TRUE(sheet->exportButton()->isEnabled());
+        EXPECT_EQ(bctest::fileBytes(settings), settingsBytes);
+        EXPECT_EQ(bctest::fileBytes(archive + "-wal"), walBytes);
+        EXPECT_TRUE(QFileInfo(path("settings-link.csv")).isSymLink());
+        EXPECT_TRUE(workspace->revealedFiles().isEmpty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { "settings-link.csv" });
+    EXPECT_EQ(store.count(), 1);
+    EXPECT_EQ(UserDefaults(settings).integer("retentionDays"), 30);
+
+    // Another name goes on as usual.
+    savePanel->answers << path("out.csv");
+    click(sheet->exportButton());
+    ASSERT_TRUE(waitUntil([&] { return sheet->exportDone(); }));
+    EXPECT_FALSE(sheet->errorRow()->isVisible());
 }
 
 TEST_F(ExportSheet, WhileExportingOnlyOneRunsAndTheSettingsAreThoseOfThePress)

@@ -284,3 +284,45 @@ TEST(UserDefaults, UnreadableFileThatCannotBeMovedIsNeverWritten)
     EXPECT_EQ(fileBytes(path), bytes);
     EXPECT_EQ(filesIn(folder), QStringList { QStringLiteral("defaults.json") });
 }
+
+// Ids are saved as integers and read back exactly, all 64 bits: through a double, 2^53 + 1 would
+// come back as 2^53 and its record be read again at every launch.
+TEST(UserDefaults, IntegersKeepAll64BitsThroughTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defaults.json"));
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    const QList<qint64> ids = { (qint64(1) << 53) + 1, max, max - 1, min, (qint64(1) << 62) + 3, 7 };
+    {
+        UserDefaults d(path);
+        for (int i = 0; i < ids.size(); ++i)
+            d.setInteger(QStringLiteral("id%1").arg(i), ids[i]);
+        d.setIntegerArray(QStringLiteral("ids"), ids);
+    }
+    const QByteArray text = fileBytes(path);
+    EXPECT_TRUE(text.contains("9007199254740993")) << text.toStdString();
+    EXPECT_TRUE(text.contains("9223372036854775807")) << text.toStdString();
+
+    UserDefaults reloaded(path);
+    for (int i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(reloaded.integer(QStringLiteral("id%1").arg(i)), ids[i]) << i;
+        EXPECT_EQ(reloaded.exactInteger(QStringLiteral("id%1").arg(i)), ids[i]) << i;
+    }
+    EXPECT_EQ(reloaded.integerArray(QStringLiteral("ids")), ids);
+
+    // As another program may write them: whole numbers with a fraction part of zero count, other
+    // numbers do not, and no number beyond 64 bits is taken for one.
+    writeBytes(path,
+        "{\"big\": 9007199254740993, \"list\": [9007199254740993, 9223372036854775807, 4.0],"
+        " \"point\": 30.0, \"half\": 1.5, \"huge\": 1e30, \"over\": [9223372036854775808], \"text\": \"5\"}");
+    UserDefaults other(path);
+    EXPECT_EQ(other.integer(QStringLiteral("big")), 9007199254740993LL);
+    EXPECT_EQ(other.integerArray(QStringLiteral("list")), (QList<qint64> { 9007199254740993LL, max, 4 }));
+    EXPECT_EQ(other.exactInteger(QStringLiteral("point")), 30);
+    EXPECT_EQ(other.exactInteger(QStringLiteral("half")), std::nullopt);
+    EXPECT_EQ(other.exactInteger(QStringLiteral("huge")), std::nullopt);
+    EXPECT_EQ(other.exactInteger(QStringLiteral("text")), std::nullopt);
+    EXPECT_EQ(other.exactInteger(QStringLiteral("absent")), std::nullopt);
+    EXPECT_EQ(other.integerArray(QStringLiteral("over")), std::nullopt);
+}

@@ -133,8 +133,9 @@ TEST_F(StorageTabTest, ValuesWrittenByAnotherToolShowAsTheyAreAndAreNeverRewritt
         { QJsonValue(45), 45, "" },
         { QJsonValue(-3), -3, "exclamationmark.triangle.fill" },
         { QJsonValue(1e12), 1000000000000LL, "" },
-        { QJsonValue("30 days"), 30, "" },          // a text: its leading digits count
-        { QJsonValue(true), 1, "exclamationmark.triangle.fill" },
+        // Not a whole number: no period at all, nothing is deleted.
+        { QJsonValue("30 days"), 0, "checkmark.circle.fill" },
+        { QJsonValue(true), 0, "checkmark.circle.fill" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QJsonDocument(QJsonObject { { "v", c.stored } }).toJson(QJsonDocument::Compact).toStdString());
@@ -260,6 +261,43 @@ TEST_F(StorageTabTest, RefusedAndFailedBackupsShowTheAlertAndChangeNothing)
     EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
     EXPECT_TRUE(error.message.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << error.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + "/no"));
+}
+
+// The settings file is no place for a backup, under any name that leads there: the alert says
+// so and the settings stay as they were.
+TEST_F(StorageTabTest, ABackupNeverReplacesTheSettings)
+{
+    CofraStore& store = CofraStore::shared();
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(store.insertSystem(mail(i, 60 * i)));
+    PreferencesStore::shared().setRetentionDays(30);
+    const QString settings = defaultsPath();
+    const QByteArray before = fileBytes(settings);
+    ASSERT_FALSE(before.isEmpty());
+    const QString folder = QDir::homePath() + "/Backups";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(settings, folder + "/settings.db"));
+    openStorage();
+
+    for (const QString& dest : { settings, folder + "/settings.db", QFileInfo(settings).absolutePath() + "/../Brindlecast/defaults.json" }) {
+        SCOPED_TRACE(dest.toStdString());
+        const int shown = alerts->shown.size();
+        panel->answers = { dest };
+        startBackup(0);
+        ASSERT_TRUE(waitForBackup());
+        ASSERT_EQ(alerts->shown.size(), shown + 2);
+        const Alert& error = alerts->shown.last().alert;
+        EXPECT_EQ(error.style, Alert::Style::warning);
+        EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
+        EXPECT_EQ(error.message, L10n::text("prefs.storage.backup.error.settingsFile"));
+        alerts->answer(0);
+        EXPECT_EQ(fileBytes(settings), before);
+        EXPECT_TRUE(QFileInfo(folder + "/settings.db").isSymLink());
+        EXPECT_TRUE(view->storageTab()->backupButton()->isEnabled());
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList { "settings.db" });
+    EXPECT_EQ(UserDefaults(settings).integer("retentionDays"), 30);
 }
 
 TEST_F(StorageTabTest, DatabaseSizeIncludesTheWriteAheadLog)

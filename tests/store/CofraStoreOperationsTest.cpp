@@ -223,6 +223,30 @@ TEST_F(StoreTest, DeleteByIdAndByExactAppName)
     EXPECT_EQ(s.count(), 0);
 }
 
+// Row ids are 64-bit: an id above 2^31 pins and deletes its own row, never the row whose id its
+// lower 32 bits make (2^32 + 1 would be row 1).
+TEST_F(StoreTest, PinAndDeleteReachRowsWithIdsAbove32Bits)
+{
+    bc::CofraStore& s = open();
+    s.insert(notification().bundle("com.a").title("first").body("b").at(ago(20)));
+    Raw raw(path);
+    raw.exec("INSERT INTO notifications (id, bundle_id, title, body, timestamp) VALUES (4294967297, 'com.a', 'far', 'b', 0)");
+    raw.exec("INSERT INTO notifications (id, bundle_id, title, body, timestamp) VALUES (9223372036854775807, 'com.a', 'last', 'b', 1)");
+    ASSERT_EQ(raw.column("SELECT id FROM notifications ORDER BY id"),
+        (QStringList { "1", "4294967297", "9223372036854775807" }));
+
+    s.togglePin(4294967297LL);
+    s.togglePin(std::numeric_limits<qint64>::max());
+    EXPECT_EQ(raw.column("SELECT title || '=' || pinned FROM notifications ORDER BY id"),
+        (QStringList { "first=0", "far=1", "last=1" }));
+    EXPECT_EQ(s.fetch(10).first().dbId, std::numeric_limits<qint64>::max());
+
+    s.deleteById(4294967297LL);
+    EXPECT_EQ(raw.column("SELECT title FROM notifications ORDER BY id"), (QStringList { "first", "last" }));
+    s.deleteById(std::numeric_limits<qint64>::max());
+    EXPECT_EQ(raw.column("SELECT title FROM notifications ORDER BY id"), QStringList { "first" });
+}
+
 TEST_F(StoreTest, DeleteUnnamedAppTakesOnlyThatBundleIdsNamelessRows)
 {
     bc::CofraStore& s = open();

@@ -91,8 +91,10 @@ TEST(PreferencesStore, WrongTypesReadThroughTypedReadings)
     PreferencesStore p(d);
     EXPECT_TRUE(p.privacyApps().isEmpty());
     EXPECT_TRUE(p.excludedBundleIds().isEmpty());
-    EXPECT_EQ(p.retentionDays(), 14);
-    EXPECT_EQ(p.otpRetentionHours(), 2);
+    // The settings that delete count only as whole numbers: anything else is absent.
+    EXPECT_EQ(p.retentionDays(), 0);
+    EXPECT_EQ(p.otpRetentionHours(), 0);
+    EXPECT_EQ(p.ignoredKeys(), (QStringList { "retentionDays", "otpRetentionHours" }));
     EXPECT_TRUE(p.globalPrivacyMode());
     EXPECT_FALSE(p.hasAcceptedEULA());
     EXPECT_TRUE(p.hasSeenOnboarding());
@@ -104,6 +106,9 @@ TEST(PreferencesStore, WrongTypesReadThroughTypedReadings)
     d.setValue("privacyApps", QJsonArray { "x", "x", "y" });
     PreferencesStore q(d);
     EXPECT_EQ(q.retentionDays(), -3);
+    EXPECT_EQ(q.ignoredKeys(), QStringList { "otpRetentionHours" });
+    q.setOtpRetentionHours(0); // chosen again: no longer ignored
+    EXPECT_TRUE(q.ignoredKeys().isEmpty());
     EXPECT_EQ(q.appearanceMode(), "sepia");
     EXPECT_EQ(q.privacyApps(), (QSet<QString> { "x", "y" }));
 }
@@ -139,12 +144,12 @@ TEST(PreferencesStore, FileWithWrongTypesIsReadAndKeptWhenOneKeyIsWritten)
     bc::UserDefaults& d = bc::UserDefaults::standard();
     EXPECT_FALSE(d.unreadableFile().has_value());
     PreferencesStore& p = PreferencesStore::shared();
-    EXPECT_EQ(p.retentionDays(), 30);
+    EXPECT_EQ(p.retentionDays(), 0); // a text is no period
     EXPECT_TRUE(p.globalPrivacyMode());
     EXPECT_TRUE(p.privacyApps().isEmpty());
     EXPECT_TRUE(p.hasAcceptedEULA());
     EXPECT_FALSE(p.hasSeenOnboarding());
-    EXPECT_EQ(p.otpRetentionHours(), 2);
+    EXPECT_EQ(p.otpRetentionHours(), 0); // nor is a fraction
     EXPECT_TRUE(p.excludedBundleIds().isEmpty());
     EXPECT_EQ(p.appearanceMode(), "0");
     EXPECT_EQ(d.integerArray("lastSeenUsernotedRecIds"), (QList<qint64> { 12, 13 }));
