@@ -123,8 +123,9 @@ public:
     void startUsernotedWatch();
     // Asks for a poll: it runs on a worker, after the pass at work (if any) ends.
     void pollUsernoted();
-    // The records delivered since `since` that the cursors have not passed. The caller waits for
-    // the read, which stores and moves nothing.
+    // The records delivered since `since`, and those above the record-id cursor dated before it,
+    // that the cursors have not passed. The caller waits for the read, which stores and moves
+    // nothing.
     QList<CapturedNotification> readUsernoted(double since);
     static std::pair<QString, QString> decodeUsernotedBlob(const QByteArray& blob);
     static QString longestArchivedString(const QByteArray& bytes);
