@@ -1,10 +1,12 @@
 #include "capture/CapturePass.h"
 
+#include "capture/ReadOnlyDatabase.h"
 #include "platform/Time2001.h"
 #include "store/CofraStore.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <utility>
 
 namespace bc {
 
@@ -108,9 +110,23 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
         saved = outcome.cursor;
         return true;
     });
+    UsernotedReader::Report report;
+    // A record-id cursor beyond the database is dropped before the first row moves it: a lower
+    // one only reads more, and the archive keeps out what it holds.
+    bool reportTaken = false;
+    const auto takeReport = [&] {
+        if (std::exchange(reportTaken, true) || !report.recIdBeyond)
+            return;
+        outcome.distrustedId = outcome.cursor.recId;
+        outcome.highestId = report.highestRecId.value_or(ReadOnlyDatabase::kNoInteger);
+        outcome.cursor.recId = 0;
+        saved.recId = 0;
+        context.store.replaceLastSeenUsernotedRecId(0);
+    };
     QList<const CapturedNotification*> entries;
-    outcome.opened = UsernotedReader::read(path, from, context.now, screening, displayName,
+    outcome.opened = UsernotedReader::read(path, from, context.now, context.unseenSince, screening, displayName,
         [&](QList<UsernotedReader::Row>& page) {
+            takeReport();
             entries.clear();
             for (const UsernotedReader::Row& row : std::as_const(page))
                 entries.append(row.record ? worthStoring(context, *row.record, row.delivered, outcome) : nullptr);
@@ -118,13 +134,27 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
             const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
                 for (; passed < end; ++passed) {
                     const UsernotedReader::Row& row = page[passed];
-                    outcome.cursor.pass(row.recId, row.delivered, row.record.has_value(), context.now);
+                    switch (row.fault) {
+                    case UsernotedReader::Row::Fault::None:
+                        outcome.cursor.pass(row.recId, row.delivered, row.record.has_value(), context.now);
+                        break;
+                    case UsernotedReader::Row::Fault::Id:
+                        outcome.cursor.passUnidentified(row.delivered, context.now);
+                        ++outcome.unusable;
+                        break;
+                    case UsernotedReader::Row::Fault::Date:
+                        outcome.cursor.passUndated(row.recId);
+                        ++outcome.unusable;
+                        break;
+                    }
                 }
                 save.afterCommit();
             });
             return done == page.size();
         },
-        UsernotedReader::kPageRows, &outcome.recordCount);
+        UsernotedReader::kPageRows, &report);
+    takeReport();
+    outcome.recordCount = report.recordCount;
     save.now();
     keepRecentNames(outcome);
     return outcome;
@@ -144,9 +174,25 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
         saved = outcome.noteId;
         return true;
     });
+    LegacyReader::Report report;
+    bool reportTaken = false;
+    const auto takeReport = [&] {
+        if (std::exchange(reportTaken, true))
+            return;
+        outcome.unusable = report.unusableIds;
+        if (!report.noteIdBeyond)
+            return;
+        // The read goes from the start: the cursor follows what it stores from there.
+        outcome.distrustedId = outcome.noteId;
+        outcome.highestId = report.highestNoteId.value_or(ReadOnlyDatabase::kNoInteger);
+        outcome.noteId = 0;
+        saved = 0;
+        context.store.replaceLastSeenSystemNoteId(0);
+    };
     QList<const CapturedNotification*> entries;
     outcome.opened = LegacyReader::read(path, since, appNames, displayName, now,
         [&](QList<CapturedNotification>& page) {
+            takeReport();
             entries.clear();
             for (const CapturedNotification& n : std::as_const(page))
                 entries.append(worthStoring(context, n, time2001::fromDateTime(n.timestamp), outcome));
@@ -158,7 +204,9 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
                 save.afterCommit();
             });
             return done == page.size();
-        });
+        },
+        LegacyReader::kPageRows, &report);
+    takeReport();
     save.now();
     keepRecentNames(outcome);
     return outcome;

@@ -15,6 +15,19 @@ namespace bc {
 
 using Node = PropertyList::Node;
 
+namespace {
+
+// The blob only when it is one that a property list may be (at most ?2 bytes): a larger one is
+// never fetched, and its length is read without reading it. Text, blobs and reals sort above or
+// between integers: a note id that is not an integer has no place after a cursor.
+constexpr const char* kSelectNotes =
+    "SELECT note_id, app_id, CASE WHEN typeof(encoded_data) = 'blob' AND length(encoded_data) <= ?2"
+    " THEN encoded_data END FROM notifications WHERE note_id > ?1 AND typeof(note_id) = 'integer'"
+    " ORDER BY note_id ASC";
+constexpr const char* kCountUnusableIds = "SELECT COUNT(*) FROM notifications WHERE typeof(note_id) <> 'integer'";
+
+} // namespace
+
 QString LegacyReader::databasePath(const QString& folder)
 {
     // Unsorted: the listing's own order decides which file is the first.
@@ -53,19 +66,36 @@ LegacyReader::AppNames LegacyReader::loadAppNames(const QString& path)
 }
 
 bool LegacyReader::read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
-    const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows)
+    const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows, Report* report)
 {
     ReadOnlyDatabase db(path);
     if (!db.isOpen())
         return false;
+    // Every statement of the read sees the same state of the database.
+    sql::exec(db.handle(), "BEGIN");
+    Report ownReport;
+    Report& learned = report ? *report : ownReport;
+    if (since > 0) {
+        learned.highestNoteId = db.highestInteger("notifications", "note_id");
+        if (learned.highestNoteId && since > *learned.highestNoteId) {
+            learned.noteIdBeyond = true;
+            since = 0;
+        }
+    }
+    if (report) {
+        sql::Statement count(db.handle(), kCountUnusableIds);
+        if (count.step() == SQLITE_ROW)
+            report->unusableIds = count.int64(0);
+    }
     AppNames names = appNames ? *appNames : loadAppNames(db.handle());
     // A table taken earlier lacks the apps that first posted since: read this database's own
     // once, so their notes carry their identifiers (and an excluded one stays out).
     bool namesRead = !appNames;
-    sql::Statement st(db.handle(), "SELECT note_id, app_id, encoded_data FROM notifications WHERE note_id > ? ORDER BY note_id ASC");
+    sql::Statement st(db.handle(), kSelectNotes);
     if (!st.ok())
         return true;
     st.bindInt64(1, since);
+    st.bindInt64(2, static_cast<sqlite3_int64>(PropertyList::kMaxBytes));
     QList<CapturedNotification> page;
     while (st.step() == SQLITE_ROW) {
         const qint64 noteId = st.int64(0);

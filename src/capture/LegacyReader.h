@@ -24,6 +24,19 @@ public:
     // Takes one page of notifications, in ascending note id; returning false ends the read there.
     using PageHandler = std::function<bool(QList<CapturedNotification>& page)>;
 
+    // What a read learned of the database besides its rows, in place before the first page.
+    struct Report {
+        // The cursor lay above every note id of the database (a database made anew, or a
+        // cursor that was never right): the read went from the start (0).
+        bool noteIdBeyond = false;
+        // The highest integer note id (ReadOnlyDatabase::kNoInteger: none), when the read looked
+        // for it (only with a cursor above 0).
+        std::optional<qint64> highestNoteId;
+        // Rows whose note id is not an integer: they have no place after any cursor and are
+        // never read.
+        qint64 unusableIds = 0;
+    };
+
     static constexpr int kPageRows = 4096;
 
     // The path of the first regular file whose name ends in ".db" (case counts) in the folder's
@@ -35,12 +48,15 @@ public:
     static AppNames loadAppNames(const QString& path);
     static AppNames loadAppNames(sqlite3* db);
 
-    // The decodable rows after the note-id cursor, ascending, a page at a time. Note ids and app
-    // numbers are 64-bit, as the database stores them. With no app map
-    // given, the map is read on the same connection first; a given map that lacks a row's app is
-    // read again there once. Returns whether the database opened.
+    // The decodable rows after the note-id cursor, ascending, a page at a time; a cursor above
+    // the database's highest note id counts as 0. Note ids and app numbers are 64-bit, as the
+    // database stores them; a row whose note id is not an integer is left out, and a blob larger
+    // than a property list may be is never fetched (its row reads as one without a blob). With
+    // no app map given, the map is read on the same connection first; a given map that lacks a
+    // row's app is read again there once. Returns whether the database opened.
     static bool read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
-        const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows = kPageRows);
+        const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows = kPageRows,
+        Report* report = nullptr);
     // The same, every row at once.
     static QList<CapturedNotification> read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
         const DisplayName& displayName, const QDateTime& now);

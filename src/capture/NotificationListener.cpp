@@ -1,6 +1,7 @@
 #include "capture/NotificationListener.h"
 
 #include "capture/AXObserver.h"
+#include "capture/ReadOnlyDatabase.h"
 
 #include "platform/BackgroundPool.h"
 #include "platform/Clock.h"
@@ -35,6 +36,24 @@ T& orShared(T* given, T& (*shared)())
 {
     return given ? *given : shared();
 }
+
+std::optional<double> retentionCutoff(double now2001, qint64 retentionDays)
+{
+    return retentionDays >= 1 ? std::optional<double>(time2001::cutoffBefore(now2001, retentionDays, kSecondsPerDay))
+                              : std::nullopt;
+}
+
+// How far back a record not yet seen is read when it is dated before the time cursor (a record
+// delivered while the program was away, with a date from before the clock was set back): as
+// far as a first start reads, and never before the retention period, which would only store it
+// to delete it at the next launch.
+double unseenReach(double now2001, std::optional<double> cutoff)
+{
+    const double reach = now2001 - kCatchUpFallbackSeconds;
+    return cutoff ? std::max(reach, *cutoff) : reach;
+}
+
+QString idText(qint64 id) { return id == ReadOnlyDatabase::kNoInteger ? QStringLiteral("none") : QString::number(id); }
 
 } // namespace
 
@@ -143,10 +162,8 @@ void NotificationListener::start()
         // The stored cursors are in place before any trigger can fire, so an early poll starts
         // where the last run stopped (within the retention period) instead of at the beginning.
         const QDateTime now = m_clock.now();
-        const std::optional<double> cutoff = m_preferences.retentionDays() >= 1
-            ? std::optional<double>(time2001::cutoffBefore(time2001::fromDateTime(now), m_preferences.retentionDays(), kSecondsPerDay))
-            : std::nullopt;
-        applyRestoredCursors(restoreCursors(now), cutoff);
+        applyRestoredCursors(restoreCursors(now),
+            retentionCutoff(time2001::fromDateTime(now), m_preferences.retentionDays()));
         // The watchers look at the files before the catch-up reads them: a read of a database
         // without a log can leave one beside it, which would be watched by chance.
         startUsernotedWatch();
@@ -210,7 +227,7 @@ void NotificationListener::applyRestoredCursors(const RestoredCursors& c, std::o
     m_lastSeenNoteId = std::max(m_lastSeenNoteId, c.noteId);
 }
 
-void NotificationListener::applyUsernotedCursor(const UsernotedCursor& cursor)
+void NotificationListener::applyUsernotedCursor(const UsernotedCursor& cursor, bool replaceRecId)
 {
     if (cursor.timestamp > m_lastSeenTimestamp) {
         m_lastSeenTimestamp = cursor.timestamp;
@@ -218,17 +235,45 @@ void NotificationListener::applyUsernotedCursor(const UsernotedCursor& cursor)
     } else if (cursor.timestamp == m_lastSeenTimestamp) {
         m_lastSeenRecIds.unite(cursor.recIds);
     }
-    if (cursor.recId > m_lastSeenRecId) {
+    if (cursor.recId > m_lastSeenRecId || (replaceRecId && cursor.recId != m_lastSeenRecId)) {
         m_lastSeenRecId = cursor.recId;
         m_diagnostics.setLastSeenRecId(cursor.recId);
     }
     m_lastSeenPassedUntil = std::max(m_lastSeenPassedUntil, cursor.passedUntil);
 }
 
-CapturePass::Context NotificationListener::passContext(double now, std::optional<double> cutoff)
+CapturePass::Context NotificationListener::passContext(double now, std::optional<double> cutoff, double unseenSince)
 {
     return CapturePass::Context { m_store, [this](const QString& bundleId) { return isExcluded(bundleId); }, now, cutoff,
-        &m_stopping };
+        unseenSince, &m_stopping };
+}
+
+void NotificationListener::logUnreadable(const CapturePass::Outcome& outcome, DiagnosticEntry::Category category)
+{
+    const bool legacy = category == Category::legacy;
+    if (outcome.distrustedId) {
+        m_diagnostics.log(legacy
+                ? QStringLiteral("Note-id cursor %1 is beyond the highest note id of the legacy database (%2) — imported from the start")
+                      .arg(*outcome.distrustedId)
+                      .arg(idText(outcome.highestId))
+                : QStringLiteral("Record-id cursor %1 is beyond the highest record id of the database (%2) — read without it")
+                      .arg(*outcome.distrustedId)
+                      .arg(idText(outcome.highestId)),
+            Level::warning, category);
+    }
+    // The legacy rows are counted at every read and never read: said again only when they change.
+    if (legacy) {
+        if (outcome.unusable == m_legacyUnusableLogged)
+            return;
+        m_legacyUnusableLogged = outcome.unusable;
+    }
+    if (outcome.unusable > 0) {
+        m_diagnostics.log(legacy
+                ? QStringLiteral("Skipped %1 legacy notification(s) whose note id is not an integer").arg(outcome.unusable)
+                : QStringLiteral("Skipped %1 record(s) whose id is not an integer or whose date is not a finite number")
+                      .arg(outcome.unusable),
+            Level::warning, category);
+    }
 }
 
 void NotificationListener::logWriteFailure(DiagnosticEntry::Category category)
@@ -378,10 +423,13 @@ void NotificationListener::beginUsernotedPoll(bool afterWrite)
     m_diagnostics.startPollCountdown();
     const UsernotedCursor from { m_lastSeenTimestamp, m_lastSeenRecIds, m_lastSeenRecId, m_lastSeenPassedUntil };
     const double now = m_clock.now2001();
+    // Live polls store what they read without a retention test: the time cursor starts inside
+    // the retention period, and records not yet seen are read back to it at most.
+    const double reach = unseenReach(now, retentionCutoff(now, m_preferences.retentionDays()));
     // The running apps as they are now; the worker names the records' apps from this list.
     const QList<RunningApp> apps = m_workspace.runningApps();
-    runOnWorker(Job::UsernotedPoll, [this, from, now, apps, afterWrite] {
-        const CapturePass::UsernotedOutcome outcome = CapturePass::usernoted(passContext(now, std::nullopt),
+    runOnWorker(Job::UsernotedPoll, [this, from, now, reach, apps, afterWrite] {
+        const CapturePass::UsernotedOutcome outcome = CapturePass::usernoted(passContext(now, std::nullopt, reach),
             m_usernotedDbPath, from, KeyedArchive::Screening::Full,
             [&apps](const QString& id) { return displayName(apps, id); });
         const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
@@ -392,9 +440,10 @@ void NotificationListener::beginUsernotedPoll(bool afterWrite)
 void NotificationListener::finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome, const FetchedPage& page,
     bool afterWrite)
 {
-    applyUsernotedCursor(outcome.cursor);
+    applyUsernotedCursor(outcome.cursor, outcome.distrustedId.has_value());
     if (outcome.recordCount)
         m_diagnostics.setDbRecordCount(*outcome.recordCount);
+    logUnreadable(outcome, Category::usernoted);
     if (outcome.found == 0) {
         m_diagnostics.log(QStringLiteral("Poll complete — no new records"), Level::info, Category::usernoted);
         if (afterWrite)
@@ -421,8 +470,10 @@ QList<CapturedNotification> NotificationListener::readUsernoted(double since)
 {
     const UsernotedCursor from { since, m_lastSeenRecIds, m_lastSeenRecId, m_lastSeenPassedUntil };
     const QList<RunningApp> apps = m_workspace.runningApps();
-    return UsernotedReader::read(m_usernotedDbPath, from, m_clock.now2001(), KeyedArchive::Screening::Full,
-        [&apps](const QString& id) { return displayName(apps, id); })
+    const double now = m_clock.now2001();
+    return UsernotedReader::read(m_usernotedDbPath, from, now, KeyedArchive::Screening::Full,
+        [&apps](const QString& id) { return displayName(apps, id); },
+        unseenReach(now, retentionCutoff(now, m_preferences.retentionDays())))
         .records;
 }
 
@@ -505,7 +556,8 @@ void NotificationListener::beginLegacyPoll(bool afterWrite)
 void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page,
     bool afterWrite)
 {
-    m_lastSeenNoteId = std::max(m_lastSeenNoteId, outcome.noteId);
+    m_lastSeenNoteId = outcome.distrustedId ? outcome.noteId : std::max(m_lastSeenNoteId, outcome.noteId);
+    logUnreadable(outcome, Category::legacy);
     if (outcome.found == 0) {
         if (afterWrite)
             m_legacyRecheck->start();
@@ -548,7 +600,8 @@ UsernotedReader::Result NotificationListener::readUsernotedCatchUp(const QString
     double startTime, qint64 lastSeenRecId, double now)
 {
     return UsernotedReader::read(path, UsernotedCursor { startTime, seenAtStart, lastSeenRecId }, now,
-        KeyedArchive::Screening::WithoutEndings, nullptr);
+        KeyedArchive::Screening::WithoutEndings, nullptr,
+        std::isfinite(now) ? unseenReach(now, std::nullopt) : UsernotedReader::kNoReach);
 }
 
 QList<CapturedNotification> NotificationListener::readLegacyCatchUp(const QString& path, qint64 since,
@@ -596,9 +649,7 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     });
 
     const double now2001 = time2001::fromDateTime(now);
-    const std::optional<double> cutoff = retentionDays >= 1
-        ? std::optional<double>(time2001::cutoffBefore(now2001, retentionDays, kSecondsPerDay))
-        : std::nullopt;
+    const std::optional<double> cutoff = retentionCutoff(now2001, retentionDays);
     const RestoredCursors restored = restoreCursors(now);
     postToMain([this, restored, cutoff] {
         applyRestoredCursors(restored, cutoff);
@@ -606,7 +657,9 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
         m_diagnostics.log(QStringLiteral("Resuming from timestamp ") + formatTimestamp(restored.startTime), Level::info,
             Category::usernoted);
     });
-    const CapturePass::Context context = passContext(now2001, cutoff);
+    // Records not yet seen that are dated before the time cursor: read back to the reach of a
+    // first start at most, and not before the retention period.
+    const CapturePass::Context context = passContext(now2001, cutoff, unseenReach(now2001, cutoff));
 
     // The system database: records older than the retention period move the cursors, unstored.
     const CapturePass::UsernotedOutcome system = CapturePass::usernoted(context, usernotedPath,
@@ -614,9 +667,10 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
         KeyedArchive::Screening::WithoutEndings, nullptr);
     const FetchedPage systemPage = system.found > 0 ? fetchPage() : FetchedPage {};
     postToMain([this, system, systemPage] {
-        applyUsernotedCursor(system.cursor);
+        applyUsernotedCursor(system.cursor, system.distrustedId.has_value());
         if (system.recordCount)
             m_diagnostics.setDbRecordCount(*system.recordCount);
+        logUnreadable(system, Category::usernoted);
         if (system.failed)
             logWriteFailure(Category::usernoted);
         if (system.found > 0)
@@ -627,6 +681,11 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     const qint64 noteCursor = m_store.lastSeenSystemNoteId();
     postToMain([this, noteCursor] { m_lastSeenNoteId = std::max(m_lastSeenNoteId, noteCursor); });
     const CapturePass::LegacyOutcome legacy = CapturePass::legacy(context, legacyPath, noteCursor, std::nullopt, nullptr, now);
+    postToMain([this, legacy] {
+        if (legacy.distrustedId)
+            m_lastSeenNoteId = legacy.noteId;
+        logUnreadable(legacy, Category::legacy);
+    });
     if (legacy.found == 0)
         return;
     const FetchedPage legacyPage = legacy.keptAny ? fetchPage() : FetchedPage {};

@@ -123,8 +123,9 @@ public:
     void startUsernotedWatch();
     // Asks for a poll: it runs on a worker, after the pass at work (if any) ends.
     void pollUsernoted();
-    // The records delivered since `since` that the cursors have not passed. The caller waits for
-    // the read, which stores and moves nothing.
+    // The records delivered since `since`, and those above the record-id cursor dated before it,
+    // that the cursors have not passed. The caller waits for the read, which stores and moves
+    // nothing.
     QList<CapturedNotification> readUsernoted(double since);
     static std::pair<QString, QString> decodeUsernotedBlob(const QByteArray& blob);
     static QString longestArchivedString(const QByteArray& bytes);
@@ -186,9 +187,13 @@ private:
     bool isExcluded(const QString& bundleId) const;
     RestoredCursors restoreCursors(const QDateTime& now) const;
     void applyRestoredCursors(const RestoredCursors& cursors, std::optional<double> cutoff);
-    // Moves the in-memory usernoted cursors forward to what a pass committed.
-    void applyUsernotedCursor(const UsernotedCursor& cursor);
-    CapturePass::Context passContext(double now, std::optional<double> cutoff);
+    // Moves the in-memory usernoted cursors forward to what a pass committed; with replaceRecId
+    // (the pass dropped a record-id cursor beyond its database) the record id is the pass's own.
+    void applyUsernotedCursor(const UsernotedCursor& cursor, bool replaceRecId);
+    CapturePass::Context passContext(double now, std::optional<double> cutoff,
+        double unseenSince = UsernotedReader::kNoReach);
+    // Logs a cursor the pass did not trust and the rows it could not read.
+    void logUnreadable(const CapturePass::Outcome& outcome, DiagnosticEntry::Category category);
     void logWriteFailure(DiagnosticEntry::Category category);
 
     // The passes, one at a time.
@@ -230,6 +235,7 @@ private:
     QSet<qint64> m_lastSeenRecIds;
     double m_lastSeenPassedUntil = 0; // see UsernotedCursor
     qint64 m_lastSeenNoteId = 0;
+    qint64 m_legacyUnusableLogged = 0; // legacy rows without an integer note id, as last logged
     bool m_legacyWatch = false;
     QString m_legacyDbPath;
     // The app table is read on a worker from the construction on, and taken over when first used.

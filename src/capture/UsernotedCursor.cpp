@@ -4,25 +4,35 @@
 
 namespace bc {
 
-void UsernotedCursor::pass(qint64 rowId, double delivered, bool hasRecord, double now)
+bool UsernotedCursor::passTime(double delivered, double now)
 {
-    if (hasRecord)
-        recId = std::max(recId, rowId);
     if (delivered > now) {
         // Taken now; the id cursor keeps it from being taken again while its date lies ahead.
         if (timestamp < now) {
             timestamp = now;
             recIds.clear();
         }
-        return;
+        return false;
     }
     if (delivered > timestamp) {
         timestamp = delivered;
-        recIds = { rowId };
-    } else if (delivered == timestamp) {
-        recIds.insert(rowId);
+        recIds.clear();
+        return true;
     }
+    return delivered == timestamp;
 }
+
+void UsernotedCursor::pass(qint64 rowId, double delivered, bool hasRecord, double now)
+{
+    if (hasRecord)
+        recId = std::max(recId, rowId);
+    if (passTime(delivered, now))
+        recIds.insert(rowId);
+}
+
+void UsernotedCursor::passUndated(qint64 rowId) { recId = std::max(recId, rowId); }
+
+void UsernotedCursor::passUnidentified(double delivered, double now) { passTime(delivered, now); }
 
 UsernotedCursor UsernotedCursor::notAfter(double now) const
 {

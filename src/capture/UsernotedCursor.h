@@ -2,8 +2,9 @@
 // Where reading the usernoted database stands: the delivery time of the newest row processed,
 // the record ids processed at exactly that time, and the highest record id processed.
 // Processed means stored in the archive, found there already, or knowingly left out (an app
-// that is excluded, a row without text, a record older than the retention period); nothing a
-// failed insert left behind.
+// that is excluded, a row without text or with a blob beyond the size bound, a row whose id or
+// date cannot be read, a record older than the retention period); nothing a failed insert left
+// behind.
 
 #include <QSet>
 
@@ -12,6 +13,9 @@ namespace bc {
 struct UsernotedCursor {
     double timestamp = 0; // seconds since 2001
     QSet<qint64> recIds;
+    // The highest record id processed; 0 when none is known. Rows above it are read whatever
+    // their date (within the reader's reach): a record delivered while the program was away can
+    // carry a date before the time cursor.
     qint64 recId = 0;
     // Rows delivered up to this time whose ids are not above recId were processed, also above
     // `timestamp`: set when a time cursor found ahead of the clock is taken back to the newest
@@ -19,15 +23,25 @@ struct UsernotedCursor {
     // out) is not read again. 0: no such rows beyond those below `timestamp`.
     double passedUntil = 0;
 
-    // Moves past one processed row (hasRecord: the row gave a record, with text). The time never
-    // moves past `now`: a record dated in the future would hide everything delivered before its
-    // date. Rows below the time (the overlap that every read takes in again) leave it alone.
+    // Moves past one processed row (hasRecord: the row gave a record, with text; a row without
+    // one has its place by its date alone). The time never moves past `now`: a record dated in
+    // the future would hide everything delivered before its date. Rows below the time (the
+    // overlap that every read takes in again, records dated before it) leave it alone.
     void pass(qint64 rowId, double delivered, bool hasRecord, double now);
+    // A row whose date is not a number has its place by its id alone: the record-id cursor
+    // moves past it.
+    void passUndated(qint64 rowId);
+    // A row whose id is not an integer: only the time moves past it (the id set cannot name it).
+    void passUnidentified(double delivered, double now);
     // This cursor with its time no later than `now`, for a cursor that an earlier version took
     // from a record dated in the future, or one taken before the clock was set back.
     UsernotedCursor notAfter(double now) const;
 
     bool operator==(const UsernotedCursor&) const = default;
+
+private:
+    // Moves the time; whether the row joined the ids at the newest time.
+    bool passTime(double delivered, double now);
 };
 
 } // namespace bc

@@ -23,8 +23,30 @@ namespace {
 
 using Node = PropertyList::Node;
 
-constexpr const char* kSelectRecords =
-    "SELECT rec_id, app_id, data, delivered_date FROM record WHERE delivered_date > ? ORDER BY delivered_date ASC";
+// In the two statements that read records, column 2 is the blob only when it is a blob that a
+// property list may be (at most the bound, the last parameter) and the row's id is an integer:
+// a larger blob is never fetched (its length is read without reading it), and its row reads as
+// one without a blob.
+//
+// Not yet seen and dated before the time cursor's overlap (from ?2 to ?3): ids above ?1. The
+// date terms are kept off the date index, so that the ids lead.
+constexpr const char* kSelectUnseen =
+    "SELECT rec_id, app_id, CASE WHEN typeof(rec_id) = 'integer' AND typeof(data) = 'blob' AND length(data) <= ?4"
+    " THEN data END, delivered_date FROM record"
+    " WHERE rec_id > ?1 AND typeof(rec_id) = 'integer' AND +delivered_date >= ?2 AND +delivered_date <= ?3"
+    " ORDER BY rec_id ASC";
+// Delivered after ?1, finite numbers only (?2 is infinity): text and blobs sort above every
+// number and would otherwise be read again at every poll.
+constexpr const char* kSelectRecent =
+    "SELECT rec_id, app_id, CASE WHEN typeof(rec_id) = 'integer' AND typeof(data) = 'blob' AND length(data) <= ?3"
+    " THEN data END, delivered_date FROM record"
+    " WHERE delivered_date > ?1 AND delivered_date < ?2 ORDER BY delivered_date ASC";
+// Above the id cursor ?1, with a date that is no finite number (?2, ?3: minus and plus infinity;
+// text and blobs sort above every number). The date index finds these few rows, wherever the
+// cursor stands.
+constexpr const char* kSelectUndated =
+    "SELECT rec_id FROM record WHERE +rec_id > ?1 AND typeof(rec_id) = 'integer'"
+    " AND (delivered_date IS NULL OR delivered_date <= ?2 OR delivered_date >= ?3) ORDER BY +rec_id ASC";
 // Fewer rows than this are decoded on the calling thread alone.
 constexpr std::size_t kParallelThreshold = 64;
 constexpr const char* kSelectApp = "SELECT identifier FROM app WHERE app_id = ? LIMIT 1";
@@ -145,19 +167,49 @@ std::pair<QString, QString> UsernotedReader::decodeBlob(const QByteArray& blob, 
     return { topTitle.isEmpty() ? topSubtitle : topTitle, candidate.isEmpty() ? topSubtitle : candidate };
 }
 
-bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now,
+bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now, double unseenSince,
     KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage, int pageRows,
-    std::optional<qint64>* recordCount)
+    Report* report)
 {
     ReadOnlyDatabase db(path);
     if (!db.isOpen())
         return false;
-    sql::Statement st(db.handle(), kSelectRecords);
-    if (!st.ok())
-        return true;
-    const UsernotedCursor cursor = from.notAfter(now);
+    // Every statement of the read sees the same state of the database.
+    sql::exec(db.handle(), "BEGIN");
+    UsernotedCursor cursor = from.notAfter(now);
+    Report ownReport;
+    Report& learned = report ? *report : ownReport;
+    if (cursor.recId > 0) {
+        learned.highestRecId = db.highestInteger("record", "rec_id");
+        if (learned.highestRecId && cursor.recId > *learned.highestRecId) {
+            learned.recIdBeyond = true;
+            cursor.recId = 0;
+        }
+    }
     const double since = cursor.timestamp;
-    st.bind(1, since > 0 ? since - 2.0 : 0.0);
+    const double overlap = since > 0 ? since - 2.0 : 0.0;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const auto boundBlob = static_cast<sqlite3_int64>(PropertyList::kMaxBytes);
+
+    sql::Statement recent(db.handle(), kSelectRecent);
+    if (!recent.ok())
+        return true;
+    recent.bind(1, overlap);
+    recent.bind(2, kInfinity);
+    recent.bindInt64(3, boundBlob);
+    // Without a record-id cursor there is nothing to tell unseen records by.
+    std::optional<sql::Statement> unseen;
+    if (cursor.recId > 0 && unseenSince <= overlap) {
+        unseen.emplace(db.handle(), kSelectUnseen);
+        unseen->bindInt64(1, cursor.recId);
+        unseen->bind(2, unseenSince);
+        unseen->bind(3, overlap);
+        unseen->bindInt64(4, boundBlob);
+    }
+    sql::Statement undated(db.handle(), kSelectUndated);
+    undated.bindInt64(1, cursor.recId);
+    undated.bind(2, -kInfinity);
+    undated.bind(3, kInfinity);
 
     // Storing a page costs about as much as reading and decoding one: the rows are read, and
     // their blobs decoded (on several threads), on a thread of their own that hands the pages
@@ -165,10 +217,10 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
     HandOff<QList<Row>> pages(2);
     BackgroundPool::Thread reader([&] {
         BackgroundPool::lowerCurrentThreadPriority();
-        if (recordCount) {
+        if (report) {
             sql::Statement count(db.handle(), kCountRecords);
             if (count.step() == SQLITE_ROW)
-                *recordCount = count.int64(0);
+                report->recordCount = count.int64(0);
         }
         AppLookup apps(db.handle());
         const QTimeZone zone = QTimeZone::systemTimeZone();
@@ -179,6 +231,7 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
             qint64 appId;
             double delivered;
             QByteArray blob;
+            Row::Fault fault;
             std::pair<QString, QString> texts;
         };
         std::vector<Pending> pending;
@@ -198,7 +251,7 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
             QList<Row> page;
             page.reserve(static_cast<qsizetype>(pending.size()));
             for (Pending& row : pending) {
-                Row out { row.recId, row.delivered, std::nullopt };
+                Row out { row.recId, row.delivered, std::nullopt, row.fault };
                 auto& [title, body] = row.texts;
                 if (!title.isEmpty() || !body.isEmpty()) {
                     CapturedNotification n;
@@ -218,21 +271,38 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
             pending.clear();
             return pages.push(std::move(page));
         };
-        while (st.step() == SQLITE_ROW) {
-            const qint64 recId = st.int64(0);
-            const qint64 appId = st.int64(1);
-            const double delivered = st.real(3);
-            if (delivered == since && cursor.recIds.contains(recId))
-                continue;
-            // Read before: in the overlap below the cursor, dated after now and taken already, or
-            // passed by a cursor that was taken back.
-            if ((delivered < since || delivered > now || delivered <= cursor.passedUntil) && recId <= cursor.recId)
-                continue;
-            pending.push_back(Pending { recId, appId, delivered, st.blob(2), {} });
-            if (pending.size() == static_cast<std::size_t>(pageRows) && !handOver())
-                break;
-        }
-        if (!pending.empty())
+        // Adds a row; false when the caller stopped.
+        const auto add = [&](Pending row) {
+            pending.push_back(std::move(row));
+            return pending.size() < static_cast<std::size_t>(pageRows) || handOver();
+        };
+        const auto readRows = [&](sql::Statement& st) {
+            while (st.step() == SQLITE_ROW) {
+                const double delivered = st.real(3); // a finite number: the statements see to it
+                if (sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER) {
+                    // Nothing tells this row from one processed before but its date: it is new
+                    // only after the cursor's time, and not yet passed when dated ahead of now.
+                    if (delivered > since && delivered <= now
+                        && !add(Pending { 0, 0, delivered, {}, Row::Fault::Id, {} }))
+                        return false;
+                    continue;
+                }
+                const qint64 recId = st.int64(0);
+                if (delivered == since && cursor.recIds.contains(recId))
+                    continue;
+                // Read before: in the overlap below the cursor, dated after now and taken
+                // already, or passed by a cursor that was taken back.
+                if ((delivered < since || delivered > now || delivered <= cursor.passedUntil) && recId <= cursor.recId)
+                    continue;
+                if (!add(Pending { recId, st.int64(1), delivered, st.blob(2), Row::Fault::None, {} }))
+                    return false;
+            }
+            return true;
+        };
+        bool going = (!unseen || readRows(*unseen)) && readRows(recent);
+        while (going && undated.step() == SQLITE_ROW)
+            going = add(Pending { undated.int64(0), 0, 0, {}, Row::Fault::Date, {} });
+        if (going && !pending.empty())
             handOver();
         pages.close();
     });
@@ -247,10 +317,10 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
 }
 
 UsernotedReader::Result UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now,
-    KeyedArchive::Screening screening, const DisplayName& displayName)
+    KeyedArchive::Screening screening, const DisplayName& displayName, double unseenSince)
 {
     Result result;
-    result.opened = read(path, from, now, screening, displayName, [&](QList<Row>& page) {
+    result.opened = read(path, from, now, unseenSince, screening, displayName, [&](QList<Row>& page) {
         for (Row& row : page)
             if (row.record)
                 result.records.append(std::move(*row.record));

@@ -23,37 +23,63 @@ class UsernotedReader {
 public:
     // One row read; a row whose blob gives neither title nor body has no record.
     struct Row {
+        // A row that cannot be placed: its id is not an integer (recId means nothing; delivered
+        // does), or its date is not a finite number (delivered means nothing; recId does).
+        enum class Fault : quint8 { None, Id, Date };
         qint64 recId = 0;
         double delivered = 0; // seconds since 2001, exactly as stored
         std::optional<CapturedNotification> record;
+        Fault fault = Fault::None;
     };
-    // Takes one page of rows, oldest delivery first; returning false ends the read there.
+    // Takes one page of rows; returning false ends the read there.
     using PageHandler = std::function<bool(QList<Row>& page)>;
     using DisplayName = std::function<QString(const QString& bundleId)>;
     struct Result {
-        QList<CapturedNotification> records; // oldest delivery first
+        QList<CapturedNotification> records; // in the order of the rows
         bool opened = false;                 // whether the database opened at all
+    };
+    // What a read learned of the database besides its rows. Everything but recordCount is in
+    // place before the first page is handed over.
+    struct Report {
+        // The cursor's record id lay above every record id of the database (a database made
+        // anew, or a cursor that was never right): the read went as without one (0).
+        bool recIdBeyond = false;
+        // The highest integer record id (ReadOnlyDatabase::kNoInteger: none), when the read
+        // looked for it (only with a record-id cursor).
+        std::optional<qint64> highestRecId;
+        std::optional<qint64> recordCount; // every record of the database, when it could count
     };
 
     // Rows per page: what is decoded together (on several threads) and handed over at once.
     static constexpr int kPageRows = 4096;
     static constexpr double kNever = std::numeric_limits<double>::infinity();
+    static constexpr double kNoReach = -std::numeric_limits<double>::infinity();
 
-    // Reads the rows delivered after the cursor's time minus 2 s (after 0 when that time is not
-    // above 0), oldest first, leaving out rows processed before: those at exactly the cursor's
-    // time whose ids are in its set, and those below that time (the overlap read again for
-    // records committed late), up to its passedUntil, or dated after `now` whose ids are not above
-    // its record id. A
-    // cursor time beyond `now` counts as `now`. Returns whether the database opened; a missing or
-    // unreadable database hands over nothing. The rows are read, and displayName called, on a
-    // thread of the reader's own; onPage runs on the calling thread. With recordCount given, the
-    // read also counts every record of the database there (left empty when it cannot).
-    static bool read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
-        const DisplayName& displayName, const PageHandler& onPage, int pageRows = kPageRows,
-        std::optional<qint64>* recordCount = nullptr);
+    // Reads, in this order:
+    // - the records not yet seen that are dated before the cursor's time minus 2 s: ids above
+    //   its record id (when it has one), dated at or after `unseenSince`, in the order of their
+    //   ids (the order the database received them);
+    // - the rows delivered after the cursor's time minus 2 s (after 0 when that time is not
+    //   above 0), oldest first, leaving out rows processed before: those at exactly the
+    //   cursor's time whose ids are in its set, and those below that time (the overlap read
+    //   again for records committed late), up to its passedUntil, or dated after `now` whose ids
+    //   are not above its record id;
+    // - the rows above its record id (all, without one) whose dates are no finite numbers, as
+    //   rows with a fault, ascending ids.
+    // A row whose id is not an integer has a place only by its date: it comes once, as a row
+    // with a fault, when it is dated after the cursor's time and not after `now`, and is left
+    // out otherwise. A cursor time beyond `now` counts as `now`; a record id beyond the
+    // database's highest counts as none. A blob larger than a property list may be is never
+    // fetched: its row reads as one without a blob. Returns whether the database opened; a
+    // missing or unreadable database hands over nothing. The rows are read, and displayName
+    // called, on a thread of the reader's own; onPage runs on the calling thread. With a report
+    // given, the read also counts every record of the database.
+    static bool read(const QString& path, const UsernotedCursor& from, double now, double unseenSince,
+        KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage,
+        int pageRows = kPageRows, Report* report = nullptr);
     // The same, every record at once.
     static Result read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
-        const DisplayName& displayName);
+        const DisplayName& displayName, double unseenSince = kNoReach);
 
     // Title and body of a record blob (either may be empty).
     static std::pair<QString, QString> decodeBlob(const QByteArray& blob,

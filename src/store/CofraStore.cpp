@@ -787,4 +787,14 @@ void CofraStore::saveLastSeenSystemNoteId(qint64 noteId)
         settings::write(m_defaults, settings::lastSeenSystemNoteId, noteId);
 }
 
+void CofraStore::replaceLastSeenUsernotedRecId(qint64 recId)
+{
+    settings::write(m_defaults, settings::lastSeenUsernotedRecId, recId);
+}
+
+void CofraStore::replaceLastSeenSystemNoteId(qint64 noteId)
+{
+    settings::write(m_defaults, settings::lastSeenSystemNoteId, noteId);
+}
+
 } // namespace bc

@@ -131,6 +131,10 @@ public:
     void saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now);
     void saveLastSeenUsernotedRecId(qint64 recId);
     void saveLastSeenSystemNoteId(qint64 noteId);
+    // Write the id cursor as given, also below the stored one: for a cursor found beyond what its
+    // database holds, which cannot be right (0 stands for none).
+    void replaceLastSeenUsernotedRecId(qint64 recId);
+    void replaceLastSeenSystemNoteId(qint64 noteId);
     // The delivery time (seconds since 2001) of the newest row read from a system database that
     // is not later than notAfter; nullopt when there is none or the statement fails.
     std::optional<double> newestSystemRecordTime(double notAfter);

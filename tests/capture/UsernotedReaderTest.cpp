@@ -161,6 +161,8 @@ TEST_F(UsernotedReaderTest, IdsBelowTheRecordCursorLeaveItAlone)
 {
     defaults.setInteger("lastSeenUsernotedRecId", 500);
     store->saveUsernotedCursor({}, 10.0);
+    // The database holds the record the cursor names (a cursor beyond the database is none).
+    db.addRecord(500, 1, Blob::request("read before", "x"), 5.0);
     auto listener = makeListener();
     runCatchUp(*listener);
     ASSERT_EQ(listener->lastSeenRecId(), 500);
