@@ -59,12 +59,11 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
 void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
 {
     beginResetModel();
-    m_entries = std::move(entries);
+    m_spare = std::exchange(m_entries, std::move(entries));
+    m_spare.clear();
+    if (m_entries.isEmpty())
+        m_spare = {};
     m_hoveredRow = -1;
-    m_rowOfKey.clear();
-    m_rowOfKey.reserve(m_entries.size());
-    for (int i = 0; i < m_entries.size(); ++i)
-        m_rowOfKey.insert(entryKey(i), i);
     // A row that left the list starts masked again when it comes back.
     if (!m_revealed.isEmpty()) {
         QSet<QUuid> present;
@@ -89,6 +88,28 @@ QString ArchiveListAdapter::entryKey(int row) const
         return QStringLiteral("loadOlder");
     }
     return {};
+}
+
+int ArchiveListAdapter::rowOfKey(const QString& key) const
+{
+    static const QString kSection = QStringLiteral("section:");
+    static const QString kLoadOlder = QStringLiteral("loadOlder");
+    const auto find = [this](auto matches) {
+        for (int i = 0; i < m_entries.size(); ++i)
+            if (matches(m_entries.at(i)))
+                return i;
+        return -1;
+    };
+    if (key == kLoadOlder)
+        return find([](const ArchiveListEntry& e) { return e.kind == ArchiveListEntry::Kind::loadOlder; });
+    if (key.startsWith(kSection)) {
+        const QStringView group = QStringView(key).mid(kSection.size());
+        return find([group](const ArchiveListEntry& e) { return e.kind == ArchiveListEntry::Kind::header && e.groupKey == group; });
+    }
+    const QUuid id = QUuid::fromString(key);
+    if (id.isNull())
+        return -1;
+    return find([&id](const ArchiveListEntry& e) { return e.kind == ArchiveListEntry::Kind::row && e.notif.id == id; });
 }
 
 void ArchiveListAdapter::setSelectionMode(bool on)

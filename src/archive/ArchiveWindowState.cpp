@@ -78,37 +78,73 @@ const QList<CapturedNotification>& ArchiveWindowState::page() const { return m_l
 
 int ArchiveWindowState::loadedCount() const { return static_cast<int>(page().size()); }
 
-void ArchiveWindowState::ingestPage()
+std::vector<ArchiveWindowState::RowKeys> ArchiveWindowState::keysOf(const QList<CapturedNotification>& rows,
+    const QTimeZone& zone)
 {
-    const auto& rows = page();
-    m_keys.clear();
-    m_keys.resize(static_cast<size_t>(rows.size()));
+    std::vector<RowKeys> keys(static_cast<size_t>(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const auto& n = rows.at(i);
-        auto& k = m_keys[static_cast<size_t>(i)];
+        auto& k = keys[static_cast<size_t>(i)];
         k.title = searchForm(n.title);
         k.body = searchForm(n.body);
         k.app = searchForm(n.appName);
         k.ms = n.timestamp.toMSecsSinceEpoch();
     }
-    rebuildDayKeys();
+    fillDayKeys(rows, keys, zone);
+    return keys;
+}
+
+QStringList ArchiveWindowState::appsOf(const QList<CapturedNotification>& rows)
+{
+    QSet<QString> seen;
+    QStringList apps;
+    for (const auto& n : rows)
+        if (!seen.contains(n.appName)) {
+            seen.insert(n.appName);
+            apps.append(n.appName);
+        }
+    std::sort(apps.begin(), apps.end(), lessByCodePoint);
+    return apps;
+}
+
+ArchiveWindowState::PreparedRows::PreparedRows(const QList<CapturedNotification>& rows, const QTimeZone& zone)
+    : m_rows(rows), m_zone(zone), m_keys(keysOf(rows, zone)), m_apps(appsOf(rows))
+{
+}
+
+void ArchiveWindowState::ingestPage()
+{
+    const auto& rows = page();
+    // An offer counts only for the very list now published (the offer holds it, so its data
+    // cannot have been reused by another list).
+    if (m_prepared && m_prepared->m_rows.constData() == rows.constData() && m_prepared->m_rows.size() == rows.size()
+        && m_prepared->m_zone == m_zone) {
+        // The offer takes the page before in exchange, for its owner to let go.
+        m_keys.swap(m_prepared->m_keys);
+        m_apps.swap(m_prepared->m_apps);
+        m_prepared->m_rows.clear();
+    } else {
+        m_keys = keysOf(rows, m_zone);
+        m_apps = appsOf(rows);
+        m_prepared.reset();
+    }
     m_filtered.reset();
 }
 
-void ArchiveWindowState::rebuildDayKeys()
+void ArchiveWindowState::fillDayKeys(const QList<CapturedNotification>& rows, std::vector<RowKeys>& keys,
+    const QTimeZone& zone)
 {
-    const auto& rows = page();
     // Most rows share a few days: remember each day's bounds instead of converting every time.
     qint64 dayStart = 1;
     qint64 dayEnd = 0;
     QString dayText;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        auto& k = m_keys[static_cast<size_t>(i)];
+        auto& k = keys[static_cast<size_t>(i)];
         if (k.ms < dayStart || k.ms >= dayEnd) {
-            const QDate date = QDateTime::fromMSecsSinceEpoch(k.ms, m_zone).date();
-            dayStart = date.startOfDay(m_zone).toMSecsSinceEpoch();
-            dayEnd = date.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch();
-            dayText = DateFormats::dayKey(rows.at(i).timestamp, m_zone);
+            const QDate date = QDateTime::fromMSecsSinceEpoch(k.ms, zone).date();
+            dayStart = date.startOfDay(zone).toMSecsSinceEpoch();
+            dayEnd = date.addDays(1).startOfDay(zone).toMSecsSinceEpoch();
+            dayText = DateFormats::dayKey(rows.at(i).timestamp, zone);
             if (k.ms < dayStart || k.ms >= dayEnd) { // a day the zone cannot bound: no caching
                 k.day = dayText;
                 dayStart = 1;
@@ -123,7 +159,7 @@ void ArchiveWindowState::rebuildDayKeys()
 void ArchiveWindowState::setTimeZone(const QTimeZone& zone)
 {
     m_zone = zone;
-    rebuildDayKeys();
+    fillDayKeys(page(), m_keys, m_zone);
     invalidateList();
 }
 
@@ -242,19 +278,6 @@ void ArchiveWindowState::setLoadLimit(int limit)
 }
 
 // --- derived values -----------------------------------------------------------------------------
-
-QStringList ArchiveWindowState::availableApps() const
-{
-    QSet<QString> seen;
-    QStringList apps;
-    for (const auto& n : page())
-        if (!seen.contains(n.appName)) {
-            seen.insert(n.appName);
-            apps.append(n.appName);
-        }
-    std::sort(apps.begin(), apps.end(), lessByCodePoint);
-    return apps;
-}
 
 QStringList ArchiveWindowState::availableDates() const
 {
@@ -390,30 +413,48 @@ std::optional<CapturedNotification> ArchiveWindowState::previewItem() const
 QList<ArchiveListEntry> ArchiveWindowState::entries() const
 {
     QList<ArchiveListEntry> out;
+    entries(out);
+    return out;
+}
+
+void ArchiveWindowState::entries(QList<ArchiveListEntry>& out) const
+{
+    out.clear();
     const auto addRow = [&out](const CapturedNotification& n, bool showDate, const QString& groupKey, int headerRow) {
-        ArchiveListEntry e;
+        ArchiveListEntry& e = out.emplaceBack();
         e.kind = ArchiveListEntry::Kind::row;
         e.notif = n;
         e.showDate = showDate;
         e.groupKey = groupKey;
         e.headerRow = headerRow;
-        out.append(std::move(e));
+    };
+    // A list that comes with room is filled in it (one that is short grows as it fills); an empty
+    // one gets room for every entry at once, and one more for the window's load-older button.
+    const auto makeRoom = [&out](qsizetype n) {
+        if (out.capacity() == 0)
+            out.reserve(n + 1);
     };
     if (m_groupMode == GroupMode::none) {
-        for (const auto& n : filteredNotifications())
-            addRow(n, true, {}, -1);
-        return out;
+        const auto& rows = page();
+        const QList<int>& listed = filteredIndices();
+        makeRoom(listed.size());
+        for (int i : listed)
+            addRow(rows.at(i), true, {}, -1);
+        return;
     }
     const bool byApp = m_groupMode == GroupMode::app;
-    for (const auto& group : byApp ? groupedByApp() : groupedByDate()) {
-        ArchiveListEntry h;
+    const QList<NotificationGroup> groups = byApp ? groupedByApp() : groupedByDate();
+    makeRoom(filteredIndices().size() + groups.size());
+    for (const auto& group : groups) {
+        ArchiveListEntry& h = out.emplaceBack();
         h.kind = ArchiveListEntry::Kind::header;
         h.groupKey = group.key;
         h.title = byApp ? group.key : dayTitle(group.key);
         h.count = static_cast<int>(group.items.size());
-        for (const auto& n : group.items)
-            if (m_selectedIds.contains(n.id))
-                ++h.selectedCount;
+        if (!m_selectedIds.isEmpty())
+            for (const auto& n : group.items)
+                if (m_selectedIds.contains(n.id))
+                    ++h.selectedCount;
         h.collapsed = m_collapsedGroups.contains(group.key);
         h.hasIcon = byApp;
         if (byApp) {
@@ -421,13 +462,12 @@ QList<ArchiveListEntry> ArchiveWindowState::entries() const
             h.appName = group.key;
         }
         h.items = group.items;
-        const int headerRow = int(out.size());
-        out.append(h);
-        if (!h.collapsed)
+        const int headerRow = int(out.size()) - 1;
+        const bool collapsed = h.collapsed; // h moves when the list grows
+        if (!collapsed)
             for (const auto& n : group.items)
                 addRow(n, byApp, group.key, headerRow);
     }
-    return out;
 }
 
 QString ArchiveWindowState::dayKey(const CapturedNotification& n) const { return DateFormats::dayKey(n.timestamp, m_zone); }
