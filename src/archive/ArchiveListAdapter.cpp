@@ -5,12 +5,19 @@
 #include "store/PreferencesStore.h"
 #include "ui/OutsideText.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace bc {
 
 namespace {
 
 // Characters of a field that the accessible text of a row carries.
 constexpr qsizetype kShownChars = 2000;
+
+// Lists from this many entries on get their spare made ahead, with room for this many entries
+// more (and a quarter), so that loading older rows rarely finds it short.
+constexpr qsizetype kSpareAheadFrom = 4096;
+constexpr qsizetype kSpareHeadroom = 2048;
 
 } // namespace
 
@@ -21,6 +28,8 @@ ArchiveListAdapter::ArchiveListAdapter(PreferencesStore& prefs, QObject* parent)
     connect(&m_prefs, &PreferencesStore::globalPrivacyModeChanged, this, &ArchiveListAdapter::onPrivacyChanged);
     connect(&m_prefs, &PreferencesStore::privacyAppsChanged, this, &ArchiveListAdapter::onPrivacyChanged);
 }
+
+ArchiveListAdapter::~ArchiveListAdapter() { m_makingSpare.waitForFinished(); }
 
 int ArchiveListAdapter::rowCount(const QModelIndex& parent) const
 {
@@ -74,6 +83,26 @@ void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
     }
     countSelected();
     endResetModel();
+    ensureSpareRoom();
+}
+
+void ArchiveListAdapter::ensureSpareRoom()
+{
+    const qsizetype next = m_entries.size() + kSpareHeadroom / 2;
+    if (m_entries.size() < kSpareAheadFrom || m_spare.capacity() >= next || m_makingSpare.isRunning())
+        return;
+    const qsizetype room = m_entries.size() + m_entries.size() / 4 + kSpareHeadroom;
+    m_makingSpare = QtConcurrent::run([this, room] {
+        QList<ArchiveListEntry> spare;
+        // Written once (and emptied again, keeping its room), so the memory is in place.
+        spare.resize(room);
+        spare.clear();
+        // Posted to this object: its destructor waits for this task, so it still exists here.
+        QMetaObject::invokeMethod(this, [this, spare = std::move(spare)]() mutable {
+            if (m_spare.capacity() < spare.capacity())
+                m_spare = std::move(spare);
+        }, Qt::QueuedConnection);
+    });
 }
 
 QString ArchiveListAdapter::entryKey(int row) const

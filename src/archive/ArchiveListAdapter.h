@@ -11,6 +11,7 @@
 #include "store/CapturedNotification.h"
 
 #include <QAbstractListModel>
+#include <QFuture>
 #include <QSet>
 #include <QUuid>
 #include <optional>
@@ -24,13 +25,17 @@ class ArchiveListAdapter : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit ArchiveListAdapter(PreferencesStore& prefs, QObject* parent = nullptr);
+    // Waits for a spare list being made.
+    ~ArchiveListAdapter() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     void setEntries(QList<ArchiveListEntry> entries);
     // The list the entries before last were in, emptied, with its room: filling it again costs
-    // less than a new list as large (whose memory is new to the process).
+    // less than a new list as large, whose memory the system supplies page by page as it is
+    // first written. When a long list has too little room for one a little longer than the
+    // current entries, a worker thread makes one that has, and writes to all of it first.
     QList<ArchiveListEntry> takeSpareEntries() { return std::exchange(m_spare, {}); }
     const QList<ArchiveListEntry>& entries() const { return m_entries; }
     const ArchiveListEntry& entry(int row) const { return m_entries.at(row); }
@@ -78,10 +83,12 @@ signals:
 private:
     void onPrivacyChanged();
     void countSelected();
+    void ensureSpareRoom();
 
     PreferencesStore& m_prefs;
     QList<ArchiveListEntry> m_entries;
     QList<ArchiveListEntry> m_spare;
+    QFuture<void> m_makingSpare;
     bool m_selectionMode = false;
     QSet<QUuid> m_selectedIds;
     std::optional<QUuid> m_focusedId;

@@ -212,6 +212,39 @@ TEST_F(ArchiveWindowTest, PinningDeepInALongListKeepsTheReadingPosition)
     EXPECT_TRUE(rowNotif(rowWithTitle(n.title)).pinned);
 }
 
+// A list this long is built in the room of the list before last (made larger ahead of time on a
+// worker thread): it lists exactly the rows of the new page, after pins and deletions as in groups.
+TEST_F(ArchiveWindowTest, ALongListBuiltInTheRoomOfAnEarlierOneListsExactlyItsRows)
+{
+    bcfixture::fillStore(store(), bcfixture::generatedPage(6000, now.addDays(-30), 60));
+    while (model().loadLimit() < 6100)
+        view->actions().loadOlder();
+    waitUntilActionsDone();
+    idle();
+    const auto rowsOf = [](const QList<ArchiveListEntry>& entries) {
+        QList<QPair<QUuid, bool>> rows;
+        for (const auto& e : entries)
+            if (e.kind == Kind::row)
+                rows.append({ e.notif.id, e.notif.pinned });
+        return rows;
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const CapturedNotification n = model().page().at(3000 + round);
+        if (round % 3 == 1)
+            view->actions().deleteNotification(n);
+        else
+            view->actions().togglePin(n);
+        waitUntilActionsDone();
+        idle(100);
+        if (round == 3)
+            model().setGroupMode(GroupMode::app);
+        settle();
+        EXPECT_EQ(rowsOf(adapter()->entries()), rowsOf(model().entries()));
+        EXPECT_EQ(model().loadedCount(), 6026 - (round + 2) / 3);
+    }
+}
+
 TEST_F(ArchiveWindowTest, MaskedRowRevealsOnFirstClickAndFocusesOnTheNext)
 {
     const int jonas = rowWithTitle("Jonas");
