@@ -56,6 +56,39 @@ int compareCodePoints(const QString& a, const QString& b)
 
 bool lessByCodePoint(const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; }
 
+// The listed rows by key: groups in the order their first row is listed, each with its rows in
+// list order. Each group's list is made as large as it needs at once, and a row with the key of
+// the row before (rows of one day or app mostly come together) is placed without a lookup.
+template <typename KeyOf>
+QList<NotificationGroup> groupRows(const QList<int>& listed, const QList<CapturedNotification>& rows, KeyOf keyOf)
+{
+    QHash<QString, qsizetype> slot;
+    QList<NotificationGroup> groups;
+    QList<qsizetype> sizes;
+    QList<qsizetype> groupOf;
+    groupOf.reserve(listed.size());
+    qsizetype last = -1;
+    for (int i : listed) {
+        const QString& key = keyOf(i);
+        if (last < 0 || groups.at(last).key != key) {
+            auto it = slot.constFind(key);
+            if (it == slot.constEnd()) {
+                it = slot.insert(key, groups.size());
+                groups.append({ key, {} });
+                sizes.append(0);
+            }
+            last = *it;
+        }
+        groupOf.append(last);
+        ++sizes[last];
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groups[g].items.reserve(sizes.at(g));
+    for (qsizetype k = 0; k < listed.size(); ++k)
+        groups[groupOf.at(k)].items.append(rows.at(listed.at(k)));
+    return groups;
+}
+
 } // namespace
 
 ArchiveWindowState::ArchiveWindowState(NotificationListener& listener, QObject* parent)
@@ -357,17 +390,7 @@ int ArchiveWindowState::filteredCount() const { return static_cast<int>(filtered
 QList<NotificationGroup> ArchiveWindowState::groupedByApp() const
 {
     const auto& rows = page();
-    QHash<QString, qsizetype> slot;
-    QList<NotificationGroup> groups;
-    for (int i : filteredIndices()) {
-        const auto& n = rows.at(i);
-        auto it = slot.constFind(n.appName);
-        if (it == slot.constEnd()) {
-            it = slot.insert(n.appName, groups.size());
-            groups.append({ n.appName, {} });
-        }
-        groups[*it].items.append(n);
-    }
+    QList<NotificationGroup> groups = groupRows(filteredIndices(), rows, [&rows](int i) -> const QString& { return rows.at(i).appName; });
     std::stable_sort(groups.begin(), groups.end(),
         [](const NotificationGroup& a, const NotificationGroup& b) { return lessByCodePoint(a.key, b.key); });
     return groups;
@@ -375,18 +398,8 @@ QList<NotificationGroup> ArchiveWindowState::groupedByApp() const
 
 QList<NotificationGroup> ArchiveWindowState::groupedByDate() const
 {
-    const auto& rows = page();
-    QHash<QString, qsizetype> slot;
-    QList<NotificationGroup> groups;
-    for (int i : filteredIndices()) {
-        const QString& day = m_keys[static_cast<size_t>(i)].day;
-        auto it = slot.constFind(day);
-        if (it == slot.constEnd()) {
-            it = slot.insert(day, groups.size());
-            groups.append({ day, {} });
-        }
-        groups[*it].items.append(rows.at(i));
-    }
+    QList<NotificationGroup> groups =
+        groupRows(filteredIndices(), page(), [this](int i) -> const QString& { return m_keys[static_cast<size_t>(i)].day; });
     std::sort(groups.begin(), groups.end(),
         [](const NotificationGroup& a, const NotificationGroup& b) { return b.key < a.key; });
     return groups;
