@@ -281,10 +281,12 @@ void pageChange(benchmark::State& state, int loaded)
 
 void BM_PageChange20k(benchmark::State& state) { pageChange(state, 20'000); }
 void BM_PageChange100k(benchmark::State& state) { pageChange(state, 100'000); }
-// pin, delete, load older
+// change: 0 pin (or unpin), 1 delete of one row, 2 load older.
 // An even number of iterations: every pin is undone.
-BENCHMARK(BM_PageChange20k)->DenseRange(0, 2)->ArgName("change")->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PageChange100k)->DenseRange(0, 2)->ArgName("change")->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PageChange20k)->DenseRange(0, 2)->ArgName("change")->Iterations(4)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PageChange100k)->DenseRange(0, 2)->ArgName("change")->Iterations(4)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 [[maybe_unused]] const bool kPageTargets = bcbench::atMost("BM_PageChange20k", "longestGapMs", 16)
     && bcbench::atMost("BM_PageChange100k", "longestGapMs", 100);
 

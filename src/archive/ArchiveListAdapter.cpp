@@ -133,7 +133,9 @@ int ArchiveListAdapter::rowOfKey(const QString& key) const
         return find([](const ArchiveListEntry& e) { return e.kind == ArchiveListEntry::Kind::loadOlder; });
     if (key.startsWith(kSection)) {
         const QStringView group = QStringView(key).mid(kSection.size());
-        return find([group](const ArchiveListEntry& e) { return e.kind == ArchiveListEntry::Kind::header && e.groupKey == group; });
+        return find([group](const ArchiveListEntry& e) {
+            return e.kind == ArchiveListEntry::Kind::header && e.groupKey == group;
+        });
     }
     const QUuid id = QUuid::fromString(key);
     if (id.isNull())

@@ -390,7 +390,8 @@ int ArchiveWindowState::filteredCount() const { return static_cast<int>(filtered
 QList<NotificationGroup> ArchiveWindowState::groupedByApp() const
 {
     const auto& rows = page();
-    QList<NotificationGroup> groups = groupRows(filteredIndices(), rows, [&rows](int i) -> const QString& { return rows.at(i).appName; });
+    const auto appOf = [&rows](int i) -> const QString& { return rows.at(i).appName; };
+    QList<NotificationGroup> groups = groupRows(filteredIndices(), rows, appOf);
     std::stable_sort(groups.begin(), groups.end(),
         [](const NotificationGroup& a, const NotificationGroup& b) { return lessByCodePoint(a.key, b.key); });
     return groups;
@@ -398,8 +399,8 @@ QList<NotificationGroup> ArchiveWindowState::groupedByApp() const
 
 QList<NotificationGroup> ArchiveWindowState::groupedByDate() const
 {
-    QList<NotificationGroup> groups =
-        groupRows(filteredIndices(), page(), [this](int i) -> const QString& { return m_keys[static_cast<size_t>(i)].day; });
+    const auto dayOf = [this](int i) -> const QString& { return m_keys[static_cast<size_t>(i)].day; };
+    QList<NotificationGroup> groups = groupRows(filteredIndices(), page(), dayOf);
     std::sort(groups.begin(), groups.end(),
         [](const NotificationGroup& a, const NotificationGroup& b) { return b.key < a.key; });
     return groups;

@@ -114,8 +114,10 @@ TEST_F(StoreTest, ALargeFetchReadsEveryRowWithItsOwnTexts)
     for (int i = 0; i < kRows; ++i) {
         // Three repeating apps, one of them without a name; every third row an app of its own.
         const QString bundle = i % 3 == 2 ? QString("com.single.%1").arg(i) : QString("com.app%1").arg(i % 3);
-        auto n = notification().bundle(bundle).title(QString("t%1").arg(i)).body(QString("b%1").arg(i)).at(ago(kRows - i)).noteId(i + 1).build();
-        n.appName = i % 3 == 1 ? QString() : (i % 3 == 0 ? QStringLiteral("Ünïcode app") : QString("Single %1").arg(i));
+        auto n = notification().bundle(bundle).title(QString("t%1").arg(i)).body(QString("b%1").arg(i))
+                     .at(ago(kRows - i)).noteId(i + 1).build();
+        n.appName = i % 3 == 1 ? QString()
+                               : (i % 3 == 0 ? QStringLiteral("Ünïcode app") : QString("Single %1").arg(i));
         records.append(n);
     }
     ASSERT_TRUE(s.insertSystemBatch(records));
