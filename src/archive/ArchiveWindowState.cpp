@@ -56,6 +56,20 @@ int compareCodePoints(const QString& a, const QString& b)
 
 bool lessByCodePoint(const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; }
 
+// std::stable_sort's order, in one pass for a list already in order and in a merge for one in
+// order but for its first rows (the page lists its pinned rows first, then the others newest first).
+template <typename Less>
+void sortStably(QList<int>& list, Less less)
+{
+    const auto firstOut = std::is_sorted_until(list.begin(), list.end(), less);
+    if (firstOut == list.end())
+        return;
+    if (std::is_sorted(firstOut, list.end(), less))
+        std::inplace_merge(list.begin(), firstOut, list.end(), less);
+    else
+        std::stable_sort(list.begin(), list.end(), less);
+}
+
 // The listed rows by key: groups in the order their first row is listed, each with its rows in
 // list order. Each group's list is made as large as it needs at once, and a row with the key of
 // the row before (rows of one day or app mostly come together) is placed without a lookup.
@@ -354,17 +368,16 @@ const QList<int>& ArchiveWindowState::filteredIndices() const
         out.append(static_cast<int>(i));
     }
     const auto& keys = m_keys;
+    const auto ms = [&keys](int i) { return keys[static_cast<size_t>(i)].ms; };
     switch (m_sortMode) {
     case SortMode::newest:
-        std::stable_sort(out.begin(), out.end(),
-            [&keys](int a, int b) { return keys[static_cast<size_t>(a)].ms > keys[static_cast<size_t>(b)].ms; });
+        sortStably(out, [&ms](int a, int b) { return ms(a) > ms(b); });
         break;
     case SortMode::oldest:
-        std::stable_sort(out.begin(), out.end(),
-            [&keys](int a, int b) { return keys[static_cast<size_t>(a)].ms < keys[static_cast<size_t>(b)].ms; });
+        sortStably(out, [&ms](int a, int b) { return ms(a) < ms(b); });
         break;
     case SortMode::app:
-        std::stable_sort(out.begin(), out.end(), [&keys](int a, int b) {
+        sortStably(out, [&keys](int a, int b) {
             return compareCodePoints(keys[static_cast<size_t>(a)].app, keys[static_cast<size_t>(b)].app) < 0;
         });
         break;

@@ -361,7 +361,12 @@ void ContentView::connectModel()
     connect(&m, &ArchiveWindowState::collapsedGroupsChanged, this, &ContentView::rebuildList);
     connect(&m, &ArchiveWindowState::cofraTotalCountChanged, this, [this] {
         refreshCountLabel();
-        rebuildList();
+        // Of the list, only the load-older button at its end follows the count.
+        const auto& entries = m_adapter->entries();
+        const bool shown = !entries.isEmpty() && entries.last().kind == ArchiveListEntry::Kind::loadOlder;
+        const bool wanted = m_model->listState() == ArchiveWindowState::ListState::list && m_model->countIsTruncated();
+        if (shown != wanted)
+            rebuildList();
     });
     connect(&m, &ArchiveWindowState::selectionModeChanged, this, [this] {
         refreshHeaderMode();
