@@ -3,6 +3,10 @@
 // the main loop's longest gap (bench/MainLoopProbe.h) while a deletion runs must stay at most
 // 50 ms, and so must the count. Real parts: the archive file, the store, the worker thread and
 // the window with its list.
+//
+// Also with a large page loaded (20,000 and 100,000 rows): pinning a row, deleting one and
+// loading older rows, where the longest gap must stay at most 16 ms and 100 ms; and the
+// archive's count the window reads when it appears, at most 16 ms.
 
 #include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
@@ -10,13 +14,18 @@
 
 #include "archive/ArchiveActions.h"
 #include "archive/ArchiveListAdapter.h"
+#include "archive/ArchiveListView.h"
 #include "archive/ArchiveWindowState.h"
+#include "platform/Allocator.h"
 #include "platform/Time2001.h"
 #include "support/fakes/FakeWorkspace.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -80,8 +89,9 @@ struct Window : bcbench::ArchiveWindowEnv {
     }
 
     // Runs `start` from inside the turning main loop and probes the loop until the window's
-    // deletions are done; the longest gap in ms.
-    double probe(const std::function<void()>& start)
+    // changes are done and `lingerMs` more (the list measures new rows in the turns after a
+    // new page); the longest gap in ms.
+    double probe(const std::function<void()>& start, int lingerMs = 0)
     {
         bcbench::MainLoopProbe probe(kGapLimitMs);
         bool started = false;
@@ -89,7 +99,16 @@ struct Window : bcbench::ArchiveWindowEnv {
             start();
             started = true;
         });
-        probe.runUntil([&] { return started && !view->actions().isBusy(); });
+        QElapsedTimer idleFor;
+        probe.runUntil([&] {
+            if (!started || view->actions().isBusy()) {
+                idleFor.invalidate();
+                return false;
+            }
+            if (!idleFor.isValid())
+                idleFor.start();
+            return idleFor.elapsed() >= lingerMs;
+        });
         return probe.longestGapMs();
     }
 };
@@ -163,21 +182,121 @@ void BM_HeaderMenuCount(benchmark::State& state)
 }
 BENCHMARK(BM_HeaderMenuCount)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The archive's count, read on the main thread when the window appears and when the number of
-// loaded rows changes (not after the window's own deletions: their worker reads it).
+// The archive's count, read when the window appears and when the number of loaded rows changes
+// (after the window's own changes their worker reads it): the window must stay answerable.
 void BM_TotalCount(benchmark::State& state)
 {
     Window& w = window();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(w.store->count());
+    double longest = 0;
+    for (auto _ : state) {
+        w.view->model().setCofraTotalCount(0);
+        longest = std::max(longest, w.probe([&] { w.view->actions().refreshTotalCount(); }));
+        if (w.view->model().cofraTotalCount() != w.store->count()) {
+            state.SkipWithError("the count did not arrive");
+            return;
+        }
+    }
+    state.counters["longestGapMs"] = longest;
 }
-BENCHMARK(BM_TotalCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TotalCount)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+[[maybe_unused]] const bool kCountTarget = bcbench::atMost("BM_TotalCount", "longestGapMs", 16);
+
+// --- the window's own changes with a large page loaded ---------------------------------------------
+
+enum class PageChange { pin, deleteOne, loadOlder };
+
+// Turns the main loop until it has been free for `quietMs` in a row: the list has measured what
+// it measures after a new page.
+void settle(int quietMs = 300)
+{
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick;
+    QElapsedTimer quiet;
+    QElapsedTimer total;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        if (sinceTick.restart() > 3)
+            quiet.restart();
+        if (quiet.elapsed() >= quietMs || total.elapsed() > 120000)
+            loop.quit();
+    });
+    sinceTick.start();
+    quiet.start();
+    total.start();
+    ticker.start(1);
+    loop.exec();
+}
+
+// A page of `rows` rows read as the window's own changes read it, the list settled and scrolled
+// to its middle, where a reader deep in a long list would be.
+void loadPage(Window& w, int rows)
+{
+    w.view->model().setLoadLimit(rows);
+    w.view->actions().reloadPage();
+    settle();
+    QScrollBar* bar = w.view->listView()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settle();
+}
+
+// The longest gap of each change with `loaded` rows in the page (a load-older starts 500 rows
+// below and ends at `loaded`): from the click until the new page is shown, the count read, and
+// the list has measured the rows it shows.
+void pageChange(benchmark::State& state, int loaded)
+{
+    Window& w = window();
+    const auto change = PageChange(state.range(0));
+    const int before = change == PageChange::loadOlder ? loaded - ArchiveWindowState::kPageSize : loaded;
+    loadPage(w, before);
+    double longest = 0;
+    for (auto _ : state) {
+        const auto& page = w.view->model().page();
+        // A row from the middle; a pinned one (pinned the time before) is unpinned.
+        const CapturedNotification row = page.first().pinned ? page.first() : page.at(page.size() / 2);
+        double gap = 0;
+        switch (change) {
+        case PageChange::pin:
+            gap = w.probe([&] { w.view->actions().togglePin(row); }, 300);
+            break;
+        case PageChange::deleteOne:
+            gap = w.probe([&] { w.view->actions().deleteNotification(row); }, 300);
+            break;
+        case PageChange::loadOlder:
+            gap = w.probe([&] { w.view->actions().loadOlder(); }, 300);
+            break;
+        }
+        longest = std::max(longest, gap);
+        state.PauseTiming();
+        if (w.view->model().loadedCount() != (change == PageChange::loadOlder ? loaded : before)) {
+            state.SkipWithError("the page does not hold the rows it should");
+            return;
+        }
+        if (change == PageChange::loadOlder)
+            loadPage(w, before);
+        state.ResumeTiming();
+    }
+    state.counters["longestGapMs"] = longest;
+}
+
+void BM_PageChange20k(benchmark::State& state) { pageChange(state, 20'000); }
+void BM_PageChange100k(benchmark::State& state) { pageChange(state, 100'000); }
+// change: 0 pin (or unpin), 1 delete of one row, 2 load older.
+// An even number of iterations: every pin is undone.
+BENCHMARK(BM_PageChange20k)->DenseRange(0, 2)->ArgName("change")->Iterations(4)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PageChange100k)->DenseRange(0, 2)->ArgName("change")->Iterations(4)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+[[maybe_unused]] const bool kPageTargets = bcbench::atMost("BM_PageChange20k", "longestGapMs", 16)
+    && bcbench::atMost("BM_PageChange100k", "longestGapMs", 100);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     bcbench::useOffscreenAndTemporaryHome();
+    // The allocator as the program sets it up (src/app/main.cpp).
+    Allocator::keepFreedMemory();
     return bcbench::runBenchmarks<QApplication>(argc, argv, [] {
         Workspace::setShared(std::make_unique<FakeWorkspace>());
         window();

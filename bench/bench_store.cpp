@@ -2,13 +2,15 @@
 // insert with its duplicate test. Prints the fetch's query plan and, beside the fetch, the time
 // the sqlite3 shell takes for the same statement on the same file.
 //
-// After the benchmarks, the page fetch is set against the shell once more, side by side and
-// alternating, and the program exits non-zero when the fetch takes more than twice as long. TZ
-// is unset, as on the usual desktop, where every local-time conversion asks the C library to
-// look at /etc/localtime again.
+// After the benchmarks, the page fetch and a fetch of 100,000 rows (the archive window with many
+// older rows loaded) are set against the shell once more, side by side and alternating, and the
+// program exits non-zero when the page fetch takes more than twice as long as the shell or the
+// large fetch more than 1.3 times. TZ is unset, as on the usual desktop, where every local-time
+// conversion asks the C library to look at /etc/localtime again.
 
 #include "ArchiveSeeder.h"
 #include "SqliteShell.h"
+#include "platform/Allocator.h"
 #include "platform/Clock.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
@@ -35,6 +37,9 @@ constexpr int kPinned = 20;
 constexpr int kLimit = 500;
 // The page fetch may take at most this many times the shell's time for the same statement.
 constexpr double kFetchTarget = 2.0;
+// A fetch of many rows, as the archive window reads after loading older rows many times.
+constexpr int kLargeLimit = 100000;
+constexpr double kLargeFetchTarget = 1.3;
 bool g_fetchRan = false;
 
 struct Archive {
@@ -62,7 +67,10 @@ QString queryPlan(sqlite3* db, const QString& sql)
 }
 
 // The fetch statement with its limit written in, as one types it into the shell.
-QString fetchSql() { return QString::fromUtf8(bc::CofraStore::fetchStatement()).replace(u'?', QString::number(kLimit)); }
+QString fetchSql(int limit = kLimit)
+{
+    return QString::fromUtf8(bc::CofraStore::fetchStatement()).replace(u'?', QString::number(limit));
+}
 
 Archive& archive()
 {
@@ -196,70 +204,73 @@ double threadCpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// The page fetch against the shell's same statement on the same file, like with like: both on an
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? -1 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// fetch(limit) against the shell's same statement on the same file, like with like: both on an
 // open connection with the file in the cache, both turning every value of every row into a value
-// of their own (the shell: text written to /dev/null), each statement prepared anew. Per
-// statement, over many: our CPU time for one fetch() and the shell's own timer (user + sys) for
-// one statement; and wall times, the shell's as one statement more in a session (start-up and
-// opening cancel out). Rounds alternate between the two and each side keeps its best. The target
-// is judged on CPU time: wall time also counts the waits for a core, which on a shared machine
-// fall on either side at random. Returns whether the target is met.
-bool compareFetchWithShell()
+// of their own (the shell: text written to /dev/null), each statement prepared anew. Rounds
+// alternate between the two; each round gives, per statement over `statements` of them, our CPU
+// time for one fetch() and the shell's own timer (user + sys) for one statement, and wall times,
+// the shell's as statements more in a session (start-up, opening and the first, cold statement
+// cancel out). Median against median. The target is judged on CPU time: wall time also counts
+// the waits for a core, which on a shared machine fall on either side at random. The allocator
+// is set up as the program sets it up (main()). Returns whether the target is met.
+bool compareFetchWithShell(int limit, int statements, int rounds, double target)
 {
     Archive& a = archive();
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (exe.isEmpty()) {
-        std::printf("fetch(%d) against the sqlite3 shell: the shell is missing, the target cannot be checked\n", kLimit);
+        std::printf("fetch(%d) against the sqlite3 shell: the shell is missing, the target cannot be checked\n", limit);
         return false;
     }
-    constexpr int kStatements = 200;
-    constexpr int kRounds = 7;
     const QByteArray head = ".output /dev/null\n";
-    const QByteArray one = fetchSql().toUtf8() + '\n';
-    struct Best {
-        double value = -1;
-        void keep(double v) { value = value < 0 ? v : std::min(value, v); }
-    };
-    Best shellOneWall, shellManyWall, shellCpu, oursWall, oursCpu;
-    for (int round = 0; round < kRounds; ++round) {
+    const QByteArray one = fetchSql(limit).toUtf8() + '\n';
+    QList<double> shellWall, shellCpu, oursWall, oursCpu;
+    // The first read of a process brings its memory in; the shell's first statement of a session
+    // is left out too.
+    a.store->fetch(limit);
+    for (int round = 0; round < rounds; ++round) {
         const ShellSession s1 = shellSession(exe, a.path, head + one);
-        const ShellSession sn = shellSession(exe, a.path, head + one.repeated(kStatements + 1));
-        if (s1.wallMs < 0 || sn.wallMs < 0 || sn.statementCpuMs.size() != kStatements + 1) {
-            std::printf("fetch(%d) against the sqlite3 shell: the shell failed\n", kLimit);
+        const ShellSession sn = shellSession(exe, a.path, head + one.repeated(statements + 1));
+        if (s1.wallMs < 0 || sn.wallMs < 0 || sn.statementCpuMs.size() != statements + 1) {
+            std::printf("fetch(%d) against the sqlite3 shell: the shell failed\n", limit);
             return false;
         }
-        shellOneWall.keep(s1.wallMs);
-        shellManyWall.keep(sn.wallMs);
+        shellWall.append((sn.wallMs - s1.wallMs) / statements);
         double cpu = 0;
-        for (double ms : sn.statementCpuMs)
-            cpu += ms;
-        shellCpu.keep(cpu / sn.statementCpuMs.size());
+        for (qsizetype i = 1; i < sn.statementCpuMs.size(); ++i)
+            cpu += sn.statementCpuMs[i];
+        shellCpu.append(cpu / statements);
 
         QElapsedTimer t;
         t.start();
         const double cpu0 = threadCpuMs();
         qsizetype rows = 0;
-        for (int i = 0; i < kStatements; ++i)
-            rows += a.store->fetch(kLimit).size();
-        oursCpu.keep((threadCpuMs() - cpu0) / kStatements);
-        oursWall.keep(t.nsecsElapsed() / 1e6 / kStatements);
-        if (rows != qsizetype(kStatements) * kLimit) {
-            std::printf("fetch(%d) returned %lld rows in %d calls\n", kLimit, static_cast<long long>(rows), kStatements);
+        for (int i = 0; i < statements; ++i)
+            rows += a.store->fetch(limit).size();
+        oursCpu.append((threadCpuMs() - cpu0) / statements);
+        oursWall.append(t.nsecsElapsed() / 1e6 / statements);
+        if (rows != qsizetype(statements) * limit) {
+            std::printf("fetch(%d) returned %lld rows in %d calls\n", limit, static_cast<long long>(rows), statements);
             return false;
         }
     }
-    const double shellWall = (shellManyWall.value - shellOneWall.value) / kStatements;
-    const double cpuRatio = shellCpu.value > 0 ? oursCpu.value / shellCpu.value : 0;
-    const double wallRatio = shellWall > 0 ? oursWall.value / shellWall : 0;
-    const bool met = shellCpu.value > 0 && cpuRatio <= kFetchTarget;
-    std::printf("\nfetch(%d) on %d rows, TZ %s, per statement, best of %d rounds of %d:\n"
+    const double cpuRatio = median(shellCpu) > 0 ? median(oursCpu) / median(shellCpu) : 0;
+    const double wallRatio = median(shellWall) > 0 ? median(oursWall) / median(shellWall) : 0;
+    const bool met = median(shellCpu) > 0 && cpuRatio <= target;
+    std::printf("\nfetch(%d) on %d rows, TZ %s, per statement, median of %d rounds of %d:\n"
                 "                                                     CPU (user+sys)      wall\n"
-                "  CofraStore::fetch                                     %8.3f ms   %8.3f ms\n"
-                "  sqlite3 shell, same statement and file, to /dev/null  %8.3f ms   %8.3f ms\n"
-                "  ratio                                                 %8.2f      %8.2f\n"
+                "  CofraStore::fetch                                   %10.3f ms %10.3f ms\n"
+                "  sqlite3 shell, same statement and file, to /dev/null%10.3f ms %10.3f ms\n"
+                "  ratio                                               %10.2f    %10.2f\n"
                 "  target: CPU ratio at most %.1f: %s\n",
-        kLimit, kRows, qEnvironmentVariableIsSet("TZ") ? "set" : "unset", kRounds, kStatements, oursCpu.value,
-        oursWall.value, shellCpu.value, shellWall, cpuRatio, wallRatio, kFetchTarget, met ? "met" : "MISSED");
+        limit, kRows, qEnvironmentVariableIsSet("TZ") ? "set" : "unset", rounds, statements, median(oursCpu),
+        median(oursWall), median(shellCpu), median(shellWall), cpuRatio, wallRatio, target, met ? "met" : "MISSED");
     std::fflush(stdout);
     return met;
 }
@@ -271,12 +282,18 @@ int main(int argc, char** argv)
     // As on the usual desktop: no TZ, the zone comes from /etc/localtime.
     qunsetenv("TZ");
     tzset();
+    // The allocator as the program sets it up (src/app/main.cpp).
+    bc::Allocator::keepFreedMemory();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     archive();
     benchmark::RunSpecifiedBenchmarks();
     // Only when the fetch was among the benchmarks run.
-    const bool met = !g_fetchRan || compareFetchWithShell();
+    bool met = true;
+    if (g_fetchRan) {
+        met = compareFetchWithShell(kLimit, 200, 7, kFetchTarget);
+        met = compareFetchWithShell(kLargeLimit, 3, 9, kLargeFetchTarget) && met;
+    }
     benchmark::Shutdown();
     return met ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Brindlecast: a tray application that keeps a searchable archive of desktop notifications.
 
 #include "app/AppDelegate.h"
+#include "platform/Allocator.h"
 #include "platform/SingleInstance.h"
 #include "store/PreferencesStore.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    bc::Allocator::keepFreedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlecast"));
     QApplication::setOrganizationDomain(QStringLiteral("kiv.com"));

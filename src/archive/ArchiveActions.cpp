@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringList>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <climits>
 
@@ -25,7 +26,20 @@ ArchiveActions::~ArchiveActions() { m_running.waitForFinished(); }
 
 void ArchiveActions::refreshTotalCount()
 {
-    m_model.setCofraTotalCount(m_publishedTotal ? *m_publishedTotal : m_store.count());
+    // Inside the publication of a page read with its count: that count is the one.
+    if (m_publishedTotal) {
+        m_model.setCofraTotalCount(*m_publishedTotal);
+        return;
+    }
+    // A read that waits behind other changes and has not started would read the same.
+    if (m_queue.size() > 1 && m_queue.last().countOnly)
+        return;
+    enqueue({ [](CofraStore& store) {
+                 Reloaded r;
+                 r.total = store.count();
+                 return r;
+             },
+        [this](Reloaded& r) { m_model.setCofraTotalCount(*r.total); }, true });
 }
 
 void ArchiveActions::reloadPage()
@@ -50,12 +64,11 @@ void ArchiveActions::runNext()
     while (!m_queue.isEmpty()) {
         if (m_queue.first().work) {
             auto work = m_queue.first().work;
-            const int pageSize = m_model.loadLimit();
             CofraStore* store = &m_store;
-            m_running = QtConcurrent::run([this, work = std::move(work), pageSize, store] {
-                Reloaded result = work(*store, pageSize);
+            m_running = QtConcurrent::run([this, work = std::move(work), store] {
+                Reloaded result = work(*store);
                 // Posted to this object: dropped if it is gone by then (its destructor waits here).
-                QMetaObject::invokeMethod(this, [this, result = std::move(result)] {
+                QMetaObject::invokeMethod(this, [this, result = std::move(result)]() mutable {
                     const auto done = m_queue.first().done;
                     done(result);
                     m_queue.removeFirst();
@@ -65,31 +78,50 @@ void ArchiveActions::runNext()
             return;
         }
         const auto done = m_queue.first().done;
-        done({});
+        Reloaded none;
+        done(none);
         m_queue.removeFirst();
     }
     emit idle();
 }
 
-std::function<ArchiveActions::Reloaded(CofraStore&, int)> ArchiveActions::deletingThenReading(
-    std::function<void(CofraStore&)> deletion)
+std::function<ArchiveActions::Reloaded(CofraStore&)> ArchiveActions::changingThenReading(
+    std::function<void(CofraStore&)> change, Count count)
 {
-    return [deletion = std::move(deletion)](CofraStore& store, int pageSize) {
-        deletion(store);
+    // The page size and zone as they are when the change is asked: later changes may alter them
+    // before this one runs, and the page it reads must be the one the order of changes gives.
+    const int pageSize = m_model.loadLimit();
+    const QTimeZone zone = m_model.timeZone();
+    return [change = std::move(change), count, pageSize, zone](CofraStore& store) {
+        if (change)
+            change(store);
         Reloaded r;
-        r.page.list = store.fetch(pageSize, &r.page.readNumber);
-        r.total = store.count();
+        r.page.emplace();
+        r.page->list = store.fetch(pageSize, &r.page->readNumber);
+        r.prepared.emplace(r.page->list, zone);
+        if (count == Count::read)
+            r.total = store.count();
         return r;
     };
 }
 
-void ArchiveActions::publish(const Reloaded& r)
+void ArchiveActions::publish(Reloaded& r)
 {
     // The count came with the page: the window need not ask the store again for it. A capture
-    // shown while the deletion ran was read later and stays.
+    // shown while the change ran was read later and stays.
     m_publishedTotal = r.total;
-    m_model.listener().publishFetched(r.page);
+    // The rows of the page before and what was derived from them are let go on a worker thread:
+    // freeing a large page holds a thread for milliseconds.
+    QList<CapturedNotification> previous = m_model.page();
+    if (r.prepared)
+        m_model.offerPreparedRows(std::move(r.prepared));
+    m_model.listener().publishFetched(*r.page);
     m_publishedTotal.reset();
+    QThreadPool::globalInstance()->start(
+        [previous = std::move(previous), spent = m_model.withdrawPreparedRows()]() mutable {
+            previous = {};
+            spent.reset();
+        });
 }
 
 void ArchiveActions::showBanner(const InlineBanner& banner) { m_banner.showBanner(banner); }
@@ -115,13 +147,14 @@ void ArchiveActions::copyFocusedNotification()
 
 void ArchiveActions::deleteNotification(const CapturedNotification& n)
 {
-    enqueue({ nullptr, [this, n](const Reloaded&) {
-                 m_store.deleteById(n.dbId);
-                 QSet<QUuid> ids = m_model.selectedIds();
-                 ids.remove(n.id);
-                 m_model.setSelectedIds(ids);
-                 reloadPage();
-             } });
+    const qint64 dbId = n.dbId;
+    enqueue({ changingThenReading([dbId](CofraStore& store) { store.deleteById(dbId); }, Count::read),
+        [this, id = n.id](Reloaded& r) {
+            QSet<QUuid> ids = m_model.selectedIds();
+            ids.remove(id);
+            m_model.setSelectedIds(ids);
+            publish(r);
+        } });
 }
 
 void ArchiveActions::deleteSelected()
@@ -131,12 +164,12 @@ void ArchiveActions::deleteSelected()
     for (const auto& n : m_model.page())
         if (selected.contains(n.id))
             rows.append(n.dbId);
-    enqueue({ deletingThenReading([rows](CofraStore& store) {
+    enqueue({ changingThenReading([rows](CofraStore& store) {
                  // One store call per row, in page order.
                  for (qint64 dbId : rows)
                      store.deleteById(dbId);
-             }),
-        [this](const Reloaded& r) {
+             }, Count::read),
+        [this](Reloaded& r) {
             m_model.exitSelectionMode();
             publish(r);
         } });
@@ -144,8 +177,8 @@ void ArchiveActions::deleteSelected()
 
 void ArchiveActions::deleteAllFrom(const QString& appName)
 {
-    enqueue({ deletingThenReading([appName](CofraStore& store) { store.deleteApp(appName); }),
-        [this, appName](const Reloaded& r) {
+    enqueue({ changingThenReading([appName](CofraStore& store) { store.deleteApp(appName); }, Count::read),
+        [this, appName](Reloaded& r) {
             publish(r);
             if (m_model.selectedApp() == appName)
                 m_model.setSelectedApp(ArchiveWindowState::kAllApps);
@@ -158,8 +191,8 @@ void ArchiveActions::deleteAllFrom(const QString& appName)
 
 void ArchiveActions::deleteAllFromDate(const QString& dayKey)
 {
-    enqueue({ deletingThenReading([dayKey](CofraStore& store) { store.deleteDay(dayKey); }),
-        [this, dayKey](const Reloaded& r) {
+    enqueue({ changingThenReading([dayKey](CofraStore& store) { store.deleteDay(dayKey); }, Count::read),
+        [this, dayKey](Reloaded& r) {
             publish(r);
             QSet<QString> collapsed = m_model.collapsedGroups();
             collapsed.remove(dayKey);
@@ -170,34 +203,34 @@ void ArchiveActions::deleteAllFromDate(const QString& dayKey)
 
 void ArchiveActions::deleteAll()
 {
-    enqueue({ deletingThenReading([](CofraStore& store) { store.deleteAll(); }),
-        [this](const Reloaded& r) {
+    enqueue({ changingThenReading([](CofraStore& store) { store.deleteAll(); }, Count::read),
+        [this](Reloaded& r) {
             publish(r);
-            m_model.setLoadLimit(ArchiveWindowState::kPageSize);
             m_model.exitSelectionMode();
             m_model.setSelectedApp(ArchiveWindowState::kAllApps);
             m_model.setCollapsedGroups({});
         } });
+    // Changes asked after this one read pages of the first size again.
+    m_model.setLoadLimit(ArchiveWindowState::kPageSize);
 }
 
 void ArchiveActions::togglePin(const CapturedNotification& n)
 {
-    enqueue({ nullptr, [this, n](const Reloaded&) {
-                 m_store.togglePin(n.dbId);
-                 reloadPage();
-             } });
+    const qint64 dbId = n.dbId;
+    enqueue({ changingThenReading([dbId](CofraStore& store) { store.togglePin(dbId); }, Count::skip),
+        [this](Reloaded& r) { publish(r); } });
 }
 
 void ArchiveActions::loadOlder()
 {
-    enqueue({ nullptr, [this](const Reloaded&) {
-                 // Page sizes pass through the database as 32-bit integers.
-                 const int limit = m_model.loadLimit() > INT_MAX - ArchiveWindowState::kPageSize
-                     ? INT_MAX
-                     : m_model.loadLimit() + ArchiveWindowState::kPageSize;
-                 m_model.setLoadLimit(limit);
-                 reloadPage();
-                 refreshTotalCount();
+    // Page sizes pass through the database as 32-bit integers.
+    const int limit = m_model.loadLimit() > INT_MAX - ArchiveWindowState::kPageSize
+        ? INT_MAX
+        : m_model.loadLimit() + ArchiveWindowState::kPageSize;
+    m_model.setLoadLimit(limit);
+    enqueue({ changingThenReading(nullptr, Count::read), [this](Reloaded& r) {
+                 publish(r);
+                 m_model.setCofraTotalCount(*r.total);
              } });
 }
 

@@ -4,12 +4,15 @@
 // rows, opening a row's app with the banner that reports it. Every archive change goes through
 // the store and is followed by a reload of the page the listener publishes.
 //
-// The deletions of an app, a day, the selection and everything can take long on a large archive:
-// they run on a worker thread, which also reads the new page and count, and the page is
+// The archive changes and the reads that follow them take long on a large archive or a large
+// page: they run on a worker thread, which also reads the new page (and, where it is needed, the
+// archive's count) and prepares what the window derives from each row, and the result is
 // published on the main thread when they are done. The window's archive changes happen in the
-// order they were asked for: one asked while a deletion runs waits for it.
+// order they were asked for: one asked while another runs waits for it. The archive's count the
+// window shows is read on the worker too, in the same order.
 
 #include "archive/AppLauncher.h"
+#include "archive/ArchiveWindowState.h"
 #include "capture/NotificationListener.h"
 #include "store/CapturedNotification.h"
 
@@ -21,7 +24,6 @@
 
 namespace bc {
 
-class ArchiveWindowState;
 class Clock;
 class CofraStore;
 class InlineBannerStrip;
@@ -33,12 +35,12 @@ public:
     // The total count is read again whenever the page's number of rows changes.
     ArchiveActions(ArchiveWindowState& model, CofraStore& store, InlineBannerStrip& banner, Clock& clock,
         QObject* parent = nullptr);
-    // Waits for a deletion still running.
+    // Waits for a change still running.
     ~ArchiveActions() override;
 
-    // cofraTotalCount from the store.
+    // cofraTotalCount from the store, read on the worker after the changes asked before.
     void refreshTotalCount();
-    // The newest loadLimit rows, pinned first, published as the page.
+    // The newest loadLimit rows, pinned first, read and published at once (on the calling thread).
     void reloadPage();
 
     void showBanner(const InlineBanner& banner);
@@ -52,8 +54,9 @@ public:
     void deleteAllFromDate(const QString& dayKey);
     void deleteAll();
     void togglePin(const CapturedNotification& n);
+    // loadLimit grows at once; the page follows when it has been read.
     void loadOlder();
-    // A deletion runs, or archive changes wait for one.
+    // An archive change or a read of the count runs, or waits for one.
     bool isBusy() const { return !m_queue.isEmpty(); }
 
     // Double click outside selection mode: focus the row and open its app.
@@ -66,24 +69,29 @@ signals:
     void idle();
 
 private:
-    // What a deletion on the worker hands back: the page to publish and the archive's count.
+    // What the worker hands back: the page to publish with what the window derives from its rows,
+    // and the archive's count, each when it was read.
     struct Reloaded {
-        NotificationListener::FetchedPage page;
-        int total = 0;
+        std::optional<NotificationListener::FetchedPage> page;
+        std::optional<ArchiveWindowState::PreparedRows> prepared;
+        std::optional<int> total;
     };
-    // One archive change: `work` runs on the worker thread when given (with the page size to
-    // read), then `done` on the main thread with its result.
+    // One archive change: `work` runs on the worker thread when given, then `done` on the main
+    // thread with its result.
     struct Change {
-        std::function<Reloaded(CofraStore&, int pageSize)> work;
-        std::function<void(const Reloaded&)> done;
+        std::function<Reloaded(CofraStore&)> work;
+        std::function<void(Reloaded&)> done;
+        bool countOnly = false;
     };
+    enum class Count { skip, read };
 
     // Runs the change now when nothing is queued, else after what is.
     void enqueue(Change change);
     void runNext();
-    // The work of a deletion: delete, then read the page and count.
-    static std::function<Reloaded(CofraStore&, int)> deletingThenReading(std::function<void(CofraStore&)> deletion);
-    void publish(const Reloaded& r);
+    // The work of a change: `change` (when given), then read the page of loadLimit rows as it is
+    // when the change is asked, prepare its rows for the window, and read the count if asked.
+    std::function<Reloaded(CofraStore&)> changingThenReading(std::function<void(CofraStore&)> change, Count count);
+    void publish(Reloaded& r);
 
     ArchiveWindowState& m_model;
     CofraStore& m_store;

@@ -5,12 +5,19 @@
 #include "store/PreferencesStore.h"
 #include "ui/OutsideText.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace bc {
 
 namespace {
 
 // Characters of a field that the accessible text of a row carries.
 constexpr qsizetype kShownChars = 2000;
+
+// Lists from this many entries on get their spare made ahead, with room for this many entries
+// more (and a quarter), so that loading older rows rarely finds it short.
+constexpr qsizetype kSpareAheadFrom = 4096;
+constexpr qsizetype kSpareHeadroom = 2048;
 
 } // namespace
 
@@ -21,6 +28,8 @@ ArchiveListAdapter::ArchiveListAdapter(PreferencesStore& prefs, QObject* parent)
     connect(&m_prefs, &PreferencesStore::globalPrivacyModeChanged, this, &ArchiveListAdapter::onPrivacyChanged);
     connect(&m_prefs, &PreferencesStore::privacyAppsChanged, this, &ArchiveListAdapter::onPrivacyChanged);
 }
+
+ArchiveListAdapter::~ArchiveListAdapter() { m_makingSpare.waitForFinished(); }
 
 int ArchiveListAdapter::rowCount(const QModelIndex& parent) const
 {
@@ -59,12 +68,11 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
 void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
 {
     beginResetModel();
-    m_entries = std::move(entries);
+    m_spare = std::exchange(m_entries, std::move(entries));
+    m_spare.clear();
+    if (m_entries.isEmpty())
+        m_spare = {};
     m_hoveredRow = -1;
-    m_rowOfKey.clear();
-    m_rowOfKey.reserve(m_entries.size());
-    for (int i = 0; i < m_entries.size(); ++i)
-        m_rowOfKey.insert(entryKey(i), i);
     // A row that left the list starts masked again when it comes back.
     if (!m_revealed.isEmpty()) {
         QSet<QUuid> present;
@@ -75,6 +83,26 @@ void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
     }
     countSelected();
     endResetModel();
+    ensureSpareRoom();
+}
+
+void ArchiveListAdapter::ensureSpareRoom()
+{
+    const qsizetype next = m_entries.size() + kSpareHeadroom / 2;
+    if (m_entries.size() < kSpareAheadFrom || m_spare.capacity() >= next || m_makingSpare.isRunning())
+        return;
+    const qsizetype room = m_entries.size() + m_entries.size() / 4 + kSpareHeadroom;
+    m_makingSpare = QtConcurrent::run([this, room] {
+        QList<ArchiveListEntry> spare;
+        // Written once (and emptied again, keeping its room), so the memory is in place.
+        spare.resize(room);
+        spare.clear();
+        // Posted to this object: its destructor waits for this task, so it still exists here.
+        QMetaObject::invokeMethod(this, [this, spare = std::move(spare)]() mutable {
+            if (m_spare.capacity() < spare.capacity())
+                m_spare = std::move(spare);
+        }, Qt::QueuedConnection);
+    });
 }
 
 QString ArchiveListAdapter::entryKey(int row) const
@@ -89,6 +117,30 @@ QString ArchiveListAdapter::entryKey(int row) const
         return QStringLiteral("loadOlder");
     }
     return {};
+}
+
+int ArchiveListAdapter::rowOfKey(const QString& key) const
+{
+    static const QString kSection = QStringLiteral("section:");
+    static const QString kLoadOlder = QStringLiteral("loadOlder");
+    const auto find = [this](auto matches) {
+        for (int i = 0; i < m_entries.size(); ++i)
+            if (matches(m_entries.at(i)))
+                return i;
+        return -1;
+    };
+    if (key == kLoadOlder)
+        return find([](const ArchiveListEntry& e) { return e.kind == ArchiveListEntry::Kind::loadOlder; });
+    if (key.startsWith(kSection)) {
+        const QStringView group = QStringView(key).mid(kSection.size());
+        return find([group](const ArchiveListEntry& e) {
+            return e.kind == ArchiveListEntry::Kind::header && e.groupKey == group;
+        });
+    }
+    const QUuid id = QUuid::fromString(key);
+    if (id.isNull())
+        return -1;
+    return find([&id](const ArchiveListEntry& e) { return e.kind == ArchiveListEntry::Kind::row && e.notif.id == id; });
 }
 
 void ArchiveListAdapter::setSelectionMode(bool on)

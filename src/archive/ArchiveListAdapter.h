@@ -11,10 +11,11 @@
 #include "store/CapturedNotification.h"
 
 #include <QAbstractListModel>
-#include <QHash>
+#include <QFuture>
 #include <QSet>
 #include <QUuid>
 #include <optional>
+#include <utility>
 
 namespace bc {
 
@@ -24,17 +25,26 @@ class ArchiveListAdapter : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit ArchiveListAdapter(PreferencesStore& prefs, QObject* parent = nullptr);
+    // Waits for a spare list being made.
+    ~ArchiveListAdapter() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     void setEntries(QList<ArchiveListEntry> entries);
+    // The list the entries before last were in, emptied, with its room: filling it again costs
+    // less than a new list as large, whose memory the system supplies page by page as it is
+    // first written. When a long list has too little room for one a little longer than the
+    // current entries, a worker thread makes one that has, and writes to all of it first.
+    QList<ArchiveListEntry> takeSpareEntries() { return std::exchange(m_spare, {}); }
     const QList<ArchiveListEntry>& entries() const { return m_entries; }
     const ArchiveListEntry& entry(int row) const { return m_entries.at(row); }
     // What names an entry across new sequences: a row's id, a section's key, the load-older button.
     QString entryKey(int row) const;
-    // The entry with that key in the current sequence, -1 when there is none.
-    int rowOfKey(const QString& key) const { return m_rowOfKey.value(key, -1); }
+    // The entry with that key in the current sequence, -1 when there is none. Asked for a few
+    // entries per sequence (the reading position, the current row), so it looks them up by a
+    // scan rather than an index of every entry built for each sequence.
+    int rowOfKey(const QString& key) const;
 
     bool selectionMode() const { return m_selectionMode; }
     void setSelectionMode(bool on);
@@ -73,10 +83,12 @@ signals:
 private:
     void onPrivacyChanged();
     void countSelected();
+    void ensureSpareRoom();
 
     PreferencesStore& m_prefs;
     QList<ArchiveListEntry> m_entries;
-    QHash<QString, int> m_rowOfKey;
+    QList<ArchiveListEntry> m_spare;
+    QFuture<void> m_makingSpare;
     bool m_selectionMode = false;
     QSet<QUuid> m_selectedIds;
     std::optional<QUuid> m_focusedId;

@@ -14,8 +14,9 @@ struct ArchiveListEntry {
     enum class Kind { row, header, loadOlder };
     Kind kind = Kind::row;
 
-    // Row: the notification and whether its time column shows the date.
-    CapturedNotification notif;
+    // Row: the notification and whether its time column shows the date. Other entries hold a
+    // notification with a null id (drawing a new id for each would cost a system call).
+    CapturedNotification notif { QUuid() };
     bool showDate = true;
 
     // Header: the group's key (also set on the rows of the section), title (app name or full
@@ -33,3 +34,5 @@ struct ArchiveListEntry {
 };
 
 } // namespace bc
+
+Q_DECLARE_TYPEINFO(bc::ArchiveListEntry, Q_RELOCATABLE_TYPE);

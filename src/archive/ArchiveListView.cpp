@@ -55,11 +55,7 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     connect(&m_adapter, &ArchiveListAdapter::repaintNeeded, this, &ArchiveListView::repaintEntry);
     connect(&m_adapter, &QAbstractItemModel::modelReset, this, [this] {
         // Heights of rows that left the list are not needed any more.
-        QSet<QUuid> listed;
-        for (const ArchiveListEntry& e : m_adapter.entries())
-            if (e.kind == Kind::row)
-                listed.insert(e.notif.id);
-        m_delegate->keepHeightsOf(listed);
+        m_delegate->keepHeightsOf(m_adapter.entries());
         m_measuredUpTo = 0;
         // The current row stays the same entry in the new sequence.
         if (m_adapter.selectionMode())

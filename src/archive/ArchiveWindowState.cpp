@@ -56,6 +56,53 @@ int compareCodePoints(const QString& a, const QString& b)
 
 bool lessByCodePoint(const QString& a, const QString& b) { return compareCodePoints(a, b) < 0; }
 
+// std::stable_sort's order, in one pass for a list already in order and in a merge for one in
+// order but for its first rows (the page lists its pinned rows first, then the others newest first).
+template <typename Less>
+void sortStably(QList<int>& list, Less less)
+{
+    const auto firstOut = std::is_sorted_until(list.begin(), list.end(), less);
+    if (firstOut == list.end())
+        return;
+    if (std::is_sorted(firstOut, list.end(), less))
+        std::inplace_merge(list.begin(), firstOut, list.end(), less);
+    else
+        std::stable_sort(list.begin(), list.end(), less);
+}
+
+// The listed rows by key: groups in the order their first row is listed, each with its rows in
+// list order. Each group's list is made as large as it needs at once, and a row with the key of
+// the row before (rows of one day or app mostly come together) is placed without a lookup.
+template <typename KeyOf>
+QList<NotificationGroup> groupRows(const QList<int>& listed, const QList<CapturedNotification>& rows, KeyOf keyOf)
+{
+    QHash<QString, qsizetype> slot;
+    QList<NotificationGroup> groups;
+    QList<qsizetype> sizes;
+    QList<qsizetype> groupOf;
+    groupOf.reserve(listed.size());
+    qsizetype last = -1;
+    for (int i : listed) {
+        const QString& key = keyOf(i);
+        if (last < 0 || groups.at(last).key != key) {
+            auto it = slot.constFind(key);
+            if (it == slot.constEnd()) {
+                it = slot.insert(key, groups.size());
+                groups.append({ key, {} });
+                sizes.append(0);
+            }
+            last = *it;
+        }
+        groupOf.append(last);
+        ++sizes[last];
+    }
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        groups[g].items.reserve(sizes.at(g));
+    for (qsizetype k = 0; k < listed.size(); ++k)
+        groups[groupOf.at(k)].items.append(rows.at(listed.at(k)));
+    return groups;
+}
+
 } // namespace
 
 ArchiveWindowState::ArchiveWindowState(NotificationListener& listener, QObject* parent)
@@ -78,37 +125,73 @@ const QList<CapturedNotification>& ArchiveWindowState::page() const { return m_l
 
 int ArchiveWindowState::loadedCount() const { return static_cast<int>(page().size()); }
 
-void ArchiveWindowState::ingestPage()
+std::vector<ArchiveWindowState::RowKeys> ArchiveWindowState::keysOf(const QList<CapturedNotification>& rows,
+    const QTimeZone& zone)
 {
-    const auto& rows = page();
-    m_keys.clear();
-    m_keys.resize(static_cast<size_t>(rows.size()));
+    std::vector<RowKeys> keys(static_cast<size_t>(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const auto& n = rows.at(i);
-        auto& k = m_keys[static_cast<size_t>(i)];
+        auto& k = keys[static_cast<size_t>(i)];
         k.title = searchForm(n.title);
         k.body = searchForm(n.body);
         k.app = searchForm(n.appName);
         k.ms = n.timestamp.toMSecsSinceEpoch();
     }
-    rebuildDayKeys();
+    fillDayKeys(rows, keys, zone);
+    return keys;
+}
+
+QStringList ArchiveWindowState::appsOf(const QList<CapturedNotification>& rows)
+{
+    QSet<QString> seen;
+    QStringList apps;
+    for (const auto& n : rows)
+        if (!seen.contains(n.appName)) {
+            seen.insert(n.appName);
+            apps.append(n.appName);
+        }
+    std::sort(apps.begin(), apps.end(), lessByCodePoint);
+    return apps;
+}
+
+ArchiveWindowState::PreparedRows::PreparedRows(const QList<CapturedNotification>& rows, const QTimeZone& zone)
+    : m_rows(rows), m_zone(zone), m_keys(keysOf(rows, zone)), m_apps(appsOf(rows))
+{
+}
+
+void ArchiveWindowState::ingestPage()
+{
+    const auto& rows = page();
+    // An offer counts only for the very list now published (the offer holds it, so its data
+    // cannot have been reused by another list).
+    if (m_prepared && m_prepared->m_rows.constData() == rows.constData() && m_prepared->m_rows.size() == rows.size()
+        && m_prepared->m_zone == m_zone) {
+        // The offer takes the page before in exchange, for its owner to let go.
+        m_keys.swap(m_prepared->m_keys);
+        m_apps.swap(m_prepared->m_apps);
+        m_prepared->m_rows.clear();
+    } else {
+        m_keys = keysOf(rows, m_zone);
+        m_apps = appsOf(rows);
+        m_prepared.reset();
+    }
     m_filtered.reset();
 }
 
-void ArchiveWindowState::rebuildDayKeys()
+void ArchiveWindowState::fillDayKeys(const QList<CapturedNotification>& rows, std::vector<RowKeys>& keys,
+    const QTimeZone& zone)
 {
-    const auto& rows = page();
     // Most rows share a few days: remember each day's bounds instead of converting every time.
     qint64 dayStart = 1;
     qint64 dayEnd = 0;
     QString dayText;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        auto& k = m_keys[static_cast<size_t>(i)];
+        auto& k = keys[static_cast<size_t>(i)];
         if (k.ms < dayStart || k.ms >= dayEnd) {
-            const QDate date = QDateTime::fromMSecsSinceEpoch(k.ms, m_zone).date();
-            dayStart = date.startOfDay(m_zone).toMSecsSinceEpoch();
-            dayEnd = date.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch();
-            dayText = DateFormats::dayKey(rows.at(i).timestamp, m_zone);
+            const QDate date = QDateTime::fromMSecsSinceEpoch(k.ms, zone).date();
+            dayStart = date.startOfDay(zone).toMSecsSinceEpoch();
+            dayEnd = date.addDays(1).startOfDay(zone).toMSecsSinceEpoch();
+            dayText = DateFormats::dayKey(rows.at(i).timestamp, zone);
             if (k.ms < dayStart || k.ms >= dayEnd) { // a day the zone cannot bound: no caching
                 k.day = dayText;
                 dayStart = 1;
@@ -123,7 +206,7 @@ void ArchiveWindowState::rebuildDayKeys()
 void ArchiveWindowState::setTimeZone(const QTimeZone& zone)
 {
     m_zone = zone;
-    rebuildDayKeys();
+    fillDayKeys(page(), m_keys, m_zone);
     invalidateList();
 }
 
@@ -243,19 +326,6 @@ void ArchiveWindowState::setLoadLimit(int limit)
 
 // --- derived values -----------------------------------------------------------------------------
 
-QStringList ArchiveWindowState::availableApps() const
-{
-    QSet<QString> seen;
-    QStringList apps;
-    for (const auto& n : page())
-        if (!seen.contains(n.appName)) {
-            seen.insert(n.appName);
-            apps.append(n.appName);
-        }
-    std::sort(apps.begin(), apps.end(), lessByCodePoint);
-    return apps;
-}
-
 QStringList ArchiveWindowState::availableDates() const
 {
     QSet<QString> seen;
@@ -298,17 +368,16 @@ const QList<int>& ArchiveWindowState::filteredIndices() const
         out.append(static_cast<int>(i));
     }
     const auto& keys = m_keys;
+    const auto ms = [&keys](int i) { return keys[static_cast<size_t>(i)].ms; };
     switch (m_sortMode) {
     case SortMode::newest:
-        std::stable_sort(out.begin(), out.end(),
-            [&keys](int a, int b) { return keys[static_cast<size_t>(a)].ms > keys[static_cast<size_t>(b)].ms; });
+        sortStably(out, [&ms](int a, int b) { return ms(a) > ms(b); });
         break;
     case SortMode::oldest:
-        std::stable_sort(out.begin(), out.end(),
-            [&keys](int a, int b) { return keys[static_cast<size_t>(a)].ms < keys[static_cast<size_t>(b)].ms; });
+        sortStably(out, [&ms](int a, int b) { return ms(a) < ms(b); });
         break;
     case SortMode::app:
-        std::stable_sort(out.begin(), out.end(), [&keys](int a, int b) {
+        sortStably(out, [&keys](int a, int b) {
             return compareCodePoints(keys[static_cast<size_t>(a)].app, keys[static_cast<size_t>(b)].app) < 0;
         });
         break;
@@ -334,17 +403,8 @@ int ArchiveWindowState::filteredCount() const { return static_cast<int>(filtered
 QList<NotificationGroup> ArchiveWindowState::groupedByApp() const
 {
     const auto& rows = page();
-    QHash<QString, qsizetype> slot;
-    QList<NotificationGroup> groups;
-    for (int i : filteredIndices()) {
-        const auto& n = rows.at(i);
-        auto it = slot.constFind(n.appName);
-        if (it == slot.constEnd()) {
-            it = slot.insert(n.appName, groups.size());
-            groups.append({ n.appName, {} });
-        }
-        groups[*it].items.append(n);
-    }
+    const auto appOf = [&rows](int i) -> const QString& { return rows.at(i).appName; };
+    QList<NotificationGroup> groups = groupRows(filteredIndices(), rows, appOf);
     std::stable_sort(groups.begin(), groups.end(),
         [](const NotificationGroup& a, const NotificationGroup& b) { return lessByCodePoint(a.key, b.key); });
     return groups;
@@ -352,18 +412,8 @@ QList<NotificationGroup> ArchiveWindowState::groupedByApp() const
 
 QList<NotificationGroup> ArchiveWindowState::groupedByDate() const
 {
-    const auto& rows = page();
-    QHash<QString, qsizetype> slot;
-    QList<NotificationGroup> groups;
-    for (int i : filteredIndices()) {
-        const QString& day = m_keys[static_cast<size_t>(i)].day;
-        auto it = slot.constFind(day);
-        if (it == slot.constEnd()) {
-            it = slot.insert(day, groups.size());
-            groups.append({ day, {} });
-        }
-        groups[*it].items.append(rows.at(i));
-    }
+    const auto dayOf = [this](int i) -> const QString& { return m_keys[static_cast<size_t>(i)].day; };
+    QList<NotificationGroup> groups = groupRows(filteredIndices(), page(), dayOf);
     std::sort(groups.begin(), groups.end(),
         [](const NotificationGroup& a, const NotificationGroup& b) { return b.key < a.key; });
     return groups;
@@ -390,30 +440,48 @@ std::optional<CapturedNotification> ArchiveWindowState::previewItem() const
 QList<ArchiveListEntry> ArchiveWindowState::entries() const
 {
     QList<ArchiveListEntry> out;
+    entries(out);
+    return out;
+}
+
+void ArchiveWindowState::entries(QList<ArchiveListEntry>& out) const
+{
+    out.clear();
     const auto addRow = [&out](const CapturedNotification& n, bool showDate, const QString& groupKey, int headerRow) {
-        ArchiveListEntry e;
+        ArchiveListEntry& e = out.emplaceBack();
         e.kind = ArchiveListEntry::Kind::row;
         e.notif = n;
         e.showDate = showDate;
         e.groupKey = groupKey;
         e.headerRow = headerRow;
-        out.append(std::move(e));
+    };
+    // A list that comes with room is filled in it (one that is short grows as it fills); an empty
+    // one gets room for every entry at once, and one more for the window's load-older button.
+    const auto makeRoom = [&out](qsizetype n) {
+        if (out.capacity() == 0)
+            out.reserve(n + 1);
     };
     if (m_groupMode == GroupMode::none) {
-        for (const auto& n : filteredNotifications())
-            addRow(n, true, {}, -1);
-        return out;
+        const auto& rows = page();
+        const QList<int>& listed = filteredIndices();
+        makeRoom(listed.size());
+        for (int i : listed)
+            addRow(rows.at(i), true, {}, -1);
+        return;
     }
     const bool byApp = m_groupMode == GroupMode::app;
-    for (const auto& group : byApp ? groupedByApp() : groupedByDate()) {
-        ArchiveListEntry h;
+    const QList<NotificationGroup> groups = byApp ? groupedByApp() : groupedByDate();
+    makeRoom(filteredIndices().size() + groups.size());
+    for (const auto& group : groups) {
+        ArchiveListEntry& h = out.emplaceBack();
         h.kind = ArchiveListEntry::Kind::header;
         h.groupKey = group.key;
         h.title = byApp ? group.key : dayTitle(group.key);
         h.count = static_cast<int>(group.items.size());
-        for (const auto& n : group.items)
-            if (m_selectedIds.contains(n.id))
-                ++h.selectedCount;
+        if (!m_selectedIds.isEmpty())
+            for (const auto& n : group.items)
+                if (m_selectedIds.contains(n.id))
+                    ++h.selectedCount;
         h.collapsed = m_collapsedGroups.contains(group.key);
         h.hasIcon = byApp;
         if (byApp) {
@@ -421,13 +489,12 @@ QList<ArchiveListEntry> ArchiveWindowState::entries() const
             h.appName = group.key;
         }
         h.items = group.items;
-        const int headerRow = int(out.size());
-        out.append(h);
-        if (!h.collapsed)
+        const int headerRow = int(out.size()) - 1;
+        const bool collapsed = h.collapsed; // h moves when the list grows
+        if (!collapsed)
             for (const auto& n : group.items)
                 addRow(n, byApp, group.key, headerRow);
     }
-    return out;
 }
 
 QString ArchiveWindowState::dayKey(const CapturedNotification& n) const { return DateFormats::dayKey(n.timestamp, m_zone); }

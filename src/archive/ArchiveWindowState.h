@@ -5,8 +5,9 @@
 // presents what this model gives and calls back into it. Main thread only.
 //
 // Derived values always reflect the current state. Per-row search texts and day keys are
-// prepared once when a page arrives, and the filtered order is kept until the page, the search,
-// the app filter or the sort changes, so typing stays cheap on large pages.
+// prepared once when a page arrives (or before, on another thread, for a page published with
+// them), and the filtered order is kept until the page, the search, the app filter or the sort
+// changes, so typing stays cheap on large pages.
 
 #include "archive/ArchiveListEntry.h"
 #include "archive/GroupMode.h"
@@ -24,6 +25,7 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace bc {
@@ -37,6 +39,14 @@ struct NotificationGroup {
 
 class ArchiveWindowState : public QObject {
     Q_OBJECT
+    struct RowKeys {
+        QString title; // lower-cased, composed
+        QString body;
+        QString app;
+        QString day;   // day key
+        qint64 ms = 0; // timestamp
+    };
+
 public:
     // The app filter's value for "no filter".
     static inline const QString kAllApps = QStringLiteral("All");
@@ -54,6 +64,26 @@ public:
 
     // Zone of the day keys (the local zone unless a test sets another).
     void setTimeZone(const QTimeZone& zone);
+    QTimeZone timeZone() const { return m_zone; }
+
+    // What the window derives from each row of one list in one zone (and the list's apps), made
+    // on any thread. Offered before that list is published, it saves the main thread that work.
+    class PreparedRows {
+    public:
+        PreparedRows(const QList<CapturedNotification>& rows, const QTimeZone& zone);
+
+    private:
+        friend class ArchiveWindowState;
+        QList<CapturedNotification> m_rows;
+        QTimeZone m_zone;
+        std::vector<RowKeys> m_keys;
+        QStringList m_apps;
+    };
+    // Used by the next page when it is exactly that list and the zone is still the same.
+    void offerPreparedRows(std::optional<PreparedRows> rows) { m_prepared = std::move(rows); }
+    // Withdraws the offer. What it returns holds, once the page has come, the rows and keys of
+    // the page before, for the caller to let go where freeing them does not hold up the window.
+    std::optional<PreparedRows> withdrawPreparedRows() { return std::exchange(m_prepared, std::nullopt); }
 
     // --- state -------------------------------------------------------------------------------
     QString searchText() const { return m_searchText; }
@@ -95,7 +125,7 @@ public:
 
     // --- derived values ----------------------------------------------------------------------
     // Distinct app names of the page, ascending by code point (case-sensitive: Zoom before mail).
-    QStringList availableApps() const;
+    QStringList availableApps() const { return m_apps; }
     // Distinct day keys of the page, newest first.
     QStringList availableDates() const;
     QMap<QString, int> notificationsPerDay() const;
@@ -119,6 +149,9 @@ public:
     // the group is collapsed. Flat and app rows show the date; day rows show the time only.
     // Rows of a section carry its key and the row of its header.
     QList<ArchiveListEntry> entries() const;
+    // The same built into `out`, emptied first, whose room is used again: a large list is cheaper
+    // to fill than to allocate anew.
+    void entries(QList<ArchiveListEntry>& out) const;
 
 
     // --- focus, selection and keys -------------------------------------------------------------
@@ -166,16 +199,10 @@ signals:
     void loadLimitChanged();
 
 private:
-    struct RowKeys {
-        QString title; // lower-cased, composed
-        QString body;
-        QString app;
-        QString day;   // day key
-        qint64 ms = 0; // timestamp
-    };
-
+    static std::vector<RowKeys> keysOf(const QList<CapturedNotification>& rows, const QTimeZone& zone);
+    static void fillDayKeys(const QList<CapturedNotification>& rows, std::vector<RowKeys>& keys, const QTimeZone& zone);
+    static QStringList appsOf(const QList<CapturedNotification>& rows);
     void ingestPage();
-    void rebuildDayKeys();
     void invalidateList();
     const QList<int>& filteredIndices() const;
     QList<CapturedNotification> rowsAt(const QList<int>& indices) const;
@@ -184,6 +211,8 @@ private:
     NotificationListener& m_listener;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     std::vector<RowKeys> m_keys;
+    QStringList m_apps;
+    std::optional<PreparedRows> m_prepared;
     int m_lastLoadedCount = 0;
     mutable std::optional<QList<int>> m_filtered;
 

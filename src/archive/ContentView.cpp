@@ -361,7 +361,12 @@ void ContentView::connectModel()
     connect(&m, &ArchiveWindowState::collapsedGroupsChanged, this, &ContentView::rebuildList);
     connect(&m, &ArchiveWindowState::cofraTotalCountChanged, this, [this] {
         refreshCountLabel();
-        rebuildList();
+        // Of the list, only the load-older button at its end follows the count.
+        const auto& entries = m_adapter->entries();
+        const bool shown = !entries.isEmpty() && entries.last().kind == ArchiveListEntry::Kind::loadOlder;
+        const bool wanted = m_model->listState() == ArchiveWindowState::ListState::list && m_model->countIsTruncated();
+        if (shown != wanted)
+            rebuildList();
     });
     connect(&m, &ArchiveWindowState::selectionModeChanged, this, [this] {
         refreshHeaderMode();
@@ -485,14 +490,14 @@ void ContentView::onGroupModeChanged()
 
 void ContentView::rebuildList()
 {
-    QList<ArchiveListEntry> entries;
+    // Built in the room of the list before last.
+    QList<ArchiveListEntry> entries = m_adapter->takeSpareEntries();
     if (m_model->listState() == ArchiveWindowState::ListState::list) {
-        entries = m_model->entries();
-        if (m_model->countIsTruncated()) {
-            ArchiveListEntry e;
-            e.kind = ArchiveListEntry::Kind::loadOlder;
-            entries.append(std::move(e));
-        }
+        m_model->entries(entries);
+        if (m_model->countIsTruncated())
+            entries.emplaceBack().kind = ArchiveListEntry::Kind::loadOlder;
+    } else {
+        entries = {};
     }
     // A list rebuilt in place (capture, pin, deletion, collapsed section) keeps the entry the
     // user reads where it is.

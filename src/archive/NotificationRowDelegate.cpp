@@ -113,11 +113,19 @@ void NotificationRowDelegate::setLayoutWidth(int width) { m_layoutWidth = width;
 
 void NotificationRowDelegate::remeasureAll() { ++m_generation; }
 
-void NotificationRowDelegate::keepHeightsOf(const QSet<QUuid>& ids)
+void NotificationRowDelegate::keepHeightsOf(const QList<ArchiveListEntry>& entries)
 {
     // Rows a search hides come back when it is cleared: their heights stay for a while.
-    if (m_heights.size() <= 2 * ids.size() + 2000)
+    qsizetype rows = 0;
+    for (const ArchiveListEntry& e : entries)
+        rows += e.kind == ArchiveListEntry::Kind::row ? 1 : 0;
+    if (m_heights.size() <= 2 * rows + 2000)
         return;
+    QSet<QUuid> ids;
+    ids.reserve(rows);
+    for (const ArchiveListEntry& e : entries)
+        if (e.kind == ArchiveListEntry::Kind::row)
+            ids.insert(e.notif.id);
     for (auto it = m_heights.begin(); it != m_heights.end();)
         it = ids.contains(it.key()) ? std::next(it) : m_heights.erase(it);
 }

@@ -47,8 +47,8 @@ public:
     void measure(const ArchiveListEntry& e) const;
     // Every row is to be measured again (the privacy settings changed).
     void remeasureAll();
-    // Forgets the heights of rows other than these, once it keeps many more than them.
-    void keepHeightsOf(const QSet<QUuid>& ids);
+    // Forgets the heights of rows other than those of these entries, once it keeps many more.
+    void keepHeightsOf(const QList<ArchiveListEntry>& entries);
 
     // Geometry shared with the view's hit tests.
     QRectF cardRect(const QRect& itemRect) const;

@@ -27,4 +27,6 @@ struct CapturedNotification {
 
 } // namespace bc
 
+// Lists of many (pages, fetches) grow and shift by moving bytes, not by copying each value.
+Q_DECLARE_TYPEINFO(bc::CapturedNotification, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(bc::CapturedNotification)

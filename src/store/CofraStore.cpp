@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
@@ -114,14 +115,40 @@ QUuid rowUuid(qint64 dbId)
         uchar(v >> 24), uchar(v >> 16), uchar(v >> 8), uchar(v));
 }
 
-CapturedNotification rowToNotification(const Statement& st)
+// Texts that repeat from row to row (bundle ids, app names) read once per value for a whole
+// read, the rows sharing one string, instead of one allocation per row. At most kMaxValues
+// values are kept; others are read as they come.
+class SharedTexts {
+public:
+    QString text(const Statement& st, int column)
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), column));
+        if (!p)
+            return QString();
+        const int size = sqlite3_column_bytes(st.get(), column);
+        // Looked up without a copy of the bytes.
+        const auto it = m_values.constFind(QByteArray::fromRawData(p, size));
+        if (it != m_values.constEnd())
+            return *it;
+        QString value = QString::fromUtf8(p, size);
+        if (m_values.size() < kMaxValues)
+            m_values.insert(QByteArray(p, size), value);
+        return value;
+    }
+
+private:
+    static constexpr qsizetype kMaxValues = 1024;
+    QHash<QByteArray, QString> m_values;
+};
+
+CapturedNotification rowToNotification(const Statement& st, SharedTexts& shared)
 {
     const qint64 dbId = st.int64(0);
     CapturedNotification n = dbId > 0 ? CapturedNotification(rowUuid(dbId)) : CapturedNotification();
     n.dbId = dbId;
     n.noteId = st.isNull(1) ? 0 : st.int64(1);
-    n.appBundleId = st.text(2);
-    n.appName = st.text(3);
+    n.appBundleId = shared.text(st, 2);
+    n.appName = shared.text(st, 3);
     n.title = st.text(4);
     n.body = st.text(5);
     // In UTC: local time would ask the C library for the zone again on every row (a stat() of
@@ -423,10 +450,24 @@ QList<CapturedNotification> CofraStore::fetch(int limit, quint64* readNumber)
     if (!st.ok())
         return out;
     st.bindInt(1, limit);
-    out.reserve(std::clamp(limit, 0, 4096));
+    out.reserve(rowsUpTo(limit));
+    SharedTexts shared;
     while (st.step() == SQLITE_ROW)
-        out.append(rowToNotification(st));
+        out.append(rowToNotification(st, shared));
     return out;
+}
+
+qsizetype CofraStore::rowsUpTo(int limit)
+{
+    // A small page is reserved as asked. For a large one the rows are counted first (up to the
+    // limit, which costs a fraction of reading them): a list grown row by row would be copied
+    // to new memory again and again, and the limit can be far above what the archive holds.
+    constexpr int kReservedAsAsked = 4096;
+    if (limit <= kReservedAsAsked)
+        return std::max(limit, 0);
+    Statement st(m_db, "SELECT COUNT(*) FROM (SELECT 1 FROM notifications LIMIT ?);");
+    st.bindInt(1, limit);
+    return st.step() == SQLITE_ROW ? qsizetype(st.int64(0)) : kReservedAsAsked;
 }
 
 int CofraStore::count()

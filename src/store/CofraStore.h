@@ -154,6 +154,8 @@ private:
     // The first failure of the schema statements that shows the file cannot be written.
     std::optional<ArchiveOpenProblem> createSchema();
     qint64 maxSystemNoteId();
+    // How many rows a fetch of `limit` rows makes room for. Called under the lock.
+    qsizetype rowsUpTo(int limit);
     // Copies the archive's pages into the open database copy, a step at a time; SQLite's result.
     int copyPagesTo(sqlite3* copy);
     std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;

@@ -163,6 +163,7 @@ TEST_F(ActionsTest, DeleteOneRowKeepsTheRest)
     model.toggleSelection(*onPage("A1"));
     model.toggleSelection(*onPage("A2"));
     actions.deleteNotification(*onPage("A1"));
+    finish();
     EXPECT_EQ(store.count(), 2);
     EXPECT_FALSE(onPage("A1"));
     EXPECT_EQ(model.selectedIds(), QSet<QUuid> { onPage("A2")->id });
@@ -193,6 +194,7 @@ TEST_F(ActionsTest, DeleteAnAppByExactNameAlsoOutsideThePage)
     // The page kept its 500 rows, so the total is not read again until the window asks.
     EXPECT_EQ(model.cofraTotalCount(), 505);
     actions.refreshTotalCount();
+    finish();
     EXPECT_EQ(model.cofraTotalCount(), 502);
 }
 
@@ -297,10 +299,12 @@ TEST_F(ActionsTest, LoadOlderGrowsThePage)
     addMany(QStringLiteral("A"), 700, 1);
     publish();
     actions.refreshTotalCount();
+    finish();
     EXPECT_TRUE(model.countIsTruncated());
     EXPECT_EQ(model.countLabel(), QStringLiteral("500 of 700 notifications"));
     actions.loadOlder();
     EXPECT_EQ(model.loadLimit(), 1000);
+    finish();
     EXPECT_EQ(model.loadedCount(), 700);
     EXPECT_FALSE(model.countIsTruncated());
     EXPECT_EQ(model.countLabel(), QStringLiteral("700 notifications"));
@@ -309,6 +313,7 @@ TEST_F(ActionsTest, LoadOlderGrowsThePage)
     EXPECT_EQ(model.loadedCount(), 500);
     EXPECT_EQ(model.loadLimit(), 1000);
     actions.togglePin(model.page().at(0));
+    finish();
     EXPECT_EQ(model.loadedCount(), 700);
 }
 
@@ -319,14 +324,17 @@ TEST_F(ActionsTest, PinningKeepsAnOldRowInThePage)
     ASSERT_FALSE(onPage("A500"));
     ASSERT_TRUE(onPage("A499"));
     actions.togglePin(*onPage("A499"));
+    finish();
     ASSERT_TRUE(onPage("A499"));
     EXPECT_TRUE(onPage("A499")->pinned);
     EXPECT_EQ(model.page().at(0).title, QStringLiteral("A499"));
     actions.togglePin(*onPage("A499"));
+    finish();
     EXPECT_TRUE(onPage("A498"));
     EXPECT_TRUE(onPage("A499")); // still among the newest 500
     actions.togglePin(*onPage("A0"));
     actions.togglePin(*onPage("A0"));
+    finish();
     EXPECT_EQ(model.loadedCount(), 500);
 }
 
@@ -484,4 +492,100 @@ TEST_F(ActionsTest, DeletionsRunInTheOrderTheyWereAsked)
     EXPECT_EQ(store.count(), 2);
     ASSERT_EQ(model.loadedCount(), 2);
     EXPECT_TRUE(onPage("C0")->pinned);
+}
+
+TEST_F(ActionsTest, PinDeleteLoadOlderAndTheCountLeaveTheMainThread)
+{
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> applied;
+    } cases[] = {
+        { "pin", [&] { actions.togglePin(*onPage("A10")); }, [&] { return onPage("A10")->pinned; } },
+        { "delete", [&] { actions.deleteNotification(*onPage("A10")); }, [&] { return !onPage("A10"); } },
+        { "load older", [&] { actions.loadOlder(); }, [&] { return model.loadedCount() == 700; } },
+        { "count", [&] { actions.refreshTotalCount(); }, [&] { return model.cofraTotalCount() == 700; } },
+    };
+    for (const auto& c : cases) {
+        store.deleteAll();
+        addMany(QStringLiteral("A"), 700, 1);
+        model.setLoadLimit(ArchiveWindowState::kPageSize);
+        publish();
+        model.setCofraTotalCount(0);
+        c.run();
+        // The call returns at once; what it reads is shown on the main thread when the worker is done.
+        EXPECT_TRUE(actions.isBusy()) << c.name;
+        EXPECT_FALSE(c.applied()) << c.name;
+        finish();
+        EXPECT_TRUE(c.applied()) << c.name;
+    }
+}
+
+TEST_F(ActionsTest, ChangesAskedInQuickSuccessionArePublishedInTheirOrder)
+{
+    addMany(QStringLiteral("A"), 700, 1);
+    publish();
+    struct Shown {
+        int rows;
+        QString first;
+        bool hasA10;
+    };
+    QList<Shown> shown;
+    const auto watch = QObject::connect(&listener, &bc::NotificationListener::notificationsChanged, &listener, [&] {
+        shown.append({ model.loadedCount(), model.page().value(0).title, onPage("A10").has_value() });
+    });
+    const CapturedNotification a10 = *onPage("A10");
+    const CapturedNotification a20 = *onPage("A20");
+    // Pin a row, delete it from its menu before the pinned page arrives, load older rows, pin another.
+    actions.togglePin(a10);
+    actions.deleteNotification(a10);
+    actions.loadOlder();
+    EXPECT_EQ(model.loadLimit(), 1000);
+    actions.togglePin(a20);
+    EXPECT_TRUE(shown.isEmpty());
+    finish();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].first, QStringLiteral("A10"));
+    EXPECT_TRUE(shown[0].hasA10);
+    EXPECT_EQ(shown[0].rows, 500);
+    EXPECT_EQ(shown[1].first, QStringLiteral("A0"));
+    EXPECT_FALSE(shown[1].hasA10);
+    EXPECT_EQ(shown[1].rows, 500);
+    EXPECT_EQ(shown[2].rows, 699);
+    EXPECT_EQ(shown[2].first, QStringLiteral("A0"));
+    EXPECT_EQ(shown[3].rows, 699);
+    EXPECT_EQ(shown[3].first, QStringLiteral("A20"));
+    EXPECT_EQ(store.count(), 699);
+    EXPECT_EQ(model.cofraTotalCount(), 699);
+    QObject::disconnect(watch);
+
+    // The page size follows the changes in the order they were asked.
+    actions.deleteAll();
+    actions.loadOlder();
+    finish();
+    EXPECT_EQ(model.loadLimit(), 1000);
+    actions.loadOlder();
+    actions.deleteAll();
+    finish();
+    EXPECT_EQ(model.loadLimit(), 500);
+}
+
+TEST_F(ActionsTest, RowsPreparedOffTheMainThreadFollowTheWindowsZone)
+{
+    // 23:30 UTC on 6 March is 7 March in Kolkata and still 6 March in New York.
+    auto n = notification().app(QStringLiteral("A")).title(QStringLiteral("Late Évening")).body(QStringLiteral("b"))
+                 .at(QDateTime(QDate(2026, 3, 6), QTime(23, 30), QTimeZone::utc())).build();
+    n.noteId = ++nextNoteId;
+    ASSERT_TRUE(store.insertSystem(n));
+    publish();
+    ASSERT_EQ(model.availableDates(), QStringList { QStringLiteral("2026-03-07") });
+    actions.togglePin(*onPage("Late Évening"));
+    // The window's zone changes while the worker reads the page for the old one.
+    model.setTimeZone(QTimeZone("America/New_York"));
+    finish();
+    ASSERT_TRUE(onPage("Late Évening")->pinned);
+    EXPECT_EQ(model.availableDates(), QStringList { QStringLiteral("2026-03-06") });
+    model.setSearchText(QStringLiteral("late é"));
+    EXPECT_EQ(model.filteredCount(), 1);
+    EXPECT_EQ(model.availableApps(), QStringList { QStringLiteral("A") });
 }

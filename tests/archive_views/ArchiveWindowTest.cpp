@@ -175,7 +175,7 @@ TEST_F(ArchiveWindowTest, LoadOlderGrowsThePageUntilEverythingIsLoaded)
     bcfixture::fillStore(store(), older);
     listener->setNotifications(store().fetch(500));
     view->actions().refreshTotalCount();
-    settle();
+    waitUntilActionsDone();
     ASSERT_EQ(adapter()->entries().last().kind, Kind::loadOlder);
     EXPECT_EQ(view->countLabel()->text(), L10n::format("toolbar.notifCount.truncated", qint64(500), qint64(526)));
 
@@ -183,6 +183,7 @@ TEST_F(ArchiveWindowTest, LoadOlderGrowsThePageUntilEverythingIsLoaded)
     list()->scrollToBottom();
     settle();
     clickRow(loadRow);
+    waitUntilActionsDone();
     EXPECT_EQ(model().loadedCount(), 526);
     EXPECT_NE(adapter()->entries().last().kind, Kind::loadOlder);
     EXPECT_EQ(view->countLabel()->text(), L10n::format("toolbar.notifCount", qint64(526)));
@@ -193,6 +194,7 @@ TEST_F(ArchiveWindowTest, PinningDeepInALongListKeepsTheReadingPosition)
     bcfixture::fillStore(store(), bcfixture::generatedPage(1500, now.addDays(-20), 60));
     view->actions().loadOlder();
     view->actions().loadOlder();
+    waitUntilActionsDone();
     ASSERT_EQ(model().loadedCount(), 1500);
     ASSERT_TRUE(waitUntil([&] { return list()->verticalScrollBar()->maximum() > 50000; }));
     QScrollBar* bar = list()->verticalScrollBar();
@@ -204,9 +206,43 @@ TEST_F(ArchiveWindowTest, PinningDeepInALongListKeepsTheReadingPosition)
     const int row = list()->indexAt(QPoint(20, list()->viewport()->height() / 2)).row();
     const CapturedNotification n = rowNotif(row);
     view->actions().togglePin(n);
+    waitUntilActionsDone();
     waitUntil([&] { return bar->value() == position; });
     ASSERT_EQ(bar->value(), position) << "max " << bar->maximum();
     EXPECT_TRUE(rowNotif(rowWithTitle(n.title)).pinned);
+}
+
+// A list this long is built in the room of the list before last (made larger ahead of time on a
+// worker thread): it lists exactly the rows of the new page, after pins and deletions as in groups.
+TEST_F(ArchiveWindowTest, ALongListBuiltInTheRoomOfAnEarlierOneListsExactlyItsRows)
+{
+    bcfixture::fillStore(store(), bcfixture::generatedPage(6000, now.addDays(-30), 60));
+    while (model().loadLimit() < 6100)
+        view->actions().loadOlder();
+    waitUntilActionsDone();
+    idle();
+    const auto rowsOf = [](const QList<ArchiveListEntry>& entries) {
+        QList<QPair<QUuid, bool>> rows;
+        for (const auto& e : entries)
+            if (e.kind == Kind::row)
+                rows.append({ e.notif.id, e.notif.pinned });
+        return rows;
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const CapturedNotification n = model().page().at(3000 + round);
+        if (round % 3 == 1)
+            view->actions().deleteNotification(n);
+        else
+            view->actions().togglePin(n);
+        waitUntilActionsDone();
+        idle(100);
+        if (round == 3)
+            model().setGroupMode(GroupMode::app);
+        settle();
+        EXPECT_EQ(rowsOf(adapter()->entries()), rowsOf(model().entries()));
+        EXPECT_EQ(model().loadedCount(), 6026 - (round + 2) / 3);
+    }
 }
 
 TEST_F(ArchiveWindowTest, MaskedRowRevealsOnFirstClickAndFocusesOnTheNext)
@@ -252,7 +288,7 @@ TEST_F(ArchiveWindowTest, RowContextMenuOffersItsItemsInOrderAndActs)
     EXPECT_EQ(QApplication::clipboard()->text(), n.title + "\n" + n.body);
 
     actionNamed(menu.get(), L10n::text("contextMenu.unpinNotification"))->trigger();
-    settle();
+    waitUntilActionsDone();
     EXPECT_FALSE(rowNotif(rowWithTitle(n.title)).pinned);
 
     std::unique_ptr<QMenu> again(view->buildRowContextMenu(rowNotif(rowWithTitle(n.title)), view.get()));
@@ -395,7 +431,7 @@ TEST_F(ArchiveWindowTest, PreviewThatLosesItsRowIsClosedForGood)
     model().setShowPreview(true);
     ASSERT_NE(view->previewSheet(), nullptr);
     view->actions().deleteNotification(n);
-    settle();
+    waitUntilActionsDone();
     EXPECT_EQ(view->previewSheet(), nullptr);
     EXPECT_FALSE(model().showPreview());
     clickRow(rowWithTitle("Mum"));
@@ -595,7 +631,7 @@ TEST_F(ArchiveWindowTest, ToolbarIsWholeAtTheWindowsMinimumWidth)
     // The window the program builds is 720 wide at least; a truncated count is the longest label.
     bcfixture::fillStore(store(), bcfixture::generatedPage(600, now.addDays(-3), 60));
     view->actions().refreshTotalCount();
-    settle();
+    waitUntilActionsDone();
     ASSERT_TRUE(model().countIsTruncated());
     view->setMinimumSize(720, 400);
     view->resize(720, 400);

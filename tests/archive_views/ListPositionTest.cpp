@@ -179,6 +179,7 @@ TEST_F(ListPositionTest, LoadOlderCanBeReachedAndClickedWithThePointer)
     // Add more than the page holds, so the button is offered again.
     bcfixture::fillStore(store(), bcfixture::generatedPage(300, now.addDays(-9), 60));
     view->actions().refreshTotalCount();
+    waitUntilActionsDone();
     waitForLayout();
     ASSERT_EQ(adapter()->entries().last().kind, Kind::loadOlder);
 
@@ -223,6 +224,7 @@ TEST_F(ListPositionTest, NewRowsLeaveTheRowAtTheReadingPositionWhereItIs)
     const QUuid above = idAt(pinRow - 1);
     const int aboveY = list()->entryRect(pinRow - 1).top();
     view->actions().togglePin(adapter()->entry(pinRow).notif);
+    waitUntilActionsDone();
     waitForLayout();
     idle();
     EXPECT_EQ(view->rowOf(id) >= 0 ? list()->entryRect(view->rowOf(id)).top() : -1, y);
@@ -397,6 +399,7 @@ TEST_F(ListPositionTest, EndReachesTheBottomAgainAfterEachLoadOlder)
     ASSERT_EQ(model().loadedCount(), 526);
     bcfixture::fillStore(store(), bcfixture::generatedPage(1200, now.addDays(-9), 60));
     view->actions().refreshTotalCount();
+    waitUntilActionsDone();
     waitForLayout();
     ASSERT_EQ(adapter()->entries().last().kind, Kind::loadOlder);
     QScrollBar* bar = list()->verticalScrollBar();

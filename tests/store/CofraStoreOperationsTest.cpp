@@ -104,6 +104,36 @@ TEST_F(StoreTest, FetchListsPinnedFirstThenNewest)
     EXPECT_EQ(s.fetch(0).size(), 0);
 }
 
+// A large read: the rows it makes room for beyond a page, and app names and bundle ids that repeat
+// from row to row (read once per value, up to a bound) beside ones that do not.
+TEST_F(StoreTest, ALargeFetchReadsEveryRowWithItsOwnTexts)
+{
+    bc::CofraStore& s = open();
+    constexpr int kRows = 6000;
+    QList<bc::CapturedNotification> records;
+    for (int i = 0; i < kRows; ++i) {
+        // Three repeating apps, one of them without a name; every third row an app of its own.
+        const QString bundle = i % 3 == 2 ? QString("com.single.%1").arg(i) : QString("com.app%1").arg(i % 3);
+        auto n = notification().bundle(bundle).title(QString("t%1").arg(i)).body(QString("b%1").arg(i))
+                     .at(ago(kRows - i)).noteId(i + 1).build();
+        n.appName = i % 3 == 1 ? QString()
+                               : (i % 3 == 0 ? QStringLiteral("Ünïcode app") : QString("Single %1").arg(i));
+        records.append(n);
+    }
+    ASSERT_TRUE(s.insertSystemBatch(records));
+    for (const int limit : { kRows - 1, kRows, std::numeric_limits<int>::max() }) {
+        const auto rows = s.fetch(limit);
+        ASSERT_EQ(rows.size(), std::min(limit, kRows)) << limit;
+        for (int k = 0; k < rows.size(); ++k) {
+            const int i = kRows - 1 - k; // newest first
+            ASSERT_EQ(rows[k].title, QString("t%1").arg(i)) << limit;
+            EXPECT_EQ(rows[k].body, QString("b%1").arg(i));
+            EXPECT_EQ(rows[k].appBundleId, records[i].appBundleId);
+            EXPECT_EQ(rows[k].appName, records[i].appName);
+        }
+    }
+}
+
 // Rows read back are shown exactly as the same moments in local time would be: list times, day
 // groups and export columns, in zones on both sides of UTC and across daylight saving. The times
 // are stored as another program would, to the tenth of a millisecond.
