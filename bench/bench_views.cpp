@@ -4,8 +4,8 @@
 //
 // The work measured here runs on the main thread alone, so its targets are on the main thread's
 // CPU time (kCpuMs), which waits for a core on a busy machine do not lengthen. A step the user
-// drives (a scroll, a keystroke) shares its 16 ms frame with the rest of the window's work (the
-// toolbar, hover, the compositor): each has a third of it.
+// drives shares its frame with the rest of the window's work (the toolbar, the hover, the
+// compositor).
 
 #include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
@@ -88,9 +88,9 @@ void BM_ScrollArchiveList(benchmark::State& state)
     state.counters["scrollRange"] = bar->maximum();
 }
 BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
-// A scroll by one screen: the new rows laid out and painted within a third of a frame, and not
-// one widget built for a row.
-[[maybe_unused]] const bool kScrollTargets = bcbench::atMost("BM_ScrollArchiveList", bcbench::kCpuMs, 5)
+// A scroll by one screen: the rows painted within half a frame of a 120 Hz display (a trackpad
+// scrolls frame by frame), and not one widget built for a row.
+[[maybe_unused]] const bool kScrollTargets = bcbench::atMost("BM_ScrollArchiveList", bcbench::kCpuMs, 4)
     && bcbench::atMost("BM_ScrollArchiveList", "widgetsAdded", 0);
 
 // One row as the list paints it, its body one paragraph of about 5 MB (Arg 2), of about 1 kB
@@ -170,7 +170,7 @@ void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
 }
 BENCHMARK(BM_SearchKeystrokeWithLongRow)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMillisecond);
 // A keystroke in the search field: the list filtered, laid out again and painted within a third
-// of a frame (as the diagnostics window's filter).
+// of a 16 ms frame (as the diagnostics window's filter).
 [[maybe_unused]] const bool kKeystrokeTarget = bcbench::atMost("BM_SearchKeystrokeWithLongRow", bcbench::kCpuMs, 5);
 
 } // namespace
