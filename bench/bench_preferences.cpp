@@ -1,8 +1,8 @@
 // The preferences window on a large archive (200,000 rows): the excluded-apps list, the database
-// size reading, the backup (beside the sqlite3 shell's ".backup" of the same file, with live
-// captures stored on the main thread while it copies), opening the window and switching tabs.
+// size reading, the backup (with live captures stored on the main thread while it copies, and
+// beside the sqlite3 shell's ".backup" of the same file), opening the window and switching tabs.
 // The window's work goes through the real views, store and threads; the main loop's longest gap
-// is measured while the background work runs.
+// is measured from the user's step on, while the background work runs.
 
 #include "BenchMain.h"
 #include "ArchiveSeeder.h"
