@@ -1,7 +1,8 @@
 #pragma once
 // Measures how long the main event loop is held: a precise 1 ms timer ticks on the main thread,
 // and the longest interval between two ticks is the longest time the loop could not answer the
-// user. Run the work under test with the loop turning (runUntil), then read longestGapMs().
+// user. Run the work under test with the loop turning (runUntil, or runAction when the work
+// starts with a step on the main thread), then read longestGapMs().
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,6 +58,21 @@ public:
         loop.exec();
         stop();
         return finished;
+    }
+
+    // Starts `action` from inside the turning loop, with the probe ticking, then turns the loop
+    // until done() holds: whatever the action itself does on the main thread (building a window,
+    // a statement run before its work leaves for a thread) counts as a gap too, as it holds the
+    // user's click. Returns whether done() held before timeoutMs.
+    bool runAction(const std::function<void()>& action, const std::function<bool()>& done, int timeoutMs = 600000)
+    {
+        bool started = false;
+        QObject context; // nothing runs after this returns
+        QTimer::singleShot(0, &context, [&] {
+            action();
+            started = true;
+        });
+        return runUntil([&] { return started && done(); }, timeoutMs);
     }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 // The sqlite3 shell as the yardstick of the benchmarks: how long it takes for the same statement
-// on the same database file, or for ".backup" of that file, printed beside our own figure.
+// on the same database file, or for ".backup" of that file, set beside our own figure.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -51,36 +51,36 @@ inline ShellTime shellTime(const QString& path, const QString& sql, const QByteA
 }
 
 
-// The shell's ".backup" of a database into a new file, in ms: the wall time of the whole run less
-// that of a run that starts, opens the file and ends without copying (best of three each); -1
+// One run of the shell's ".backup" of a database into a new file, and one run that starts, opens
+// the file and ends without copying, each in wall time (ms); the copy costs the difference. -1
 // when the shell is missing or fails.
-inline double shellBackupMs(const QString& database, const QString& destination)
+struct ShellBackupRun {
+    double copyMs = -1;
+    double idleMs = -1;
+};
+
+inline ShellBackupRun shellBackupRun(const QString& database, const QString& destination)
 {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (exe.isEmpty())
-        return -1;
+        return {};
     const auto run = [&](const QString& command) {
         QFile::remove(destination);
         QProcess p;
         QElapsedTimer t;
         t.start();
         p.start(exe, { database, command });
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return -1.0;
         return t.nsecsElapsed() / 1e6;
     };
-    double best = -1;
-    double idle = -1;
-    for (int i = 0; i < 3; ++i) {
-        const double copy = run(QStringLiteral(".backup '%1'").arg(destination));
-        const double none = run(QStringLiteral(".databases"));
-        if (copy < 0 || none < 0)
-            return -1;
-        best = best < 0 ? copy : std::min(best, copy);
-        idle = idle < 0 ? none : std::min(idle, none);
-    }
+    ShellBackupRun r;
+    r.copyMs = run(QStringLiteral(".backup '%1'").arg(destination));
+    r.idleMs = run(QStringLiteral(".databases"));
     QFile::remove(destination);
-    return best - idle;
+    if (r.copyMs < 0 || r.idleMs < 0)
+        return {};
+    return r;
 }
 
 } // namespace bcbench

@@ -1,6 +1,7 @@
 // The capture engine on real files, with real threads and the real file watcher:
 // - the start-up catch-up over 100,000 system records, beside the sqlite3 shell storing the same
-//   rows in one transaction (targets: at most 1.5 s, and at most 1.5 times the shell);
+//   rows in one transaction at the same priority, runs alternating, median against median
+//   (targets: at most 1.5 s, and at most 1.5 times the shell);
 // - the peak memory of a catch-up over 1,000,000 records (target: at most 150 MB);
 // - the main loop's longest gap while the catch-up runs and a write to the system database asks
 //   for a poll (target: at most 50 ms);
@@ -12,6 +13,7 @@
 #include "MainLoopProbe.h"
 #include "ProcessMemory.h"
 #include "capture/NotificationListener.h"
+#include "platform/BackgroundPool.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
@@ -33,9 +35,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -114,74 +119,116 @@ double memoryMb(const char* field)
     return kb < 0 ? -1 : static_cast<double>(kb) / 1024.0;
 }
 
+// The median of a set of timings.
+double median(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const std::size_t n = ms.size();
+    return n == 0 ? 0 : (n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2);
+}
+
+// One catch-up over the whole system database into a new archive, in ms; the engine is kept so
+// that its archive can be read afterwards.
+double timedCatchUp(const QString& usernoted, std::unique_ptr<Engine>& engine)
+{
+    engine = std::make_unique<Engine>(usernoted, bc::Clock::system(), nullptr); // the engine's inotify watcher
+    QElapsedTimer elapsed;
+    elapsed.start();
+    engine->listener->startCatchUp();
+    waitIdle(*engine->listener);
+    return elapsed.nsecsElapsed() / 1e6;
+}
+
+// One run of the shell storing the script's rows into a new, empty archive of the same schema,
+// in ms, or -1 when it did not store every row. The shell runs at the priority the catch-up's
+// threads take, so neither side is favoured by the scheduler on a busy machine.
+double timedShellRun(const QString& shell, const QString& script, const QString& target)
+{
+    {
+        bc::UserDefaults defaults;
+        bc::CofraStore empty(target, defaults, bc::Clock::system());
+    }
+    QProcess process;
+    process.setStandardInputFile(script);
+    // Only a system call here: the child may share the parent's memory until it starts the shell.
+    process.setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, bc::BackgroundPool::kNice); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    process.start(shell, { target });
+    process.waitForFinished(600000);
+    const double ms = elapsed.nsecsElapsed() / 1e6;
+    bc::UserDefaults defaults;
+    bc::CofraStore filled(target, defaults, bc::Clock::system());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && filled.count() == kRecords ? ms
+                                                                                                                 : -1;
+}
+
+// The start-up catch-up beside the sqlite3 shell storing the same rows (taken from the archive a
+// first, untimed catch-up wrote) into an empty archive in one transaction. Like with like: both
+// start with the files in the cache, both run at the same lowered priority, the runs alternate
+// (ours, the shell's, ours, ...) so that a busy spell of the machine falls on both sides, and
+// the medians are compared.
 void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
 {
     const QString& usernoted = databasePath(kRecords);
-    bc::FakeFileWatcher watcher;
-    std::unique_ptr<Engine> last;
-    double worstMs = 0;
-    double totalMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        last = std::make_unique<Engine>(usernoted, bc::Clock::system(), &watcher);
-        state.ResumeTiming();
-        QElapsedTimer elapsed;
-        elapsed.start();
-        last->listener->startCatchUp();
-        waitIdle(*last->listener);
-        const double ms = elapsed.nsecsElapsed() / 1e6;
-        state.SetIterationTime(ms / 1000.0);
-        worstMs = std::max(worstMs, ms);
-        totalMs += ms;
-        if (last->store.count() != kRecords)
-            state.SkipWithError("the catch-up did not store every record");
-    }
-    const double meanMs = totalMs / static_cast<double>(state.iterations());
-
-    // The shell: the same rows, from the archive the catch-up wrote, into an empty archive of the
-    // same schema, in one transaction.
     const QString shell = sqliteShell(state);
     if (shell.isEmpty())
         return;
     QTemporaryDir dir;
     const QString script = dir.path() + QStringLiteral("/insert.sql");
     {
+        std::unique_ptr<Engine> first;
+        timedCatchUp(usernoted, first);
+        if (first->store.count() != kRecords) {
+            state.SkipWithError("the catch-up did not store every record");
+            return;
+        }
         QFile f(script);
         f.open(QIODevice::WriteOnly);
-        f.write(insertScript(last->store.dbPath()));
+        f.write(insertScript(first->store.dbPath()));
     }
-    double shellMs = 0;
-    for (int run = 0; run < 3; ++run) {
-        const QString target = dir.path() + QStringLiteral("/shell%1.db").arg(run);
-        {
-            bc::UserDefaults defaults;
-            bc::CofraStore empty(target, defaults, bc::Clock::system());
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    int run = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Engine> engine;
+        const double ms = timedCatchUp(usernoted, engine);
+        state.SetIterationTime(ms / 1000.0);
+        ours.push_back(ms);
+        if (engine->store.count() != kRecords) {
+            state.SkipWithError("the catch-up did not store every record");
+            break;
         }
-        QProcess process;
-        process.setStandardInputFile(script);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        process.start(shell, { target });
-        process.waitForFinished(600000);
-        const double ms = elapsed.nsecsElapsed() / 1e6;
-        shellMs = run == 0 ? ms : std::min(shellMs, ms);
-        bc::UserDefaults defaults;
-        bc::CofraStore filled(target, defaults, bc::Clock::system());
-        if (filled.count() != kRecords)
+        state.PauseTiming();
+        engine.reset();
+        const double shellMs = timedShellRun(shell, script, dir.path() + QStringLiteral("/shell%1.db").arg(run++));
+        state.ResumeTiming();
+        if (shellMs < 0) {
             state.SkipWithError("the shell did not store every row");
+            break;
+        }
+        theirs.push_back(shellMs);
     }
-    const double ratio = meanMs / shellMs;
-    state.counters["catch_up_ms"] = meanMs;
-    state.counters["sqlite3_shell_ms"] = shellMs;
-    state.counters["ratio"] = ratio;
+    if (ours.empty() || theirs.empty())
+        return;
+    const double oursMs = median(ours);
+    const double shellMs = median(theirs);
+    state.counters["catch_up_median_ms"] = oursMs;
+    state.counters["sqlite3_shell_median_ms"] = shellMs;
+    state.counters["ratio"] = oursMs / shellMs;
     std::fprintf(stderr,
-        "catch-up of %d records: %.0f ms (worst %.0f ms) | sqlite3 shell, same rows in one transaction: %.0f ms | "
-        "ratio %.2f (targets: 1500 ms, 1.5)\n",
-        kRecords, meanMs, worstMs, shellMs, ratio);
-    if (meanMs > 1500 || ratio > 1.5)
-        state.SkipWithError("the catch-up misses its target");
+        "catch-up of %d records, median of %zu: %.0f ms (%.0f to %.0f) | sqlite3 shell, same rows in one transaction, "
+        "same priority, median of %zu: %.0f ms (%.0f to %.0f) | ratio %.2f\n",
+        kRecords, ours.size(), oursMs, *std::min_element(ours.begin(), ours.end()),
+        *std::max_element(ours.begin(), ours.end()), theirs.size(), shellMs,
+        *std::min_element(theirs.begin(), theirs.end()), *std::max_element(theirs.begin(), theirs.end()),
+        oursMs / shellMs);
 }
-BENCHMARK(BM_CatchUpBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CatchUpBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// A first launch fills the archive while the user watches it: 100,000 records within 1.5 s, and
+// at most half as long again as the shell's plain inserts of the same rows.
+[[maybe_unused]] const bool kCatchUpTargets = bcbench::atMost("BM_CatchUpBesideTheSqliteShell", "catch_up_median_ms", 1500)
+    && bcbench::atMost("BM_CatchUpBesideTheSqliteShell", "ratio", 1.5);
 
 void BM_CatchUpPeakMemory(benchmark::State& state)
 {

@@ -279,7 +279,7 @@ void BM_OpenWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A database action started from the window, the main loop probed until it ends.
+// A database action started from the window, the main loop probed from the click until it ends.
 template <class Start, class Done>
 void runAction(benchmark::State& state, const char* name, Start start, Done done)
 {
@@ -294,8 +294,8 @@ void runAction(benchmark::State& state, const char* name, Start start, Done done
         QElapsedTimer t;
         t.start();
         bcbench::MainLoopProbe probe(qEnvironmentVariableIsSet("BC_BENCH_GAPS") ? 20 : 0);
-        start(*view);
-        const bool finished = probe.runUntil([&] { return done(*view); }, 120000);
+        // The click's own step on the main thread counts: the action starts with the probe ticking.
+        const bool finished = probe.runAction([&] { start(*view); }, [&] { return done(*view); }, 120000);
         worstRun = std::max(worstRun, t.nsecsElapsed() / 1e6);
         worstGap = std::max(worstGap, probe.longestGapMs());
         gaps.push_back(probe.longestGapMs());

@@ -1,8 +1,8 @@
 // The preferences window on a large archive (200,000 rows): the excluded-apps list, the database
-// size reading, the backup (beside the sqlite3 shell's ".backup" of the same file, with live
-// captures stored on the main thread while it copies), opening the window and switching tabs.
+// size reading, the backup (with live captures stored on the main thread while it copies, and
+// beside the sqlite3 shell's ".backup" of the same file), opening the window and switching tabs.
 // The window's work goes through the real views, store and threads; the main loop's longest gap
-// is measured while the background work runs.
+// is measured from the user's step on, while the background work runs.
 
 #include "BenchMain.h"
 #include "ArchiveSeeder.h"
@@ -25,8 +25,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -63,13 +66,28 @@ Setup& setup()
     return *s;
 }
 
+// CPU time of the calling thread in ms.
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The list of archived apps the excluded-apps sheet reads, beside the shell's same statement on
+// the same file: both single-threaded, so CPU time against CPU time (the shell's own timer,
+// user + sys, best of 7), which a busy machine does not lengthen as it does wall time.
 void BM_DistinctApps(benchmark::State& state)
 {
     Setup& s = setup();
     bc::CofraStore& store = bc::CofraStore::shared();
     const bcbench::ShellTime shell = bcbench::shellTime(s.archive, QString::fromUtf8(bc::CofraStore::distinctAppsStatement()));
+    double bestCpu = -1;
     for (auto _ : state) {
+        const double cpu0 = threadCpuMs();
         auto apps = store.distinctApps();
+        const double cpu = threadCpuMs() - cpu0;
+        bestCpu = bestCpu < 0 ? cpu : std::min(bestCpu, cpu);
         if (apps.size() != 80) {
             state.SkipWithError("unexpected list");
             break;
@@ -78,23 +96,38 @@ void BM_DistinctApps(benchmark::State& state)
     }
     state.counters["shell_real_ms"] = shell.realMs;
     state.counters["shell_cpu_ms"] = shell.cpuMs;
+    state.counters["best_cpu_ms"] = bestCpu;
+    if (shell.cpuMs <= 0)
+        state.SkipWithError("the sqlite3 shell is missing or failed: the target cannot be checked");
+    else
+        state.counters["cpu_times_shell"] = bestCpu / shell.cpuMs;
 }
 BENCHMARK(BM_DistinctApps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+// The same statement on the same file, its rows turned into our own values as the shell turns
+// them into text: no slower than the shell, within the few milliseconds its timer is off by.
+[[maybe_unused]] const bool kDistinctAppsTarget = bcbench::atMost("BM_DistinctApps", "cpu_times_shell", 1.2);
 
-// The sheet as the user opens it: shown at once, the list arrives from its background reading.
+// The sheet as the user opens it from the Privacy tab: built and shown at once, the list arrives
+// from its background reading and is painted. The probe runs from the click on, so building and
+// showing the sheet count.
 void BM_ExcludedAppsSheetLoad(benchmark::State& state)
 {
     Setup& s = setup();
     bc::PreferencesView view(bc::PreferencesStore::shared(), *s.listener);
     view.show();
+    QCoreApplication::processEvents();
     double gap = 0;
     for (auto _ : state) {
-        bc::ExcludedAppsView sheet(bc::PreferencesStore::shared(), &view);
         bcbench::MainLoopProbe probe;
-        sheet.show();
-        probe.runUntil([&] { return sheet.loadCount() > 0; });
+        const bool loaded = probe.runAction([&] { view.setShowExcludedAppsSheet(true); },
+            [&] { return view.excludedAppsSheet() && view.excludedAppsSheet()->loadCount() > 0; }, 60000);
         gap = std::max(gap, probe.longestGapMs());
-        if (sheet.apps().size() != 80) {
+        const bool complete = loaded && view.excludedAppsSheet()->apps().size() == 80;
+        state.PauseTiming();
+        view.setShowExcludedAppsSheet(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+        if (!complete) {
             state.SkipWithError("unexpected list");
             break;
         }
@@ -102,6 +135,8 @@ void BM_ExcludedAppsSheetLoad(benchmark::State& state)
     state.counters["main_loop_gap_ms"] = gap;
 }
 BENCHMARK(BM_ExcludedAppsSheetLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+// A click that opens a sheet: no step of the main loop longer than a frame.
+[[maybe_unused]] const bool kSheetTarget = bcbench::atMost("BM_ExcludedAppsSheetLoad", "main_loop_gap_ms", 16);
 
 void BM_DatabaseSizeReading(benchmark::State& state)
 {
@@ -112,36 +147,59 @@ void BM_DatabaseSizeReading(benchmark::State& state)
         int arrived = 0;
         const auto c = QObject::connect(&view, &bc::PreferencesView::cofraSizeChanged, [&] { ++arrived; });
         bcbench::MainLoopProbe probe;
-        view.refreshDatabaseSize();
-        probe.runUntil([&] { return arrived > 0; });
+        probe.runAction([&] { view.refreshDatabaseSize(); }, [&] { return arrived > 0; });
         QObject::disconnect(c);
         gap = std::max(gap, probe.longestGapMs());
     }
     state.counters["main_loop_gap_ms"] = gap;
 }
 BENCHMARK(BM_DatabaseSizeReading)->Unit(benchmark::kMillisecond)->Iterations(20);
+// The reading runs whenever the Storage tab shows: it must not hold the loop for a frame.
+[[maybe_unused]] const bool kSizeTarget = bcbench::atMost("BM_DatabaseSizeReading", "main_loop_gap_ms", 16);
 
-// The backup as the Storage tab runs it, while captures are stored on the main thread every
-// 10 ms; beside it the shell's ".backup" of the same file.
+double median(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const std::size_t n = ms.size();
+    return n == 0 ? 0 : (n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2);
+}
+
+struct BackupRun {
+    double ms = -1; // from the call to its end reported on the main thread; -1 when it failed
+    double gapMs = 0;
+};
+
+// One backup as the Storage tab runs it once the save panel has answered: the copy off the main
+// thread, its end reported on the main thread. The main loop is probed from the call on.
+BackupRun runBackup(bc::PreferencesView& view, const QString& destination)
+{
+    bool done = false;
+    bool ok = false;
+    const auto c = QObject::connect(&view, &bc::PreferencesView::backupFinished, [&](bool result) {
+        done = true;
+        ok = result;
+    });
+    bcbench::MainLoopProbe probe;
+    QElapsedTimer t;
+    t.start();
+    probe.runAction([&] { view.copyBackup(destination); }, [&] { return done; });
+    const double ms = t.nsecsElapsed() / 1e6;
+    QObject::disconnect(c);
+    return { ok ? ms : -1, probe.longestGapMs() };
+}
+
+// The backup while captures are stored on the main thread every 10 ms, as they are while the
+// user works: neither the copy nor a capture waiting for one of its steps may hold the loop.
 void BM_Backup(benchmark::State& state)
 {
     Setup& s = setup();
-    const QString shellDest = s.backups + "/shell.db";
-    const double shellMs = bcbench::shellBackupMs(s.archive, shellDest);
     bc::PreferencesView view(bc::PreferencesStore::shared(), *s.listener);
     bc::CofraStore& store = bc::CofraStore::shared();
     double gap = 0;
     double slowestCapture = 0;
     int captured = 0;
     int serial = 0;
-    double totalMs = 0;
     for (auto _ : state) {
-        bool done = false;
-        bool ok = false;
-        const auto c = QObject::connect(&view, &bc::PreferencesView::backupFinished, [&](bool result) {
-            done = true;
-            ok = result;
-        });
         QTimer captures;
         captures.setTimerType(Qt::PreciseTimer);
         QObject::connect(&captures, &QTimer::timeout, [&] {
@@ -158,35 +216,70 @@ void BM_Backup(benchmark::State& state)
             slowestCapture = std::max(slowestCapture, t.nsecsElapsed() / 1e6);
         });
         captures.start(10);
-        bcbench::MainLoopProbe probe;
-        QElapsedTimer t;
-        t.start();
-        view.copyBackup(s.backups + "/cofra-backup.db");
-        probe.runUntil([&] { return done; });
-        const double ms = t.nsecsElapsed() / 1e6;
+        const BackupRun run = runBackup(view, s.backups + "/cofra-backup.db");
         captures.stop();
-        QObject::disconnect(c);
-        if (!ok) {
+        if (run.ms < 0) {
             state.SkipWithError("the backup failed");
             break;
         }
-        state.SetIterationTime(ms / 1000.0);
-        totalMs += ms;
-        gap = std::max(gap, probe.longestGapMs());
+        state.SetIterationTime(run.ms / 1000.0);
+        gap = std::max(gap, run.gapMs);
     }
-    const double oursMs = totalMs / std::max<double>(1, static_cast<double>(state.iterations()));
-    state.counters["shell_backup_ms"] = shellMs;
-    state.counters["ratio_to_shell"] = shellMs > 0 ? oursMs / shellMs : -1;
     state.counters["main_loop_gap_ms"] = gap;
     state.counters["slowest_capture_ms"] = slowestCapture;
     state.counters["captures_stored"] = captured;
-    std::printf("backup of %lld bytes: ours %.1f ms (mean, with captures every 10 ms), sqlite3 shell .backup %.1f ms, "
-                "ratio %.2f; main loop's longest gap %.1f ms; slowest capture %.2f ms\n",
-        static_cast<long long>(QFileInfo(s.archive).size()), oursMs, shellMs, shellMs > 0 ? oursMs / shellMs : -1.0,
-        gap, slowestCapture);
+    std::printf("backup of %lld bytes with captures every 10 ms: main loop's longest gap %.1f ms; slowest capture %.2f ms\n",
+        static_cast<long long>(QFileInfo(s.archive).size()), gap, slowestCapture);
     std::fflush(stdout);
 }
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+// The user goes on working while the copy runs: no step of the main loop longer than a frame.
+[[maybe_unused]] const bool kBackupGapTarget = bcbench::atMost("BM_Backup", "main_loop_gap_ms", 16);
+
+// The backup beside the sqlite3 shell's ".backup" of the same file, like with like: no captures
+// on either side, both at normal priority, the runs alternating (ours, the shell's, ours, ...)
+// and median against median. The shell's figure is its run less a run that only starts and opens
+// the file.
+void BM_BackupBesideTheShell(benchmark::State& state)
+{
+    Setup& s = setup();
+    bc::PreferencesView view(bc::PreferencesStore::shared(), *s.listener);
+    std::vector<double> ours;
+    std::vector<double> shellCopy;
+    std::vector<double> shellIdle;
+    for (auto _ : state) {
+        const BackupRun run = runBackup(view, s.backups + "/cofra-backup.db");
+        if (run.ms < 0) {
+            state.SkipWithError("the backup failed");
+            break;
+        }
+        state.SetIterationTime(run.ms / 1000.0);
+        ours.push_back(run.ms);
+        state.PauseTiming();
+        const bcbench::ShellBackupRun shell = bcbench::shellBackupRun(s.archive, s.backups + "/shell.db");
+        state.ResumeTiming();
+        if (shell.copyMs < 0) {
+            state.SkipWithError("the sqlite3 shell is missing or failed: the target cannot be checked");
+            break;
+        }
+        shellCopy.push_back(shell.copyMs);
+        shellIdle.push_back(shell.idleMs);
+    }
+    if (ours.empty() || shellCopy.empty())
+        return;
+    const double oursMs = median(ours);
+    const double shellMs = median(shellCopy) - median(shellIdle);
+    state.counters["ours_median_ms"] = oursMs;
+    state.counters["shell_backup_median_ms"] = shellMs;
+    state.counters["ratio_to_shell"] = shellMs > 0 ? oursMs / shellMs : 1e9;
+    std::printf("backup of %lld bytes, median of %zu: ours %.1f ms, sqlite3 shell .backup %.1f ms "
+                "(%.1f ms less %.1f ms to start and open), ratio %.2f\n",
+        static_cast<long long>(QFileInfo(s.archive).size()), ours.size(), oursMs, shellMs, median(shellCopy),
+        median(shellIdle), shellMs > 0 ? oursMs / shellMs : -1.0);
+    std::fflush(stdout);
+}
+BENCHMARK(BM_BackupBesideTheShell)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+[[maybe_unused]] const bool kBackupShellTarget = bcbench::atMost("BM_BackupBesideTheShell", "ratio_to_shell", 1.5);
 
 // Building the window, showing it and painting it once: the first opening.
 void BM_OpenPreferencesWindow(benchmark::State& state)
@@ -206,6 +299,10 @@ void BM_OpenPreferencesWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenPreferencesWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+// The window is small and reads nothing on the main thread: it opens within a frame, with room
+// for the window manager's own work (the main thread's CPU time, which a busy machine does not
+// lengthen).
+[[maybe_unused]] const bool kOpenTarget = bcbench::atMost("BM_OpenPreferencesWindow", bcbench::kCpuMs, 12);
 
 // A click on a tab: the new tab shown and painted (the window's height animation then runs by
 // itself for 180 ms, frame by frame).
@@ -230,6 +327,9 @@ void BM_SwitchTab(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SwitchTab)->Unit(benchmark::kMillisecond)->Iterations(40);
+// A click on a tab: the new tab painted within a third of a frame, the rest of it left to the
+// height animation that follows.
+[[maybe_unused]] const bool kSwitchTarget = bcbench::atMost("BM_SwitchTab", bcbench::kCpuMs, 6);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 // The readers over a system notification database of 100,000 records of about 1.5 KB each:
-// reading all of them as new, and a poll that finds nothing new.
+// reading all of them as new, and a poll that finds nothing new. Both run off the main thread on
+// the reader's own threads; their targets are on the wall time, the wait they put between a
+// record and the archive.
 
 #include "BenchMain.h"
 #include "capture/UsernotedReader.h"
@@ -34,7 +36,11 @@ void BM_ReadAllAsNew(benchmark::State& state)
         benchmark::DoNotOptimize(r.records.data());
     }
 }
-BENCHMARK(BM_ReadAllAsNew)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadAllAsNew)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// The first launch reads every record while the user watches the archive fill: the whole
+// catch-up has 1.5 s for 100,000 records, and storing them costs about what reading and decoding
+// them does, so the reading has half of it.
+[[maybe_unused]] const bool kReadAllTarget = bcbench::atMost("BM_ReadAllAsNew", bcbench::kRealMs, 750);
 
 void BM_PollNothingNew(benchmark::State& state)
 {
@@ -49,7 +55,11 @@ void BM_PollNothingNew(benchmark::State& state)
         benchmark::DoNotOptimize(r.records.size());
     }
 }
-BENCHMARK(BM_PollNothingNew)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollNothingNew)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Every write of the system database brings a poll, and most find nothing of ours: one costs
+// what opening the file and its few overlapping rows cost (about 1 ms), never a scan of the
+// table.
+[[maybe_unused]] const bool kPollTarget = bcbench::atMost("BM_PollNothingNew", bcbench::kRealMs, 1.5);
 
 } // namespace
 

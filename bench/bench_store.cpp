@@ -9,6 +9,7 @@
 // conversion asks the C library to look at /etc/localtime again.
 
 #include "ArchiveSeeder.h"
+#include "BenchMain.h"
 #include "SqliteShell.h"
 #include "platform/Allocator.h"
 #include "platform/Clock.h"
@@ -147,6 +148,7 @@ void BM_LiveInsert(benchmark::State& state)
         n.timestamp = at(first);
         a.store->insert(n);
     }
+    double slowestMs = 0;
     for (auto _ : state) {
         // New text each time, or the text stored just before, 10 s later (the duplicate path).
         if (duplicate) {
@@ -156,15 +158,24 @@ void BM_LiveInsert(benchmark::State& state)
             n.title = QStringLiteral("Live %1").arg(++serial);
             n.timestamp = at(serial);
         }
+        QElapsedTimer t;
+        t.start();
         const bool stored = a.store->insert(n);
+        slowestMs = std::max(slowestMs, t.nsecsElapsed() / 1e6);
         if (duplicate && stored) {
             state.SkipWithError("the duplicate was stored");
             break;
         }
         benchmark::DoNotOptimize(stored);
     }
+    state.counters["slowest_ms"] = slowestMs;
 }
-BENCHMARK(BM_LiveInsert)->Arg(0)->Arg(1)->ArgName("duplicate")->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_LiveInsert)->Arg(0)->Arg(1)->ArgName("duplicate")->Unit(benchmark::kMicrosecond)->MinTime(0.5)->UseRealTime();
+// A live capture is stored on the main thread, and banners come in bursts (a dozen when a device
+// wakes): each within 0.3 ms on average, which the duplicate test keeps only through its index;
+// and none may hold the window for half a frame, as a checkpoint's disk flush would (10-20 ms).
+[[maybe_unused]] const bool kLiveInsertTargets = bcbench::atMost("BM_LiveInsert", bcbench::kRealMs, 0.3)
+    && bcbench::atMost("BM_LiveInsert", "slowest_ms", 8);
 
 // One sqlite3 shell session on the archive: the script read from a pipe, every row formatted and
 // written to /dev/null. Its wall time from start to end, and the CPU time (user + sys) of each
@@ -287,7 +298,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     archive();
-    benchmark::RunSpecifiedBenchmarks();
+    bcbench::TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     // Only when the fetch was among the benchmarks run.
     bool met = true;
     if (g_fetchRan) {
@@ -295,5 +307,7 @@ int main(int argc, char** argv)
         met = compareFetchWithShell(kLargeLimit, 3, 9, kLargeFetchTarget) && met;
     }
     benchmark::Shutdown();
-    return met ? 0 : 1;
+    for (const std::string& m : reporter.missed())
+        std::fprintf(stderr, "target missed: %s\n", m.c_str());
+    return met && reporter.missed().empty() ? 0 : 1;
 }

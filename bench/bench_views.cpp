@@ -1,6 +1,11 @@
 // The archive window with a large loaded page: how long it takes to open (build, lay out and
 // paint the first screen) and to scroll, and that scrolling builds no widget per row; a row with
 // a body of megabytes against an ordinary one.
+//
+// The work measured here runs on the main thread alone, so its targets are on the main thread's
+// CPU time (kCpuMs), which waits for a core on a busy machine do not lengthen. A step the user
+// drives shares its frame with the rest of the window's work (the toolbar, the hover, the
+// compositor).
 
 #include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
@@ -24,6 +29,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <memory>
 
 using namespace bc;
@@ -54,6 +62,11 @@ void BM_OpenArchiveWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenArchiveWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Opening a window is a wait the user sees, and one that must stay short: the window with 10,000
+// loaded rows, its grouping and filtering of the page included, within 150 ms (as the help
+// window). About half of it is turning each row's local time into an instant: with TZ unset the
+// C library looks at /etc/localtime again for every row.
+[[maybe_unused]] const bool kOpenTarget = bcbench::atMost("BM_OpenArchiveWindow", bcbench::kCpuMs, 150);
 
 void BM_ScrollArchiveList(benchmark::State& state)
 {
@@ -77,6 +90,10 @@ void BM_ScrollArchiveList(benchmark::State& state)
     state.counters["scrollRange"] = bar->maximum();
 }
 BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
+// A scroll by one screen: the rows painted within a third of a 16 ms frame, and not one widget
+// built for a row.
+[[maybe_unused]] const bool kScrollTargets = bcbench::atMost("BM_ScrollArchiveList", bcbench::kCpuMs, 5)
+    && bcbench::atMost("BM_ScrollArchiveList", "widgetsAdded", 0);
 
 // One row as the list paints it, its body one paragraph of about 5 MB (Arg 2), of about 1 kB
 // (Arg 1: an ordinary long notification, more than the three lines a row shows) or of 300
@@ -105,6 +122,13 @@ std::unique_ptr<ContentView> openWithRow(Env& env, int others, int bodySize)
     return env.openWindow();
 }
 
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 void BM_PaintRow(benchmark::State& state)
 {
     Env env(0);
@@ -115,15 +139,24 @@ void BM_PaintRow(benchmark::State& state)
     option.initFrom(list->viewport());
     option.rect = list->visualRect(index);
     QImage frame(option.rect.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    const double cpu0 = threadCpuMs();
     for (auto _ : state) {
         QPainter p(&frame);
         list->itemDelegate()->paint(&p, option, index);
         p.end();
         benchmark::DoNotOptimize(frame);
     }
+    const double rowCpuMs = (threadCpuMs() - cpu0) / std::max<double>(1, double(state.iterations()));
+    // How many rows of this height the window's list shows at once, and what painting them costs.
+    const double rowsOnScreen = std::ceil(double(list->viewport()->height()) / std::max(1, option.rect.height()));
     state.counters["bodyChars"] = double(env.listener.notifications().first().body.size());
+    state.counters["rows_on_screen"] = rowsOnScreen;
+    state.counters["screen_cpu_ms"] = rowCpuMs * rowsOnScreen;
 }
 BENCHMARK(BM_PaintRow)->Arg(0)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMicrosecond);
+// A screen full of such rows painted within half a frame, whatever the length of their bodies:
+// only what a row shows is laid out.
+[[maybe_unused]] const bool kPaintTarget = bcbench::atMost("BM_PaintRow", "screen_cpu_ms", 8);
 
 void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
 {
@@ -138,6 +171,9 @@ void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchKeystrokeWithLongRow)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMillisecond);
+// A keystroke in the search field: the list filtered, laid out again and painted within a third
+// of a 16 ms frame (as the diagnostics window's filter).
+[[maybe_unused]] const bool kKeystrokeTarget = bcbench::atMost("BM_SearchKeystrokeWithLongRow", bcbench::kCpuMs, 5);
 
 } // namespace
 

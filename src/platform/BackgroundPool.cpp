@@ -28,7 +28,7 @@ void BackgroundPool::lowerCurrentThreadPriority()
     // On Linux a nice value applies to one thread when given its thread id. It is never raised
     // again, so these threads only ever serve background work.
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, tid, 10);
+    ::setpriority(PRIO_PROCESS, tid, kNice);
 }
 
 BackgroundPool::Thread::Thread(std::function<void()> work) : m_thread(QThread::create(std::move(work)))

@@ -17,8 +17,10 @@ public:
     // The shared pool (one thread per core). Its threads lower their own priority when they
     // first run work.
     static QThreadPool& pool();
-    // Lowers the calling thread's priority (once per thread; a no-op where unsupported).
+    // Lowers the calling thread's priority to kNice (once per thread; a no-op where unsupported).
     static void lowerCurrentThreadPriority();
+    // The nice value of the background threads (the main thread keeps the process's own).
+    static constexpr int kNice = 10;
 
     // A thread of its own for one piece of background work, with the pool's stack size; it
     // starts at once, and join() (or the destructor) waits for it.

@@ -1,5 +1,6 @@
 #include "store/CofraStore.h"
 
+#include "platform/BackgroundPool.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
@@ -9,11 +10,14 @@
 #include "store/SettingsKeys.h"
 #include "store/Sqlite.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -178,6 +182,7 @@ CofraStore::CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock)
 
 CofraStore::~CofraStore()
 {
+    m_checkpointJob.waitForFinished();
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -268,6 +273,8 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
         // at checkpoints instead of at every commit: a live capture then costs no disk flush.
         // Only a power loss can take back the last few captures.
         sql::exec(db, "PRAGMA synchronous=NORMAL;");
+        // In place of SQLite's automatic checkpoint, which would flush on the committing thread.
+        sqlite3_wal_hook(db, &CofraStore::logCommitted, this);
         m_db = db;
         // The schema goes in one write transaction, which proves that the file, its folder and
         // its companions can be written. While another writer holds the archive, the schema is
@@ -636,7 +643,40 @@ QString CofraStore::integrityCheck()
 void CofraStore::checkpoint()
 {
     std::lock_guard lock(m_mutex);
+    // One checkpoint runs at a time: a background one ends first (it is started under this lock).
+    m_checkpointJob.waitForFinished();
     sql::exec(m_db, "PRAGMA wal_checkpoint(FULL);");
+}
+
+int CofraStore::logCommitted(void* store, sqlite3* db, const char* name, int pages)
+{
+    if (pages < kCheckpointPages)
+        return SQLITE_OK;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        static_cast<CofraStore*>(store)->checkpointInBackground();
+    else
+        sqlite3_wal_checkpoint(db, name); // what SQLite's automatic checkpoint does
+    return SQLITE_OK;
+}
+
+void CofraStore::checkpointInBackground()
+{
+    if (m_checkpointRunning.exchange(true))
+        return;
+    // A connection of its own and a passive checkpoint: it copies what it can without waiting for
+    // the store's lock, a writer or a reader, and captures go on meanwhile.
+    m_checkpointJob = QtConcurrent::run(&BackgroundPool::pool(), [this] {
+        BackgroundPool::lowerCurrentThreadPriority();
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                nullptr)
+            == SQLITE_OK
+            && sql::exec(db, "PRAGMA schema_version;") == SQLITE_OK) // reads the header: the log is opened
+            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        m_checkpointRunning = false;
+    });
 }
 
 namespace {

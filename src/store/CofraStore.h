@@ -13,9 +13,11 @@
 #include "store/ExcludedBundleIds.h"
 #include "store/FairMutex.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 struct sqlite3;
@@ -106,7 +108,15 @@ public:
 
     CofraStats stats();
     QString integrityCheck();
+    // Copies the whole write-ahead log into the archive file now (after a background checkpoint
+    // that is running has ended).
     void checkpoint();
+    // Pages in the write-ahead log at which a commit asks for a checkpoint (SQLite's own
+    // automatic checkpoint asks at the same size). A commit on the main thread leaves the
+    // checkpoint, and the disk flush that ends it, to a background thread of its own connection,
+    // so a live capture never holds the window for the disk; other threads checkpoint at once,
+    // as SQLite would.
+    static constexpr int kCheckpointPages = 1000;
 
     // Writes a complete, consistent copy of the archive to `destination` with SQLite's online
     // backup, including rows still in the write-ahead log. The copy goes to a private (0600)
@@ -116,8 +126,10 @@ public:
     // destination that is a symbolic link is written at the file it points to.
     // Blocking: run it off the main thread. Captures may go on while it copies.
     BackupResult backup(const QString& destination);
-    // Pages copied per step of backup(); the store's lock is held for one step at a time.
-    static constexpr int kBackupPagesPerStep = 256;
+    // Pages copied per step of backup(); the store's lock is held for one step at a time, so a
+    // capture stored on the main thread meanwhile waits at most one step (a few milliseconds
+    // also on a busy disk).
+    static constexpr int kBackupPagesPerStep = 64;
 
     // Capture cursors (kept in the settings).
     // Ids are 64-bit, as the system databases store them.
@@ -158,6 +170,9 @@ private:
     qsizetype rowsUpTo(int limit);
     // Copies the archive's pages into the open database copy, a step at a time; SQLite's result.
     int copyPagesTo(sqlite3* copy);
+    // SQLite's write-ahead-log hook: called after each commit with the log's size in pages.
+    static int logCommitted(void* store, sqlite3* db, const char* name, int pages);
+    void checkpointInBackground();
     std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;
 
     QString m_dbPath;
@@ -168,6 +183,9 @@ private:
     std::optional<ArchiveOpenProblem> m_openProblem;
     // Fair, so a capture waits for at most one step of a running backup.
     mutable FairMutex m_mutex;
+    // The background checkpoint asked for by a commit on the main thread; one at a time.
+    std::atomic<bool> m_checkpointRunning { false };
+    QFuture<void> m_checkpointJob;
 };
 
 } // namespace bc
