@@ -8,6 +8,8 @@
 // the benchmarks also use to say that a target was missed), ends with exit status 1, so
 // `make bench` fails.
 
+#include "platform/Allocator.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -108,6 +110,9 @@ inline void useOffscreenAndTemporaryHome()
 template <typename Application>
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {})
 {
+    // The allocator as the program sets it up (src/app/main.cpp), so that what a benchmark
+    // measures of memory and page faults is what the program meets.
+    bc::Allocator::keepFreedMemory();
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (prepare)

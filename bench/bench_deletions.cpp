@@ -16,7 +16,6 @@
 #include "archive/ArchiveListAdapter.h"
 #include "archive/ArchiveListView.h"
 #include "archive/ArchiveWindowState.h"
-#include "platform/Allocator.h"
 #include "platform/Time2001.h"
 #include "support/fakes/FakeWorkspace.h"
 
@@ -295,10 +294,13 @@ BENCHMARK(BM_PageChange100k)->DenseRange(0, 2)->ArgName("change")->Iterations(4)
 int main(int argc, char** argv)
 {
     bcbench::useOffscreenAndTemporaryHome();
-    // The allocator as the program sets it up (src/app/main.cpp).
-    Allocator::keepFreedMemory();
     return bcbench::runBenchmarks<QApplication>(argc, argv, [] {
         Workspace::setShared(std::make_unique<FakeWorkspace>());
         window();
+        if (qEnvironmentVariableIsSet("SHOT")) {
+        loadPage(window(), 2000);
+        settle();
+        window().view->grab().save(qEnvironmentVariable("SHOT"));
+        std::exit(0); }
     });
 }
