@@ -4,12 +4,12 @@
 #include "archive/InlineBanner.h"
 #include "archive/InlineBannerStrip.h"
 #include "capture/NotificationListener.h"
+#include "platform/BackgroundPool.h"
 #include "store/CofraStore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringList>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <climits>
 
@@ -66,6 +66,7 @@ void ArchiveActions::runNext()
             auto work = m_queue.first().work;
             CofraStore* store = &m_store;
             m_running = QtConcurrent::run([this, work = std::move(work), store] {
+                BackgroundPool::becomeWorkerThread();
                 Reloaded result = work(*store);
                 // Posted to this object: dropped if it is gone by then (its destructor waits here).
                 QMetaObject::invokeMethod(this, [this, result = std::move(result)]() mutable {
@@ -117,8 +118,9 @@ void ArchiveActions::publish(Reloaded& r)
         m_model.offerPreparedRows(std::move(r.prepared));
     m_model.listener().publishFetched(*r.page);
     m_publishedTotal.reset();
-    QThreadPool::globalInstance()->start(
+    BackgroundPool::pool().start(
         [previous = std::move(previous), spent = m_model.withdrawPreparedRows()]() mutable {
+            BackgroundPool::lowerCurrentThreadPriority();
             previous = {};
             spent.reset();
         });

@@ -1,6 +1,7 @@
 #include "archive/ArchiveListAdapter.h"
 
 #include "archive/NotificationRowDelegate.h"
+#include "platform/BackgroundPool.h"
 #include "platform/L10n.h"
 #include "store/PreferencesStore.h"
 #include "ui/OutsideText.h"
@@ -68,10 +69,7 @@ QVariant ArchiveListAdapter::data(const QModelIndex& index, int role) const
 void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
 {
     beginResetModel();
-    m_spare = std::exchange(m_entries, std::move(entries));
-    m_spare.clear();
-    if (m_entries.isEmpty())
-        m_spare = {};
+    QList<ArchiveListEntry> previous = std::exchange(m_entries, std::move(entries));
     m_hoveredRow = -1;
     // A row that left the list starts masked again when it comes back.
     if (!m_revealed.isEmpty()) {
@@ -83,20 +81,35 @@ void ArchiveListAdapter::setEntries(QList<ArchiveListEntry> entries)
     }
     countSelected();
     endResetModel();
-    ensureSpareRoom();
+    makeSpare(std::move(previous));
 }
 
-void ArchiveListAdapter::ensureSpareRoom()
+void ArchiveListAdapter::makeSpare(QList<ArchiveListEntry> previous)
 {
-    const qsizetype next = m_entries.size() + kSpareHeadroom / 2;
-    if (m_entries.size() < kSpareAheadFrom || m_spare.capacity() >= next || m_makingSpare.isRunning())
+    const bool longLists = m_entries.size() >= kSpareAheadFrom || previous.size() >= kSpareAheadFrom;
+    if (!longLists || m_makingSpare.isRunning()) {
+        previous.clear();
+        m_spare = m_entries.isEmpty() ? QList<ArchiveListEntry>() : std::move(previous);
         return;
+    }
+    // Emptying a long list frees the texts of every entry, which holds a thread for a
+    // millisecond and more: a worker thread does it, and makes the room larger where the
+    // current entries leave too little of it.
+    const qsizetype least = m_entries.isEmpty() ? 0 : m_entries.size() + kSpareHeadroom / 2;
     const qsizetype room = m_entries.size() + m_entries.size() / 4 + kSpareHeadroom;
-    m_makingSpare = QtConcurrent::run([this, room] {
-        QList<ArchiveListEntry> spare;
-        // Written once (and emptied again, keeping its room), so the memory is in place.
-        spare.resize(room);
+    m_makingSpare = QtConcurrent::run([this, least, room, spare = std::move(previous)]() mutable {
+        BackgroundPool::becomeWorkerThread();
         spare.clear();
+        if (least == 0) {
+            spare = {};
+            return;
+        }
+        if (spare.capacity() < least) {
+            // Written once (and emptied again, keeping its room), so the memory is in place.
+            spare = {};
+            spare.resize(room);
+            spare.clear();
+        }
         // Posted to this object: its destructor waits for this task, so it still exists here.
         QMetaObject::invokeMethod(this, [this, spare = std::move(spare)]() mutable {
             if (m_spare.capacity() < spare.capacity())

@@ -34,8 +34,9 @@ public:
     void setEntries(QList<ArchiveListEntry> entries);
     // The list the entries before last were in, emptied, with its room: filling it again costs
     // less than a new list as large, whose memory the system supplies page by page as it is
-    // first written. When a long list has too little room for one a little longer than the
-    // current entries, a worker thread makes one that has, and writes to all of it first.
+    // first written. Long lists are emptied on a worker thread, and when one has too little
+    // room for a list a little longer than the current entries, the worker makes one that has
+    // and writes to all of it first; until it is done there is no spare.
     QList<ArchiveListEntry> takeSpareEntries() { return std::exchange(m_spare, {}); }
     const QList<ArchiveListEntry>& entries() const { return m_entries; }
     const ArchiveListEntry& entry(int row) const { return m_entries.at(row); }
@@ -83,7 +84,8 @@ signals:
 private:
     void onPrivacyChanged();
     void countSelected();
-    void ensureSpareRoom();
+    // Keeps the entries let go as the spare list, emptied.
+    void makeSpare(QList<ArchiveListEntry> previous);
 
     PreferencesStore& m_prefs;
     QList<ArchiveListEntry> m_entries;

@@ -3,14 +3,20 @@
 #include "archive/ArchiveListAdapter.h"
 #include "archive/NotificationRowDelegate.h"
 #include "ui/AppIconResolver.h"
+#include "ui/CachedDrawing.h"
+#include "ui/ViewStyle.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 
 namespace bc {
@@ -19,8 +25,86 @@ using Kind = ArchiveListEntry::Kind;
 
 namespace {
 
-// Rows measured per turn of the event loop after a layout that left some guessed.
-constexpr int kMeasureBatch = 250;
+// How long a turn of the event loop measures guessed rows after a layout: a third of a frame,
+// however long the rows' texts.
+constexpr qint64 kMeasureTurnNs = 5'000'000;
+
+// The list's scroll bar: a slim rounded handle on a plain track, without arrow buttons. Styles
+// paint the track with gradients and lines the height of the list, which the raster engine
+// splits over worker threads and waits for, at every change of the list's length; a plain
+// track is one colour copied, and the handle a cached drawing.
+class ListScrollBarStyle : public QProxyStyle {
+public:
+    // As wide as the application's style makes scroll bars, which rows leave room for.
+    int pixelMetric(PixelMetric metric, const QStyleOption* opt, const QWidget* w) const override
+    {
+        if (metric == PM_ScrollBarExtent || metric == PM_ScrollBarSliderMin)
+            return QApplication::style()->pixelMetric(metric, opt, w);
+        return QProxyStyle::pixelMetric(metric, opt, w);
+    }
+
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* opt, SubControl sc, const QWidget* w) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(opt);
+        if (cc != CC_ScrollBar || !bar)
+            return QProxyStyle::subControlRect(cc, opt, sc, w);
+        const bool vertical = bar->orientation == Qt::Vertical;
+        const QRect track = opt->rect;
+        const int length = vertical ? track.height() : track.width();
+        const qint64 range = qint64(bar->maximum) - bar->minimum;
+        const int least = std::min(length, pixelMetric(PM_ScrollBarSliderMin, opt, w));
+        const int handle = range <= 0 ? length
+                                      : int(std::clamp<qint64>(qint64(length) * bar->pageStep / (range + bar->pageStep), least, length));
+        const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle, bar->upsideDown);
+        const auto span = [&](int from, int size) {
+            return vertical ? QRect(track.left(), track.top() + from, track.width(), size)
+                            : QRect(track.left() + from, track.top(), size, track.height());
+        };
+        switch (sc) {
+        case SC_ScrollBarGroove:
+            return track;
+        case SC_ScrollBarSlider:
+            return span(start, handle);
+        case SC_ScrollBarSubPage:
+            return span(0, start);
+        case SC_ScrollBarAddPage:
+            return span(start + handle, length - start - handle);
+        default:
+            return {}; // no arrow buttons, no first and last buttons
+        }
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p, const QWidget* w) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(opt);
+        if (cc != CC_ScrollBar || !bar) {
+            QProxyStyle::drawComplexControl(cc, opt, p, w);
+            return;
+        }
+        p->fillRect(opt->rect, opt->palette.color(QPalette::Window));
+        if (bar->maximum <= bar->minimum)
+            return;
+        const bool onHandle = bar->activeSubControls & SC_ScrollBarSlider;
+        const qreal opacity = onHandle && (bar->state & State_Sunken) ? 0.65
+            : onHandle && (bar->state & State_MouseOver)            ? 0.5
+                                                                    : 0.35;
+        const QColor colour = ViewStyle::withAlpha(ViewStyle::secondary(opt->palette), opacity);
+        const bool vertical = bar->orientation == Qt::Vertical;
+        const QRectF handle = QRectF(subControlRect(cc, opt, SC_ScrollBarSlider, w))
+                                  .adjusted(vertical ? 3 : 2, vertical ? 2 : 3, vertical ? -3 : -2, vertical ? -2 : -3);
+        if (handle.isEmpty())
+            return;
+        const qreal radius = std::min(handle.width(), handle.height()) / 2;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        ui::drawCached(*p, handle, QStringLiteral("scroll handle %1").arg(colour.rgba()), [&](QPainter& cp, const QRectF& r) {
+            cp.setPen(Qt::NoPen);
+            cp.setBrush(colour);
+            cp.drawRoundedRect(r, radius, radius);
+        });
+        p->restore();
+    }
+};
 
 } // namespace
 
@@ -37,6 +121,9 @@ ArchiveListView::ArchiveListView(ArchiveListAdapter& adapter, QWidget* parent)
     setMouseTracking(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* barStyle = new ListScrollBarStyle;
+    barStyle->setParent(verticalScrollBar());
+    verticalScrollBar()->setStyle(barStyle);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // Layouts are ours (relayout()): Qt's own would start again from the top. A layout places
     // every entry at once; rows not measured yet have a guessed height until their turn comes.
@@ -188,7 +275,9 @@ void ArchiveListView::measureNext()
             break;
         measureRow(row);
     }
-    for (; m_measuredUpTo < rows && measured < kMeasureBatch; ++m_measuredUpTo)
+    QElapsedTimer turn;
+    turn.start();
+    for (; m_measuredUpTo < rows && (measured == 0 || turn.nsecsElapsed() < kMeasureTurnNs); ++m_measuredUpTo)
         measureRow(m_measuredUpTo);
     if (measured > 0)
         relayout(readingPosition());

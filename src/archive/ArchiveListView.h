@@ -7,8 +7,8 @@
 // The list is laid out only when its entries, its width or row heights change, never for hover,
 // focus, selection or reveals (those repaint). Every layout keeps the entry at the reading
 // position (the top of the view) where it was, unless the caller asks for the top of the list.
-// Rows are measured (their text laid out) when they come into view and, a batch per turn of the
-// event loop, after a layout; until then a row has a guessed height.
+// Rows are measured (their text laid out) when they come into view and, a few milliseconds in
+// each turn of the event loop, after a layout; until then a row has a guessed height.
 //
 // Arrow, Page, Home and End keys move the list's current row from row to row (headers and the
 // load-older button are stepped over) and scroll only as far as it takes to show it. They start

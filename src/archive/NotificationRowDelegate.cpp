@@ -3,6 +3,7 @@
 #include "archive/ArchiveListAdapter.h"
 #include "platform/L10n.h"
 #include "ui/ArchiveIcons.h"
+#include "ui/CachedDrawing.h"
 #include "ui/DateFormats.h"
 #include "ui/OutsideText.h"
 #include "ui/ViewStyle.h"
@@ -291,38 +292,48 @@ void NotificationRowDelegate::paintCard(QPainter& p, const QRectF& card, const Q
     bool hovered) const
 {
     const QColor accent = ViewStyle::accent(pal);
-    const QColor primary = pal.color(QPalette::WindowText);
-    QColor bg;
-    QColor border = Qt::transparent;
-    qreal borderWidth = 1;
+    CardLook look;
     if (focused) {
-        bg = ViewStyle::withAlpha(accent, 0.13);
-        border = ViewStyle::withAlpha(accent, 0.55);
-        borderWidth = 1.5;
+        look.fill = ViewStyle::withAlpha(accent, 0.13);
+        look.border = ViewStyle::withAlpha(accent, 0.55);
+        look.borderWidth = 1.5;
     } else if (selected) {
-        bg = ViewStyle::withAlpha(accent, 0.08);
-        border = ViewStyle::withAlpha(accent, 0.25);
+        look.fill = ViewStyle::withAlpha(accent, 0.08);
+        look.border = ViewStyle::withAlpha(accent, 0.25);
     } else if (hovered) {
-        bg = ViewStyle::controlBackground(pal);
+        look.fill = ViewStyle::controlBackground(pal);
     } else {
-        bg = ViewStyle::withAlpha(ViewStyle::controlBackground(pal), 0.5);
+        look.fill = ViewStyle::withAlpha(ViewStyle::controlBackground(pal), 0.5);
     }
-    const qreal radius = P(8);
-    fillRounded(p, card, radius, bg);
-    if (border.alpha() > 0) {
-        QPainterPath path;
-        const qreal inset = borderWidth / 2.0;
-        path.addRoundedRect(card.adjusted(inset, inset, -inset, -inset), radius, radius);
-        p.setPen(QPen(border, borderWidth));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    } else if (!ViewStyle::isDark(pal)) {
-        // A hairline keeps light cards apart from the window background.
-        QPainterPath path;
-        path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-        p.setPen(QPen(ViewStyle::withAlpha(primary, 0.06), 1));
-        p.drawPath(path);
+    // A hairline keeps light cards apart from the window background.
+    if (look.border.alpha() == 0 && !ViewStyle::isDark(pal))
+        look.hairline = ViewStyle::withAlpha(pal.color(QPalette::WindowText), 0.06);
+    look.radius = P(8);
+    const QString key = QStringLiteral("card %1 %2 %3 %4 %5")
+                            .arg(look.fill.rgba())
+                            .arg(look.border.rgba())
+                            .arg(look.borderWidth)
+                            .arg(look.hairline.rgba())
+                            .arg(look.radius);
+    ui::drawCached(p, card, key, [&look](QPainter& cp, const QRectF& r) { drawCard(cp, r, look); });
+}
+
+void NotificationRowDelegate::drawCard(QPainter& p, const QRectF& card, const CardLook& look)
+{
+    fillRounded(p, card, look.radius, look.fill);
+    QPainterPath path;
+    if (look.border.alpha() > 0) {
+        const qreal inset = look.borderWidth / 2.0;
+        path.addRoundedRect(card.adjusted(inset, inset, -inset, -inset), look.radius, look.radius);
+        p.setPen(QPen(look.border, look.borderWidth));
+    } else if (look.hairline.alpha() > 0) {
+        path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), look.radius, look.radius);
+        p.setPen(QPen(look.hairline, 1));
+    } else {
+        return;
     }
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
 }
 
 // The selection checkbox of selection mode: a filled check mark or an empty circle.

@@ -10,6 +10,7 @@
 // Outside text is shown neutralised (ui::outsideText) and only the prefix that can show is laid
 // out, however long the notification.
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QStringList>
@@ -72,7 +73,15 @@ private:
     };
 
     void paintRow(QPainter& p, const QRect& rect, const ArchiveListEntry& e, const QPalette& pal, int row) const;
+    struct CardLook {
+        QColor fill;
+        QColor border = Qt::transparent;
+        qreal borderWidth = 1;
+        QColor hairline = Qt::transparent;
+        qreal radius = 0;
+    };
     void paintCard(QPainter& p, const QRectF& card, const QPalette& pal, bool focused, bool selected, bool hovered) const;
+    static void drawCard(QPainter& p, const QRectF& card, const CardLook& look);
     void paintCheckbox(QPainter& p, const QRectF& box, const QPalette& pal, bool selected) const;
     void paintIcon(QPainter& p, const QRectF& iconRect, const CapturedNotification& n, const QPalette& pal, bool masked) const;
     void paintTexts(QPainter& p, const QRect& rect, const QRectF& card, const QPointF& origin, qreal tw,

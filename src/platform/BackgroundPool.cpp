@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -29,6 +30,21 @@ void BackgroundPool::lowerCurrentThreadPriority()
     // again, so these threads only ever serve background work.
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     ::setpriority(PRIO_PROCESS, tid, kNice);
+    becomeWorkerThread();
+}
+
+void BackgroundPool::becomeWorkerThread()
+{
+    thread_local bool worker = false;
+    if (worker)
+        return;
+    worker = true;
+#ifdef SCHED_BATCH
+    // Same share of the processor (and the same nice value), but a wake-up never preempts the
+    // running thread: the main thread that hands work over goes on with its turn.
+    const sched_param none {};
+    ::sched_setscheduler(0, SCHED_BATCH, &none);
+#endif
 }
 
 BackgroundPool::Thread::Thread(std::function<void()> work) : m_thread(QThread::create(std::move(work)))

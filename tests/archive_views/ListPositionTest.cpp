@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QLineEdit>
 
@@ -193,6 +194,54 @@ TEST_F(ListPositionTest, LoadOlderCanBeReachedAndClickedWithThePointer)
     mouseClick(list()->viewport(), button);
     waitUntilActionsDone();
     EXPECT_EQ(model().loadedCount(), 826);
+}
+
+// The list's scroll bar with the pointer: its handle shows where the reader is, a click beside it
+// turns a page, and dragging it carries the list along, to the very end.
+TEST_F(ListPositionTest, TheScrollBarHandleFollowsTheListAndMovesIt)
+{
+    loadGeneratedRows(500);
+    waitForLayout();
+    QScrollBar* bar = list()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->maximum(), 10 * bar->pageStep());
+    const auto handle = [&] {
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.orientation = bar->orientation();
+        opt.minimum = bar->minimum();
+        opt.maximum = bar->maximum();
+        opt.sliderPosition = bar->sliderPosition();
+        opt.sliderValue = bar->value();
+        opt.singleStep = bar->singleStep();
+        opt.pageStep = bar->pageStep();
+        opt.subControls = QStyle::SC_All;
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    };
+    // At the top, the handle starts at the top of the bar; the handle's height is the bar's share
+    // shown.
+    EXPECT_EQ(handle().top(), 0);
+    EXPECT_GT(handle().height(), 0);
+    EXPECT_LT(handle().height(), bar->height() / 4);
+
+    // A click below the handle turns one page down.
+    mouseClick(bar, QPoint(bar->width() / 2, handle().bottom() + 20));
+    EXPECT_EQ(bar->value(), bar->pageStep());
+
+    // The handle dragged to the bottom: the end of the list, and the handle at the bar's bottom.
+    const QPoint grip = handle().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(grip), QPointF(bar->mapToGlobal(grip)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    const QPoint end(grip.x(), bar->height() + 50);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(end), QPointF(bar->mapToGlobal(end)), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(bar, &drag);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(end), QPointF(bar->mapToGlobal(end)), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(handle().bottom(), bar->height() - 1);
 }
 
 TEST_F(ListPositionTest, NewRowsLeaveTheRowAtTheReadingPositionWhereItIs)

@@ -1,0 +1,129 @@
+// Cards, icons and the scroll handle of the archive list are drawn once and copied after. A copy
+// must land on the pixels the drawing itself would cover, at the same strength, wherever the
+// painter stands: on an image, moved by a fraction of a pixel, on a high-density image, and on a
+// widget that lies inside a window (the list inside the archive window).
+
+#include "ui/CachedDrawing.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace bc;
+
+namespace {
+
+constexpr QRectF kShape(10, 12, 80, 30);
+
+// Antialiased edges, a translucent fill and a hairline inside its edge: what a card is made of.
+void drawShape(QPainter& p, const QRectF& r)
+{
+    QPainterPath fill;
+    fill.addRoundedRect(r, 8, 8);
+    p.fillPath(fill, QColor(40, 90, 200, 120));
+    QPainterPath edge;
+    edge.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.setPen(QPen(QColor(0, 0, 0, 90), 1));
+    p.drawPath(edge);
+}
+
+void paint(QPainter& p, bool cached)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    if (cached)
+        ui::drawCached(p, kShape, QStringLiteral("test shape"), drawShape);
+    else
+        drawShape(p, kShape);
+}
+
+// A widget at an offset inside a window, painting the shape one way or the other.
+class ShapeWidget : public QWidget {
+public:
+    ShapeWidget(bool cached, QWidget* parent) : QWidget(parent), m_cached(cached) { }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        paint(p, m_cached);
+    }
+
+private:
+    bool m_cached;
+};
+
+// How far apart the two pictures are at their most different pixel and channel, and how many
+// pixels the drawing covers at all (a test of nothing drawn would pass).
+struct Difference {
+    int largest = 0;
+    int covered = 0;
+};
+
+Difference compare(const QImage& a, const QImage& b)
+{
+    Difference d;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(x.size(), y.size());
+    const QRgb background = x.pixel(0, 0);
+    for (int row = 0; row < std::min(x.height(), y.height()); ++row)
+        for (int col = 0; col < std::min(x.width(), y.width()); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            d.covered += p != background ? 1 : 0;
+            d.largest = std::max({ d.largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+        }
+    return d;
+}
+
+QImage onImage(bool cached, qreal ratio, QPointF moved)
+{
+    QImage image(QSize(120, 60) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.translate(moved);
+    paint(p, cached);
+    return image;
+}
+
+QImage inWindow(bool cached)
+{
+    QWidget window;
+    window.resize(200, 120);
+    window.setAutoFillBackground(true);
+    ShapeWidget shape(cached, &window);
+    shape.setGeometry(30, 40, 120, 60);
+    return window.grab().toImage();
+}
+
+} // namespace
+
+TEST(CachedDrawing, LandsWhereTheDrawingItselfWould)
+{
+    const struct {
+        const char* where;
+        std::function<QImage(bool cached)> picture;
+    } cases[] = {
+        { "on an image", [](bool cached) { return onImage(cached, 1, {}); } },
+        { "moved by a fraction of a pixel", [](bool cached) { return onImage(cached, 1, { 5.25, 7.5 }); } },
+        { "on a high-density image", [](bool cached) { return onImage(cached, 2, { 3, 1.75 }); } },
+        { "on a widget inside a window", [](bool cached) { return inWindow(cached); } },
+    };
+    for (const auto& c : cases) {
+        QPixmapCache::clear();
+        const QImage drawn = c.picture(false);
+        const QImage firstCopy = c.picture(true); // drawn into the cache, then copied
+        const QImage laterCopy = c.picture(true); // copied from the cache
+        for (const QImage* copy : { &firstCopy, &laterCopy }) {
+            const Difference d = compare(drawn, *copy);
+            EXPECT_GT(d.covered, 500) << c.where;
+            EXPECT_LE(d.largest, 3) << c.where;
+        }
+    }
+}
