@@ -40,7 +40,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -156,13 +155,8 @@ double timedShellRun(const QString& shell, const QString& script, const QString&
     }
     QProcess process;
     process.setStandardInputFile(script);
-    // As our background threads: the same nice value, and no preempting on wake-up. Only system
-    // calls here: the child may share the parent's memory until it starts the shell.
-    process.setChildProcessModifier([] {
-        ::setpriority(PRIO_PROCESS, 0, bc::BackgroundPool::kNice);
-        const sched_param none {};
-        ::sched_setscheduler(0, SCHED_BATCH, &none);
-    });
+    // Only a system call here: the child may share the parent's memory until it starts the shell.
+    process.setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, bc::BackgroundPool::kNice); });
     ::sync();
     QElapsedTimer elapsed;
     elapsed.start();

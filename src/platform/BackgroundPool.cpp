@@ -30,7 +30,6 @@ void BackgroundPool::lowerCurrentThreadPriority()
     // again, so these threads only ever serve background work.
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     ::setpriority(PRIO_PROCESS, tid, kNice);
-    becomeWorkerThread();
 }
 
 void BackgroundPool::becomeWorkerThread()

@@ -22,7 +22,6 @@ public:
     // Makes the calling thread a worker of the main thread (once per thread; a no-op where
     // unsupported): waking it to take work never takes the processor from the thread that woke
     // it, which otherwise loses the rest of its turn for each piece of work it hands over.
-    // Background threads are workers too.
     static void becomeWorkerThread();
     // The nice value of the background threads (the main thread keeps the process's own).
     static constexpr int kNice = 10;
