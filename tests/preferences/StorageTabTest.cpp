@@ -62,6 +62,22 @@ protected:
     }
     bool waitForBackup() { return waitUntil([&] { return !view->isBackupRunning(); }, 30000); }
 
+    // A backup aimed at `dest` is refused with the warning alert holding `messageKey`'s text;
+    // the alert is answered.
+    void expectBackupRefused(const QString& dest, const char* messageKey)
+    {
+        const int shown = alerts->shown.size();
+        panel->answers = { dest };
+        startBackup(0);
+        ASSERT_TRUE(waitForBackup());
+        ASSERT_EQ(alerts->shown.size(), shown + 2);
+        const Alert& error = alerts->shown.last().alert;
+        EXPECT_EQ(error.style, Alert::Style::warning);
+        EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
+        EXPECT_EQ(error.message, L10n::text(messageKey));
+        alerts->answer(0);
+    }
+
     PreferencesView* view = nullptr;
 };
 
@@ -239,16 +255,7 @@ TEST_F(StorageTabTest, RefusedAndFailedBackupsShowTheAlertAndChangeNothing)
     // The live archive itself, and its log.
     for (const QString& dest : { store.dbPath(), store.dbPath() + "-wal" }) {
         SCOPED_TRACE(dest.toStdString());
-        const int shown = alerts->shown.size();
-        panel->answers = { dest };
-        startBackup(0);
-        ASSERT_TRUE(waitForBackup());
-        ASSERT_EQ(alerts->shown.size(), shown + 2);
-        const Alert& error = alerts->shown.last().alert;
-        EXPECT_EQ(error.style, Alert::Style::warning);
-        EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
-        EXPECT_EQ(error.message, L10n::text("prefs.storage.backup.error.liveArchive"));
-        alerts->answer(0);
+        ASSERT_NO_FATAL_FAILURE(expectBackupRefused(dest, "prefs.storage.backup.error.liveArchive"));
         EXPECT_EQ(store.count(), 5);
         EXPECT_EQ(rowsIn(store.dbPath()), 5);
     }
@@ -281,16 +288,7 @@ TEST_F(StorageTabTest, ABackupNeverReplacesTheSettings)
 
     for (const QString& dest : { settings, folder + "/settings.db", QFileInfo(settings).absolutePath() + "/../Brindlecast/defaults.json" }) {
         SCOPED_TRACE(dest.toStdString());
-        const int shown = alerts->shown.size();
-        panel->answers = { dest };
-        startBackup(0);
-        ASSERT_TRUE(waitForBackup());
-        ASSERT_EQ(alerts->shown.size(), shown + 2);
-        const Alert& error = alerts->shown.last().alert;
-        EXPECT_EQ(error.style, Alert::Style::warning);
-        EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
-        EXPECT_EQ(error.message, L10n::text("prefs.storage.backup.error.settingsFile"));
-        alerts->answer(0);
+        ASSERT_NO_FATAL_FAILURE(expectBackupRefused(dest, "prefs.storage.backup.error.settingsFile"));
         EXPECT_EQ(fileBytes(settings), before);
         EXPECT_TRUE(QFileInfo(folder + "/settings.db").isSymLink());
         EXPECT_TRUE(view->storageTab()->backupButton()->isEnabled());
