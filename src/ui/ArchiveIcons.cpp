@@ -38,6 +38,7 @@ void paint(QPainter& p, const QRectF& box, const QString& bundleId, const QStrin
         } else {
             // The placeholder is laid out for the resolver's 36-point square; scale it to the box.
             const qreal side = AppIconResolver::kIconSize;
+            ip.translate(square.topLeft());
             ip.scale(square.width() / side, square.height() / side);
             AppIconView::paintPlaceholder(ip, QRectF(0, 0, side, side), appName);
         }

@@ -35,7 +35,9 @@ void drawCached(QPainter& p, const QRectF& rect, const QString& look,
     p.restore();
     const qreal ratio = plainScale(base);
     if (scale == 0 || ratio == 0 || size.isEmpty() || size.width() > kLargest || size.height() > kLargest) {
+        p.save();
         draw(p, rect);
+        p.restore();
         return;
     }
     const QPointF at = toDevice.map(rect.topLeft());

@@ -12,11 +12,11 @@ class QPainter;
 
 namespace bc::ui {
 
-// Draws `draw` (given a painter and the rectangle to fill, from its origin; what it draws outside
-// that rectangle is cut off) as a cached image at `rect`, with the painter's render hints, font,
-// pen and brush. `look` names everything the drawing depends on besides the rectangle's size
-// (the font too, where it draws text). Painters that rotate or shear, and drawings larger than a
-// screen, are drawn directly.
+// Draws `draw` (given a painter and the rectangle to fill, which starts at the origin when the
+// drawing is cached; what it draws outside that rectangle is cut off) as a cached image at
+// `rect`, with the painter's render hints, font, pen and brush. `look` names everything the
+// drawing depends on besides the rectangle's size (the font too, where it draws text). Painters
+// that rotate or shear, and drawings larger than a screen, are drawn directly.
 void drawCached(QPainter& p, const QRectF& rect, const QString& look,
     const std::function<void(QPainter&, const QRectF&)>& draw);
 
