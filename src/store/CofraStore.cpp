@@ -500,6 +500,28 @@ void CofraStore::deleteById(qint64 id)
     st.step();
 }
 
+bool CofraStore::deleteByIds(const QList<qint64>& ids)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_db || sql::exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+        return false;
+    bool ok = true;
+    {
+        Statement st(m_db, "DELETE FROM notifications WHERE id = ?");
+        ok = st.ok();
+        for (qsizetype i = 0; ok && i < ids.size(); ++i) {
+            st.bindInt64(1, ids[i]);
+            ok = st.step() == SQLITE_DONE;
+            sqlite3_reset(st.get());
+        }
+    }
+    if (ok && sql::exec(m_db, "COMMIT;") == SQLITE_OK)
+        return true;
+    if (!sqlite3_get_autocommit(m_db))
+        sql::exec(m_db, "ROLLBACK;");
+    return false;
+}
+
 void CofraStore::deleteApp(const QString& appName)
 {
     std::lock_guard lock(m_mutex);

@@ -91,6 +91,9 @@ public:
     int count();
     void togglePin(qint64 id);
     void deleteById(qint64 id);
+    // Deletes every row of `ids` in one transaction: all of them or, when it fails, none.
+    // Whether the transaction committed.
+    bool deleteByIds(const QList<qint64>& ids);
     void deleteApp(const QString& appName);
     // Deletes the rows of one bundle id whose app name is empty or absent (an app without a name
     // must not take the nameless rows of every other app with it).
