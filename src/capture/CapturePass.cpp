@@ -49,31 +49,34 @@ void CapturePass::keepRecentNames(Outcome& outcome)
         outcome.recentlyAdded.remove(0, outcome.recentlyAdded.size() - kRecentNames);
 }
 
-qsizetype CapturePass::storeInOrder(const Context& context, const QList<const CapturedNotification*>& entries,
-    Outcome& outcome, const std::function<void(qsizetype end)>& committed)
+qsizetype CapturePass::storeInOrder(const Context& context, const QList<Entry>& entries, Outcome& outcome,
+    const std::function<void(qsizetype end)>& committed)
 {
     const qsizetype count = entries.size();
     qsizetype done = 0;
     QList<CapturedNotification> batch;
+    QList<bool> undated;
     while (done < count) {
         if (context.stopRequested())
             return done;
         // The next transaction: up to kBatchRows records, with the entries between them that
         // need nothing stored.
         batch.clear();
+        undated.clear();
         qsizetype first = -1;
         qsizetype end = done;
         for (; end < count && batch.size() < CofraStore::kBatchRows; ++end) {
-            if (!entries[end])
+            if (!entries[end].record)
                 continue;
             if (first < 0)
                 first = end;
-            batch.append(*entries[end]);
+            batch.append(*entries[end].record);
+            undated.append(entries[end].undated);
         }
-        while (end < count && !entries[end])
+        while (end < count && !entries[end].record)
             ++end;
         if (!batch.isEmpty()) {
-            const std::optional<QList<bool>> added = context.store.insertSystemBatch(batch);
+            const std::optional<QList<bool>> added = context.store.insertSystemBatch(batch, undated);
             if (!added) {
                 outcome.failed = true;
                 if (first > done)
@@ -123,20 +126,20 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
         saved.recId = 0;
         context.store.replaceLastSeenUsernotedRecId(0);
     };
-    QList<const CapturedNotification*> entries;
+    QList<Entry> entries;
     outcome.opened = UsernotedReader::read(path, from, context.now, context.unseenSince, screening, displayName,
         [&](QList<UsernotedReader::Row>& page) {
             takeReport();
             entries.clear();
             for (const UsernotedReader::Row& row : std::as_const(page))
-                entries.append(row.record ? worthStoring(context, *row.record, row.delivered, outcome) : nullptr);
+                entries.append({ row.record ? worthStoring(context, *row.record, row.delivered, outcome) : nullptr });
             qsizetype passed = 0;
             const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
                 for (; passed < end; ++passed) {
                     const UsernotedReader::Row& row = page[passed];
                     switch (row.fault) {
                     case UsernotedReader::Row::Fault::None:
-                        outcome.cursor.pass(row.recId, row.delivered, row.record.has_value(), context.now);
+                        outcome.cursor.pass(row.recId, row.delivered, context.now);
                         break;
                     case UsernotedReader::Row::Fault::Id:
                         outcome.cursor.passUnidentified(row.delivered, context.now);
@@ -152,9 +155,10 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
             });
             return done == page.size();
         },
-        UsernotedReader::kPageRows, &report);
+        {}, &report);
     takeReport();
     outcome.recordCount = report.recordCount;
+    outcome.readFailure = report.failure;
     save.now();
     keepRecentNames(outcome);
     return outcome;
@@ -189,13 +193,17 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
         saved = 0;
         context.store.replaceLastSeenSystemNoteId(0);
     };
-    QList<const CapturedNotification*> entries;
+    QList<Entry> entries;
     outcome.opened = LegacyReader::read(path, since, appNames, displayName, now,
-        [&](QList<CapturedNotification>& page) {
+        [&](QList<LegacyReader::Row>& page) {
             takeReport();
             entries.clear();
-            for (const CapturedNotification& n : std::as_const(page))
-                entries.append(worthStoring(context, n, time2001::fromDateTime(n.timestamp), outcome));
+            for (const LegacyReader::Row& row : std::as_const(page)) {
+                const CapturedNotification* record = row.record
+                    ? worthStoring(context, *row.record, time2001::fromDateTime(row.record->timestamp), outcome)
+                    : nullptr;
+                entries.append({ record, row.undated });
+            }
             const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
                 if (end == 0)
                     return;
@@ -205,8 +213,9 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
             });
             return done == page.size();
         },
-        LegacyReader::kPageRows, &report);
+        {}, &report);
     takeReport();
+    outcome.readFailure = report.failure;
     save.now();
     keepRecentNames(outcome);
     return outcome;

@@ -66,7 +66,8 @@ LegacyReader::AppNames LegacyReader::loadAppNames(const QString& path)
 }
 
 bool LegacyReader::read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
-    const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows, Report* report)
+    const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, const ReadPaging& paging,
+    Report* report)
 {
     ReadOnlyDatabase db(path);
     if (!db.isOpen())
@@ -96,24 +97,31 @@ bool LegacyReader::read(const QString& path, qint64 since, const std::optional<A
         return true;
     st.bindInt64(1, since);
     st.bindInt64(2, static_cast<sqlite3_int64>(PropertyList::kMaxBytes));
-    QList<CapturedNotification> page;
-    while (st.step() == SQLITE_ROW) {
-        const qint64 noteId = st.int64(0);
+    QList<Row> page;
+    qsizetype pageBytes = 0;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) {
+        Row row { st.int64(0), std::nullopt, false };
         const qint64 appId = st.int64(1);
-        if (st.isNull(2))
-            continue;
-        if (!namesRead && !names.contains(appId)) {
-            names = loadAppNames(db.handle());
-            namesRead = true;
+        if (!st.isNull(2)) {
+            if (!namesRead && !names.contains(appId)) {
+                names = loadAppNames(db.handle());
+                namesRead = true;
+            }
+            const QByteArray blob = st.blob(2);
+            pageBytes += blob.size();
+            row.record = decode(blob, row.noteId, appId, names, displayName, now, &row.undated);
         }
-        if (auto n = decode(st.blob(2), noteId, appId, names, displayName, now))
-            page.append(std::move(*n));
-        if (page.size() == pageRows) {
+        page.append(std::move(row));
+        if (paging.isFull(page.size(), pageBytes)) {
             if (!onPage(page))
                 return true;
             page.clear();
+            pageBytes = 0;
         }
     }
+    if (rc != SQLITE_DONE)
+        learned.failure = QString::fromUtf8(sqlite3_errmsg(db.handle()));
     if (!page.isEmpty())
         onPage(page);
     return true;
@@ -123,15 +131,17 @@ QList<CapturedNotification> LegacyReader::read(const QString& path, qint64 since
     const std::optional<AppNames>& appNames, const DisplayName& displayName, const QDateTime& now)
 {
     QList<CapturedNotification> out;
-    read(path, since, appNames, displayName, now, [&](QList<CapturedNotification>& page) {
-        out.append(std::move(page));
+    read(path, since, appNames, displayName, now, [&](QList<Row>& page) {
+        for (Row& row : page)
+            if (row.record)
+                out.append(std::move(*row.record));
         return true;
     });
     return out;
 }
 
 std::optional<CapturedNotification> LegacyReader::decode(const QByteArray& blob, qint64 noteId, qint64 appId,
-    const AppNames& appNames, const DisplayName& displayName, const QDateTime& now)
+    const AppNames& appNames, const DisplayName& displayName, const QDateTime& now, bool* undated)
 {
     const auto archive = PropertyList::parse(blob);
     if (!archive || !archive->root().isDictionary())
@@ -153,7 +163,10 @@ std::optional<CapturedNotification> LegacyReader::decode(const QByteArray& blob,
     n.appName = displayName ? displayName(n.appBundleId) : UsernotedReader::lastPiece(n.appBundleId);
     n.title = title;
     n.body = body;
-    n.timestamp = delivered && std::isfinite(*delivered) ? time2001::toDateTime(*delivered) : now;
+    const bool dated = delivered && std::isfinite(*delivered);
+    n.timestamp = dated ? time2001::toDateTime(*delivered) : now;
+    if (undated)
+        *undated = !dated;
     return n;
 }
 

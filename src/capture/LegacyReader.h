@@ -3,6 +3,7 @@
 // Application Support): its app table and the rows added after a note-id cursor, each holding a
 // keyed archive of the notification. Every read opens its own read-only connection.
 
+#include "capture/ReadPaging.h"
 #include "store/CapturedNotification.h"
 
 #include <QByteArray>
@@ -21,8 +22,15 @@ class LegacyReader {
 public:
     using AppNames = QHash<qint64, QString>;
     using DisplayName = std::function<QString(const QString& bundleId)>;
-    // Takes one page of notifications, in ascending note id; returning false ends the read there.
-    using PageHandler = std::function<bool(QList<CapturedNotification>& page)>;
+    // One note read: with a record when its archive gave a title or a body.
+    struct Row {
+        qint64 noteId = 0;
+        std::optional<CapturedNotification> record;
+        // The archive gave no delivery date: the record is dated when it was read.
+        bool undated = false;
+    };
+    // Takes one page of rows, in ascending note id; returning false ends the read there.
+    using PageHandler = std::function<bool(QList<Row>& page)>;
 
     // What a read learned of the database besides its rows, in place before the first page.
     struct Report {
@@ -35,9 +43,12 @@ public:
         // Rows whose note id is not an integer: they have no place after any cursor and are
         // never read.
         qint64 unusableIds = 0;
+        // SQLite's text when the statement failed and ended the read early; empty otherwise.
+        // Known after the read.
+        QString failure;
     };
 
-    static constexpr int kPageRows = 4096;
+    static constexpr int kPageRows = ReadPaging::kRows;
 
     // The path of the first regular file whose name ends in ".db" (case counts) in the folder's
     // listing; the folder's own path when there is none.
@@ -48,24 +59,25 @@ public:
     static AppNames loadAppNames(const QString& path);
     static AppNames loadAppNames(sqlite3* db);
 
-    // The decodable rows after the note-id cursor, ascending, a page at a time; a cursor above
-    // the database's highest note id counts as 0. Note ids and app numbers are 64-bit, as the
-    // database stores them; a row whose note id is not an integer is left out, and a blob larger
-    // than a property list may be is never fetched (its row reads as one without a blob). With
-    // no app map given, the map is read on the same connection first; a given map that lacks a
-    // row's app is read again there once. Returns whether the database opened.
+    // The rows after the note-id cursor, ascending, a page at a time (a page ends at paging's rows
+    // or blob bytes); a cursor above the database's highest note id counts as 0. Note ids and app
+    // numbers are 64-bit, as the database stores them; a row whose note id is not an integer is
+    // left out, and a blob larger than a property list may be is never fetched (its row reads as
+    // one without a blob, and without a record). With no app map given, the map is read on the
+    // same connection first; a given map that lacks a row's app is read again there once.
+    // Returns whether the database opened.
     static bool read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
-        const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, int pageRows = kPageRows,
+        const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, const ReadPaging& paging = {},
         Report* report = nullptr);
-    // The same, every row at once.
+    // The records, every row at once.
     static QList<CapturedNotification> read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
         const DisplayName& displayName, const QDateTime& now);
 
     // One row's keyed archive as a notification; nullopt when the archive lacks the expected
     // structure or carries neither title nor body. Without a resolvable delivery date the
-    // notification is dated `now`.
+    // notification is dated `now` (and `undated`, when given, is set).
     static std::optional<CapturedNotification> decode(const QByteArray& blob, qint64 noteId, qint64 appId,
-        const AppNames& appNames, const DisplayName& displayName, const QDateTime& now);
+        const AppNames& appNames, const DisplayName& displayName, const QDateTime& now, bool* undated = nullptr);
 };
 
 } // namespace bc

@@ -2,6 +2,7 @@
 
 #include "capture/AXObserver.h"
 #include "capture/ReadOnlyDatabase.h"
+#include "capture/RememberedDeletions.h"
 
 #include "platform/BackgroundPool.h"
 #include "platform/Clock.h"
@@ -259,6 +260,11 @@ void NotificationListener::logUnreadable(const CapturePass::Outcome& outcome, Di
                 : QStringLiteral("Record-id cursor %1 is beyond the highest record id of the database (%2) — read without it")
                       .arg(*outcome.distrustedId)
                       .arg(idText(outcome.highestId)),
+            Level::warning, category);
+    }
+    if (!outcome.readFailure.isEmpty()) {
+        m_diagnostics.log(QStringLiteral("Read stopped early: %1 — the rest will be read at the next poll")
+                              .arg(outcome.readFailure),
             Level::warning, category);
     }
     // The legacy rows are counted at every read and never read: said again only when they change.
@@ -686,6 +692,8 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
             m_lastSeenNoteId = legacy.noteId;
         logUnreadable(legacy, Category::legacy);
     });
+    if (!m_stopping)
+        RememberedDeletions::forgetUnreachable(m_store, usernotedPath, legacyPath);
     if (legacy.found == 0)
         return;
     const FetchedPage legacyPage = legacy.keptAny ? fetchPage() : FetchedPage {};

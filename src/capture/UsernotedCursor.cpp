@@ -22,10 +22,9 @@ bool UsernotedCursor::passTime(double delivered, double now)
     return delivered == timestamp;
 }
 
-void UsernotedCursor::pass(qint64 rowId, double delivered, bool hasRecord, double now)
+void UsernotedCursor::pass(qint64 rowId, double delivered, double now)
 {
-    if (hasRecord)
-        recId = std::max(recId, rowId);
+    recId = std::max(recId, rowId);
     if (passTime(delivered, now))
         recIds.insert(rowId);
 }

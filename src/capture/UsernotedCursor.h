@@ -23,11 +23,12 @@ struct UsernotedCursor {
     // out) is not read again. 0: no such rows beyond those below `timestamp`.
     double passedUntil = 0;
 
-    // Moves past one processed row (hasRecord: the row gave a record, with text; a row without
-    // one has its place by its date alone). The time never moves past `now`: a record dated in
-    // the future would hide everything delivered before its date. Rows below the time (the
-    // overlap that every read takes in again, records dated before it) leave it alone.
-    void pass(qint64 rowId, double delivered, bool hasRecord, double now);
+    // Moves past one processed row, whether it gave a record or not (a row without text, or one
+    // that cannot be archived, is passed as well and never read again). The time never moves past
+    // `now`: a record dated in the future would hide everything delivered before its date. Rows
+    // below the time (the overlap that every read takes in again, records dated before it) leave
+    // it alone.
+    void pass(qint64 rowId, double delivered, double now);
     // A row whose date is not a number has its place by its id alone: the record-id cursor
     // moves past it.
     void passUndated(qint64 rowId);

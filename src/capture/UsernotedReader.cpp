@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 #include <sqlite3.h>
 
@@ -167,18 +166,17 @@ std::pair<QString, QString> UsernotedReader::decodeBlob(const QByteArray& blob, 
     return { topTitle.isEmpty() ? topSubtitle : topTitle, candidate.isEmpty() ? topSubtitle : candidate };
 }
 
-bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now, double unseenSince,
-    KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage, int pageRows,
-    Report* report)
+namespace {
+
+using Row = UsernotedReader::Row;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The cursor a read goes by: `from` with its time no later than now, and without its record id
+// when that lies beyond every record id of the database (which `learned` then says).
+UsernotedCursor trustedCursor(const ReadOnlyDatabase& db, const UsernotedCursor& from, double now,
+    UsernotedReader::Report& learned)
 {
-    ReadOnlyDatabase db(path);
-    if (!db.isOpen())
-        return false;
-    // Every statement of the read sees the same state of the database.
-    sql::exec(db.handle(), "BEGIN");
     UsernotedCursor cursor = from.notAfter(now);
-    Report ownReport;
-    Report& learned = report ? *report : ownReport;
     if (cursor.recId > 0) {
         learned.highestRecId = db.highestInteger("record", "rec_id");
         if (learned.highestRecId && cursor.recId > *learned.highestRecId) {
@@ -186,34 +184,230 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
             cursor.recId = 0;
         }
     }
-    const double since = cursor.timestamp;
-    const double overlap = since > 0 ? since - 2.0 : 0.0;
-    constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    const auto boundBlob = static_cast<sqlite3_int64>(PropertyList::kMaxBytes);
+    return cursor;
+}
 
-    sql::Statement recent(db.handle(), kSelectRecent);
-    if (!recent.ok())
-        return true;
-    recent.bind(1, overlap);
-    recent.bind(2, kInfinity);
-    recent.bindInt64(3, boundBlob);
-    // Without a record-id cursor there is nothing to tell unseen records by.
-    std::optional<sql::Statement> unseen;
-    if (cursor.recId > 0 && unseenSince <= overlap) {
-        unseen.emplace(db.handle(), kSelectUnseen);
-        unseen->bindInt64(1, cursor.recId);
-        unseen->bind(2, unseenSince);
-        unseen->bind(3, overlap);
-        unseen->bindInt64(4, boundBlob);
+// The three statements of a read, prepared and bound for its cursor.
+struct ReadStatements {
+    ReadStatements(sqlite3* db, const UsernotedCursor& cursor, double unseenSince)
+        : recent(db, kSelectRecent), undated(db, kSelectUndated)
+    {
+        const auto boundBlob = static_cast<sqlite3_int64>(PropertyList::kMaxBytes);
+        const double overlap = overlapStart(cursor);
+        recent.bind(1, overlap);
+        recent.bind(2, kInfinity);
+        recent.bindInt64(3, boundBlob);
+        // Without a record-id cursor there is nothing to tell unseen records by.
+        if (cursor.recId > 0 && unseenSince <= overlap) {
+            unseen.emplace(db, kSelectUnseen);
+            unseen->bindInt64(1, cursor.recId);
+            unseen->bind(2, unseenSince);
+            unseen->bind(3, overlap);
+            unseen->bindInt64(4, boundBlob);
+        }
+        undated.bindInt64(1, cursor.recId);
+        undated.bind(2, -kInfinity);
+        undated.bind(3, kInfinity);
     }
-    sql::Statement undated(db.handle(), kSelectUndated);
-    undated.bindInt64(1, cursor.recId);
-    undated.bind(2, -kInfinity);
-    undated.bind(3, kInfinity);
 
-    // Storing a page costs about as much as reading and decoding one: the rows are read, and
-    // their blobs decoded (on several threads), on a thread of their own that hands the pages
-    // over in order while the caller takes the ones before. The connection is used there alone.
+    // Every read takes in again the two seconds below the time cursor, for records committed late.
+    static double overlapStart(const UsernotedCursor& cursor) { return cursor.timestamp > 0 ? cursor.timestamp - 2.0 : 0.0; }
+
+    std::optional<sql::Statement> unseen;
+    sql::Statement recent;
+    sql::Statement undated;
+};
+
+// The rows of one read, on the reader's own thread: read from the statements, decoded a page at a
+// time (on several threads) and handed over in order.
+class RowReader {
+public:
+    RowReader(sqlite3* db, const UsernotedCursor& cursor, double now, KeyedArchive::Screening screening,
+        const UsernotedReader::DisplayName& displayName, const ReadPaging& paging, HandOff<QList<Row>>& pages)
+        : m_apps(db)
+        , m_cursor(cursor)
+        , m_now(now)
+        , m_screening(screening)
+        , m_displayName(displayName)
+        , m_paging(paging)
+        , m_pages(pages)
+    {
+        m_pending.reserve(static_cast<std::size_t>(std::min(paging.rows, ReadPaging::kRows)));
+    }
+
+    // Reads every row, or until the caller stops or a statement fails (the rows read before a
+    // failure are handed over); closes the hand-off. SQLite's text for a failure, else empty.
+    QString run(ReadStatements& st)
+    {
+        const bool allRead = (!st.unseen || readRecords(*st.unseen)) && readRecords(st.recent) && readUndated(st.undated);
+        if ((allRead || !m_failure.isEmpty()) && !m_pending.empty())
+            handOver();
+        m_pages.close();
+        return m_failure;
+    }
+
+private:
+    // A row read, before its blob is decoded.
+    struct Pending {
+        qint64 recId;
+        qint64 appId;
+        double delivered;
+        QByteArray blob;
+        Row::Fault fault;
+        std::pair<QString, QString> texts;
+    };
+
+    // Rows of the unseen or the recent statement; false when the read is to end.
+    bool readRecords(sql::Statement& st)
+    {
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            const double delivered = st.real(3); // a finite number: the statements see to it
+            if (sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER) {
+                if (isNewUnidentified(delivered) && !add(Pending { 0, 0, delivered, {}, Row::Fault::Id, {} }))
+                    return false;
+                continue;
+            }
+            const qint64 recId = st.int64(0);
+            if (wasReadBefore(recId, delivered))
+                continue;
+            if (!add(Pending { recId, st.int64(1), delivered, st.blob(2), Row::Fault::None, {} }))
+                return false;
+        }
+        return finished(st, rc);
+    }
+
+    // Rows whose date is no finite number.
+    bool readUndated(sql::Statement& st)
+    {
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW)
+            if (!add(Pending { st.int64(0), 0, 0, {}, Row::Fault::Date, {} }))
+                return false;
+        return finished(st, rc);
+    }
+
+    // Whether a statement went to its end; a failure ends the read and is kept.
+    bool finished(const sql::Statement& st, int rc)
+    {
+        if (rc == SQLITE_DONE)
+            return true;
+        m_failure = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.get())));
+        return false;
+    }
+
+    // A row whose id is not an integer has nothing but its date to tell it from one processed
+    // before: it is new only after the cursor's time, and not yet passed when dated ahead of now.
+    bool isNewUnidentified(double delivered) const { return delivered > m_cursor.timestamp && delivered <= m_now; }
+
+    // Processed by an earlier read: at exactly the cursor's time with its id in the cursor's set;
+    // or not above the record-id cursor and in the overlap below the cursor's time, dated after
+    // now (taken already), or passed by a cursor that was taken back.
+    bool wasReadBefore(qint64 recId, double delivered) const
+    {
+        if (delivered == m_cursor.timestamp && m_cursor.recIds.contains(recId))
+            return true;
+        return (delivered < m_cursor.timestamp || delivered > m_now || delivered <= m_cursor.passedUntil)
+            && recId <= m_cursor.recId;
+    }
+
+    // Adds a row; a full page is handed over. False when the caller stopped.
+    bool add(Pending row)
+    {
+        m_pendingBytes += row.blob.size();
+        m_pending.push_back(std::move(row));
+        return !m_paging.isFull(static_cast<qsizetype>(m_pending.size()), m_pendingBytes) || handOver();
+    }
+
+    // Decodes the rows read and hands them over as one page; false when the caller stopped.
+    bool handOver()
+    {
+        decodeBlobs();
+        QList<Row> page;
+        page.reserve(static_cast<qsizetype>(m_pending.size()));
+        for (Pending& row : m_pending)
+            page.append(toRow(row));
+        m_pending.clear();
+        m_pendingBytes = 0;
+        return m_pages.push(std::move(page));
+    }
+
+    void decodeBlobs()
+    {
+        const auto decode = [screening = m_screening](Pending& row) {
+            BackgroundPool::lowerCurrentThreadPriority();
+            if (!row.blob.isEmpty())
+                row.texts = UsernotedReader::decodeBlob(row.blob, screening);
+            row.blob = QByteArray();
+        };
+        if (m_pending.size() >= kParallelThreshold)
+            QtConcurrent::blockingMap(&BackgroundPool::pool(), m_pending, decode);
+        else
+            std::for_each(m_pending.begin(), m_pending.end(), decode);
+    }
+
+    // The row to hand over: with a record when its blob gave a title or a body.
+    Row toRow(Pending& row)
+    {
+        Row out { row.recId, row.delivered, std::nullopt, row.fault };
+        auto& [title, body] = row.texts;
+        if (title.isEmpty() && body.isEmpty())
+            return out;
+        CapturedNotification n;
+        n.noteId = row.recId;
+        n.appBundleId = m_apps.identifier(row.appId);
+        n.appName = appName(n.appBundleId);
+        n.title = std::move(title);
+        n.body = std::move(body);
+        n.timestamp = time2001::toDateTime(row.delivered, m_zone);
+        out.record = std::move(n);
+        return out;
+    }
+
+    // One name per app and read: the running apps do not change in the middle of a read.
+    QString appName(const QString& bundleId)
+    {
+        auto name = m_names.constFind(bundleId);
+        if (name == m_names.constEnd())
+            name = m_names.insert(bundleId, m_displayName ? m_displayName(bundleId) : UsernotedReader::lastPiece(bundleId));
+        return *name;
+    }
+
+    AppLookup m_apps;
+    const UsernotedCursor& m_cursor;
+    const double m_now;
+    const KeyedArchive::Screening m_screening;
+    const UsernotedReader::DisplayName& m_displayName;
+    const ReadPaging m_paging;
+    HandOff<QList<Row>>& m_pages;
+    const QTimeZone m_zone = QTimeZone::systemTimeZone();
+    QHash<QString, QString> m_names;
+    std::vector<Pending> m_pending;
+    qsizetype m_pendingBytes = 0;
+    QString m_failure;
+};
+
+} // namespace
+
+bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now, double unseenSince,
+    KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage,
+    const ReadPaging& paging, Report* report)
+{
+    ReadOnlyDatabase db(path);
+    if (!db.isOpen())
+        return false;
+    // Every statement of the read sees the same state of the database.
+    sql::exec(db.handle(), "BEGIN");
+    Report ownReport;
+    Report& learned = report ? *report : ownReport;
+    const UsernotedCursor cursor = trustedCursor(db, from, now, learned);
+    ReadStatements statements(db.handle(), cursor, unseenSince);
+    if (!statements.recent.ok())
+        return true;
+
+    // Storing a page costs about as much as reading and decoding one: the rows are read and
+    // decoded on a thread of their own, which hands the pages over in order while the caller
+    // takes the ones before. The connection is used there alone.
     HandOff<QList<Row>> pages(2);
     BackgroundPool::Thread reader([&] {
         BackgroundPool::lowerCurrentThreadPriority();
@@ -222,89 +416,7 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
             if (count.step() == SQLITE_ROW)
                 report->recordCount = count.int64(0);
         }
-        AppLookup apps(db.handle());
-        const QTimeZone zone = QTimeZone::systemTimeZone();
-        // One name per app and read: the running apps do not change in the middle of a read.
-        QHash<QString, QString> names;
-        struct Pending {
-            qint64 recId;
-            qint64 appId;
-            double delivered;
-            QByteArray blob;
-            Row::Fault fault;
-            std::pair<QString, QString> texts;
-        };
-        std::vector<Pending> pending;
-        pending.reserve(static_cast<std::size_t>(pageRows));
-        const auto decode = [screening](Pending& row) {
-            BackgroundPool::lowerCurrentThreadPriority();
-            if (!row.blob.isEmpty())
-                row.texts = decodeBlob(row.blob, screening);
-            row.blob = QByteArray();
-        };
-        // Decodes the rows read and hands them over as one page; false when the caller stopped.
-        const auto handOver = [&] {
-            if (pending.size() >= kParallelThreshold)
-                QtConcurrent::blockingMap(&BackgroundPool::pool(), pending, decode);
-            else
-                std::for_each(pending.begin(), pending.end(), decode);
-            QList<Row> page;
-            page.reserve(static_cast<qsizetype>(pending.size()));
-            for (Pending& row : pending) {
-                Row out { row.recId, row.delivered, std::nullopt, row.fault };
-                auto& [title, body] = row.texts;
-                if (!title.isEmpty() || !body.isEmpty()) {
-                    CapturedNotification n;
-                    n.noteId = row.recId;
-                    n.appBundleId = apps.identifier(row.appId);
-                    auto name = names.constFind(n.appBundleId);
-                    if (name == names.constEnd())
-                        name = names.insert(n.appBundleId, displayName ? displayName(n.appBundleId) : lastPiece(n.appBundleId));
-                    n.appName = *name;
-                    n.title = std::move(title);
-                    n.body = std::move(body);
-                    n.timestamp = time2001::toDateTime(row.delivered, zone);
-                    out.record = std::move(n);
-                }
-                page.append(std::move(out));
-            }
-            pending.clear();
-            return pages.push(std::move(page));
-        };
-        // Adds a row; false when the caller stopped.
-        const auto add = [&](Pending row) {
-            pending.push_back(std::move(row));
-            return pending.size() < static_cast<std::size_t>(pageRows) || handOver();
-        };
-        const auto readRows = [&](sql::Statement& st) {
-            while (st.step() == SQLITE_ROW) {
-                const double delivered = st.real(3); // a finite number: the statements see to it
-                if (sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER) {
-                    // Nothing tells this row from one processed before but its date: it is new
-                    // only after the cursor's time, and not yet passed when dated ahead of now.
-                    if (delivered > since && delivered <= now
-                        && !add(Pending { 0, 0, delivered, {}, Row::Fault::Id, {} }))
-                        return false;
-                    continue;
-                }
-                const qint64 recId = st.int64(0);
-                if (delivered == since && cursor.recIds.contains(recId))
-                    continue;
-                // Read before: in the overlap below the cursor, dated after now and taken
-                // already, or passed by a cursor that was taken back.
-                if ((delivered < since || delivered > now || delivered <= cursor.passedUntil) && recId <= cursor.recId)
-                    continue;
-                if (!add(Pending { recId, st.int64(1), delivered, st.blob(2), Row::Fault::None, {} }))
-                    return false;
-            }
-            return true;
-        };
-        bool going = (!unseen || readRows(*unseen)) && readRows(recent);
-        while (going && undated.step() == SQLITE_ROW)
-            going = add(Pending { undated.int64(0), 0, 0, {}, Row::Fault::Date, {} });
-        if (going && !pending.empty())
-            handOver();
-        pages.close();
+        learned.failure = RowReader(db.handle(), cursor, now, screening, displayName, paging, pages).run(statements);
     });
     while (std::optional<QList<Row>> page = pages.pop()) {
         if (!onPage(*page)) {

@@ -4,6 +4,7 @@
 // closes it before it returns; the caller keeps the cursor and moves it past what it stored.
 
 #include "capture/KeyedArchive.h"
+#include "capture/ReadPaging.h"
 #include "capture/UsernotedCursor.h"
 #include "store/CapturedNotification.h"
 
@@ -48,10 +49,13 @@ public:
         // looked for it (only with a record-id cursor).
         std::optional<qint64> highestRecId;
         std::optional<qint64> recordCount; // every record of the database, when it could count
+        // SQLite's text when a statement failed and ended the read early (out of memory, a damaged
+        // page); empty when the read went to its end or the caller stopped it. Known after the read.
+        QString failure;
     };
 
     // Rows per page: what is decoded together (on several threads) and handed over at once.
-    static constexpr int kPageRows = 4096;
+    static constexpr int kPageRows = ReadPaging::kRows;
     static constexpr double kNever = std::numeric_limits<double>::infinity();
     static constexpr double kNoReach = -std::numeric_limits<double>::infinity();
 
@@ -70,13 +74,14 @@ public:
     // with a fault, when it is dated after the cursor's time and not after `now`, and is left
     // out otherwise. A cursor time beyond `now` counts as `now`; a record id beyond the
     // database's highest counts as none. A blob larger than a property list may be is never
-    // fetched: its row reads as one without a blob. Returns whether the database opened; a
+    // fetched: its row reads as one without a blob. A page ends at paging's rows or blob bytes,
+    // whichever comes first. Returns whether the database opened; a
     // missing or unreadable database hands over nothing. The rows are read, and displayName
     // called, on a thread of the reader's own; onPage runs on the calling thread. With a report
     // given, the read also counts every record of the database.
     static bool read(const QString& path, const UsernotedCursor& from, double now, double unseenSince,
         KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage,
-        int pageRows = kPageRows, Report* report = nullptr);
+        const ReadPaging& paging = {}, Report* report = nullptr);
     // The same, every record at once.
     static Result read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
         const DisplayName& displayName, double unseenSince = kNoReach);

@@ -60,6 +60,21 @@ constexpr const char* kPinnedIndex =
 constexpr const char* kAppNameIndex =
     "CREATE INDEX IF NOT EXISTS idx_app_name ON notifications(app_name, bundle_id);";
 
+// The records of the system databases that the archive knows apart from its rows' own
+// system_note_id: a source id with its delivery date (seconds since 2001), which together tell one
+// notification from another (a database made anew starts its ids again, and the two databases'
+// ids can meet).
+// - row_id NULL: the user deleted the row that held the record; no read archives it again.
+// - row_id set: the record is archived in that row without its source id, which another row holds.
+constexpr const char* kSourceRecords =
+    "CREATE TABLE IF NOT EXISTS source_records (\n"
+    "    source_id INTEGER NOT NULL,\n"
+    "    timestamp REAL NOT NULL,\n"
+    "    row_id INTEGER,\n"
+    "    PRIMARY KEY (source_id, timestamp)\n"
+    ") WITHOUT ROWID;\n"
+    "CREATE INDEX IF NOT EXISTS idx_source_records_row ON source_records(row_id) WHERE row_id IS NOT NULL;";
+
 constexpr const char* kFetch =
     "SELECT id, system_note_id, bundle_id, app_name, title, body, timestamp, pinned\n"
     "FROM notifications\n"
@@ -74,6 +89,16 @@ constexpr const char* kDuplicate =
     "AND timestamp > ?4 - 301 AND timestamp < ?4 + 301\n"
     "AND ABS(timestamp - ?4) < 300;";
 
+constexpr const char* kInsertSystem =
+    "INSERT OR IGNORE INTO notifications\n"
+    "    (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
+    "VALUES (?, ?, ?, ?, ?, ?);";
+
+// A row without a source id: a live capture, or a record whose source id another row holds.
+constexpr const char* kInsertUnkeyed =
+    "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
+    "VALUES (NULL, ?, ?, ?, ?, ?);";
+
 constexpr const char* kDistinctApps =
     "SELECT DISTINCT bundle_id, app_name\n"
     "FROM notifications\n"
@@ -86,9 +111,10 @@ constexpr const char* kOneTimeCodeKeywords[] = {
     "code de verification", "passcode", "authenticate", "one-time", "einmalig",
 };
 
-std::string buildOneTimeCodeStatement()
+// The rows the one-time-code purge deletes: older than ?1, with a code or a keyword.
+std::string buildOneTimeCodeCondition()
 {
-    std::string s = "DELETE FROM notifications\nWHERE timestamp < ?\nAND (";
+    std::string s = "timestamp < ?1\nAND (";
     s += "title GLOB '*[0-9][0-9][0-9][0-9]*' OR body GLOB '*[0-9][0-9][0-9][0-9]*'";
     for (const char* k : kOneTimeCodeKeywords) {
         s += " OR LOWER(title) LIKE '%";
@@ -97,12 +123,99 @@ std::string buildOneTimeCodeStatement()
         s += k;
         s += "%'";
     }
-    s += ");";
+    s += ")";
     return s;
 }
 
+const std::string& oneTimeCodeCondition()
+{
+    static const std::string condition = buildOneTimeCodeCondition();
+    return condition;
+}
+
+// What the write-ahead log keeps on disk once it starts over after a checkpoint.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=4194304;";
+
 // Another connection holds the archive at this moment, which says nothing about the file.
 bool isLock(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// A write transaction on the archive, begun IMMEDIATE: the write lock is taken at once, waiting
+// out another writer within the busy timeout. Rolled back unless committed.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(sqlite3* db) : m_db(db), m_open(db && sql::exec(db, "BEGIN IMMEDIATE;") == SQLITE_OK) {}
+    ~WriteTransaction()
+    {
+        if (m_open && !sqlite3_get_autocommit(m_db))
+            sql::exec(m_db, "ROLLBACK;");
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        if (!m_open || sql::exec(m_db, "COMMIT;") != SQLITE_OK)
+            return false;
+        m_open = false;
+        return true;
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_open;
+};
+
+// Steps a statement once and makes it ready for the next use; SQLite's result.
+int stepOnce(Statement& st)
+{
+    const int rc = st.step();
+    sqlite3_reset(st.get());
+    return rc;
+}
+
+// Deletes the rows a condition selects, inside a transaction of the caller's, and remembers those
+// that came from a source (their source id and delivery date), so that no read archives them
+// again. The condition's parameters are bound alike in each of its statements.
+class RowRemoval {
+public:
+    RowRemoval(sqlite3* db, const std::string& condition)
+        : m_db(db)
+        , m_rememberKeyed(db,
+              ("INSERT OR IGNORE INTO source_records (source_id, timestamp, row_id)\n"
+               "SELECT system_note_id, timestamp, NULL FROM notifications\n"
+               "WHERE system_note_id IS NOT NULL AND timestamp IS NOT NULL AND ("
+                  + condition + ");")
+                  .c_str())
+        , m_rememberUnkeyed(db,
+              ("UPDATE source_records SET row_id = NULL\n"
+               "WHERE row_id IS NOT NULL AND row_id IN (SELECT id FROM notifications WHERE "
+                  + condition + ");")
+                  .c_str())
+        , m_delete(db, ("DELETE FROM notifications WHERE " + condition + ";").c_str())
+    {
+    }
+
+    bool ok() const { return m_rememberKeyed.ok() && m_rememberUnkeyed.ok() && m_delete.ok(); }
+
+    // The number of rows deleted; nullopt when a statement failed.
+    std::optional<int> run(const std::function<void(Statement&)>& bind)
+    {
+        for (Statement* st : { &m_rememberKeyed, &m_rememberUnkeyed, &m_delete }) {
+            if (bind)
+                bind(*st);
+            if (stepOnce(*st) != SQLITE_DONE)
+                return std::nullopt;
+        }
+        return sqlite3_changes(m_db);
+    }
+
+private:
+    sqlite3* m_db;
+    Statement m_rememberKeyed;
+    Statement m_rememberUnkeyed;
+    Statement m_delete;
+};
 
 ArchiveOpenProblem problemOf(sqlite3* db)
 {
@@ -200,7 +313,7 @@ const char* CofraStore::distinctAppsStatement() { return kDistinctApps; }
 
 const char* CofraStore::oneTimeCodeStatement()
 {
-    static const std::string statement = buildOneTimeCodeStatement();
+    static const std::string statement = "DELETE FROM notifications\nWHERE " + oneTimeCodeCondition() + ";";
     return statement.c_str();
 }
 
@@ -273,6 +386,9 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
         // at checkpoints instead of at every commit: a live capture then costs no disk flush.
         // Only a power loss can take back the last few captures.
         sql::exec(db, "PRAGMA synchronous=NORMAL;");
+        // A burst of commits can grow the log far beyond the checkpoint size while a checkpoint
+        // runs; once the log starts over, it is cut back to this size instead of keeping its peak.
+        sql::exec(db, kJournalSizeLimit);
         // In place of SQLite's automatic checkpoint, which would flush on the committing thread.
         sqlite3_wal_hook(db, &CofraStore::logCommitted, this);
         m_db = db;
@@ -338,6 +454,9 @@ std::optional<ArchiveOpenProblem> CofraStore::createSchema()
         note(sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;"));
     note(sql::exec(m_db, kPinnedIndex));
     note(sql::exec(m_db, kAppNameIndex));
+    const int sourceRecords = sql::exec(m_db, kSourceRecords);
+    note(sourceRecords);
+    m_sourceRecordsReady = sourceRecords == SQLITE_OK;
     return result;
 }
 
@@ -346,7 +465,10 @@ bool CofraStore::insert(const CapturedNotification& n)
     if (m_excluded.listHolds(n.appBundleId))
         return false;
     std::lock_guard lock(m_mutex);
-    if (!m_db)
+    // The duplicate test and the insert in one transaction: another connection (a second copy of
+    // the program) cannot store the same capture between them.
+    WriteTransaction transaction(m_db);
+    if (!transaction.isOpen())
         return false;
     const double ts = time2001::fromDateTime(n.timestamp);
     {
@@ -360,9 +482,7 @@ bool CofraStore::insert(const CapturedNotification& n)
                 return false;
         }
     }
-    Statement ins(m_db,
-        "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
-        "VALUES (NULL, ?, ?, ?, ?, ?);");
+    Statement ins(m_db, kInsertUnkeyed);
     if (!ins.ok())
         return false;
     ins.bind(1, n.appBundleId);
@@ -370,73 +490,137 @@ bool CofraStore::insert(const CapturedNotification& n)
     ins.bind(3, n.title);
     ins.bind(4, n.body);
     ins.bind(5, ts);
-    return ins.step() == SQLITE_DONE;
+    return ins.step() == SQLITE_DONE && transaction.commit();
 }
 
 namespace {
 
-constexpr const char* kInsertSystem =
-    "INSERT OR IGNORE INTO notifications\n"
-    "    (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
-    "VALUES (?, ?, ?, ?, ?, ?);";
+// Stores records of the system databases one at a time, inside a transaction of the caller's.
+// A record is known by its source id and its delivery date:
+// - one the user deleted, or one archived earlier without its source id, is not stored again;
+// - one whose source id no row holds is stored under it;
+// - one whose source id a row holds with the same date is that row's record: not stored again;
+// - one whose source id a row holds with another date is another notification: it is stored
+//   without its source id, and source_records remembers which row holds it.
+// An undated record (its source gave it no delivery date, so it carries the time it was read) is
+// known by its source id alone.
+class SystemInsert {
+public:
+    explicit SystemInsert(sqlite3* db)
+        : m_db(db)
+        , m_known(db, "SELECT 1 FROM source_records WHERE source_id = ?1 AND timestamp = ?2;")
+        , m_knownId(db, "SELECT 1 FROM source_records WHERE source_id = ?1 LIMIT 1;")
+        , m_keyed(db, kInsertSystem)
+        , m_holderTime(db, "SELECT timestamp FROM notifications WHERE system_note_id = ?1;")
+        , m_unkeyed(db, kInsertUnkeyed)
+        , m_remember(db, "INSERT INTO source_records (source_id, timestamp, row_id) VALUES (?1, ?2, ?3);")
+    {
+    }
 
-// Steps the system insert once for n; whether a row was added, nullopt when the step failed.
-std::optional<bool> stepSystemInsert(sqlite3* db, Statement& ins, const CapturedNotification& n)
-{
-    ins.bindInt64(1, n.noteId);
-    ins.bind(2, n.appBundleId);
-    ins.bind(3, n.appName);
-    ins.bind(4, n.title);
-    ins.bind(5, n.body);
-    ins.bind(6, time2001::fromDateTime(n.timestamp));
-    const int rc = ins.step();
-    sqlite3_reset(ins.get());
-    if (rc != SQLITE_DONE)
-        return std::nullopt;
-    return sqlite3_changes(db) > 0;
-}
+    bool ok() const
+    {
+        return m_known.ok() && m_knownId.ok() && m_keyed.ok() && m_holderTime.ok() && m_unkeyed.ok() && m_remember.ok();
+    }
+
+    // Whether a row was added; nullopt when a statement failed.
+    std::optional<bool> store(const CapturedNotification& n, bool undated)
+    {
+        const double ts = time2001::fromDateTime(n.timestamp);
+        Statement& known = undated ? m_knownId : m_known;
+        known.bindInt64(1, n.noteId);
+        if (!undated)
+            known.bind(2, ts);
+        const int knownRc = stepOnce(known);
+        if (knownRc == SQLITE_ROW)
+            return false;
+        if (knownRc != SQLITE_DONE)
+            return std::nullopt;
+
+        bindTexts(m_keyed, 2, n);
+        m_keyed.bindInt64(1, n.noteId);
+        m_keyed.bind(6, ts);
+        if (stepOnce(m_keyed) != SQLITE_DONE)
+            return std::nullopt;
+        if (sqlite3_changes(m_db) > 0)
+            return true;
+        if (undated)
+            return false;
+
+        // Another row holds the source id.
+        m_holderTime.bindInt64(1, n.noteId);
+        const int holderRc = m_holderTime.step();
+        const bool sameRecord = holderRc == SQLITE_ROW && (m_holderTime.isNull(0) || m_holderTime.real(0) == ts);
+        sqlite3_reset(m_holderTime.get());
+        if (holderRc != SQLITE_ROW && holderRc != SQLITE_DONE)
+            return std::nullopt;
+        if (sameRecord)
+            return false;
+
+        bindTexts(m_unkeyed, 1, n);
+        m_unkeyed.bind(5, ts);
+        if (stepOnce(m_unkeyed) != SQLITE_DONE)
+            return std::nullopt;
+        m_remember.bindInt64(1, n.noteId);
+        m_remember.bind(2, ts);
+        m_remember.bindInt64(3, sqlite3_last_insert_rowid(m_db));
+        if (stepOnce(m_remember) != SQLITE_DONE)
+            return std::nullopt;
+        return true;
+    }
+
+private:
+    // Bundle id, app name, title and body from parameter `first` on.
+    static void bindTexts(Statement& st, int first, const CapturedNotification& n)
+    {
+        st.bind(first, n.appBundleId);
+        st.bind(first + 1, n.appName);
+        st.bind(first + 2, n.title);
+        st.bind(first + 3, n.body);
+    }
+
+    sqlite3* m_db;
+    Statement m_known;
+    Statement m_knownId;
+    Statement m_keyed;
+    Statement m_holderTime;
+    Statement m_unkeyed;
+    Statement m_remember;
+};
 
 } // namespace
 
 bool CofraStore::insertSystem(const CapturedNotification& n)
 {
-    std::lock_guard lock(m_mutex);
-    Statement ins(m_db, kInsertSystem);
-    if (!ins.ok())
-        return false;
-    return stepSystemInsert(m_db, ins, n).value_or(false);
+    const std::optional<QList<bool>> added = insertSystemBatch({ n });
+    return added && added->value(0);
 }
 
-std::optional<QList<bool>> CofraStore::insertSystemBatch(const QList<CapturedNotification>& records)
+std::optional<QList<bool>> CofraStore::insertSystemBatch(const QList<CapturedNotification>& records,
+    const QList<bool>& undated)
 {
     std::lock_guard lock(m_mutex);
     if (!m_db)
         return std::nullopt;
     if (records.isEmpty())
         return QList<bool>();
-    // IMMEDIATE takes the write lock now, waiting out another writer within the busy timeout.
-    if (sql::exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+    WriteTransaction transaction(m_db);
+    if (!transaction.isOpen() || !hasSourceRecords())
         return std::nullopt;
-    const auto rollback = [this] {
-        if (!sqlite3_get_autocommit(m_db))
-            sql::exec(m_db, "ROLLBACK;");
-        return std::nullopt;
-    };
     QList<bool> added;
     added.reserve(records.size());
     {
-        Statement ins(m_db, kInsertSystem);
-        if (!ins.ok())
-            return rollback();
-        for (const CapturedNotification& n : records) {
-            const std::optional<bool> rowAdded = stepSystemInsert(m_db, ins, n);
+        SystemInsert insert(m_db);
+        if (!insert.ok())
+            return std::nullopt;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const std::optional<bool> rowAdded = insert.store(records[i], undated.value(i, false));
             if (!rowAdded)
-                return rollback();
+                return std::nullopt;
             added.append(*rowAdded);
         }
     }
-    if (sql::exec(m_db, "COMMIT;") != SQLITE_OK)
-        return rollback();
+    if (!transaction.commit())
+        return std::nullopt;
     return added;
 }
 
@@ -492,50 +676,25 @@ void CofraStore::togglePin(qint64 id)
     st.step();
 }
 
-void CofraStore::deleteById(qint64 id)
-{
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db, "DELETE FROM notifications WHERE id = ?");
-    st.bindInt64(1, id);
-    st.step();
-}
+void CofraStore::deleteById(qint64 id) { deleteByIds({ id }); }
 
 bool CofraStore::deleteByIds(const QList<qint64>& ids)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_db || sql::exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
-        return false;
-    bool ok = true;
-    {
-        Statement st(m_db, "DELETE FROM notifications WHERE id = ?");
-        ok = st.ok();
-        for (qsizetype i = 0; ok && i < ids.size(); ++i) {
-            st.bindInt64(1, ids[i]);
-            ok = st.step() == SQLITE_DONE;
-            sqlite3_reset(st.get());
-        }
-    }
-    if (ok && sql::exec(m_db, "COMMIT;") == SQLITE_OK)
-        return true;
-    if (!sqlite3_get_autocommit(m_db))
-        sql::exec(m_db, "ROLLBACK;");
-    return false;
+    return removeRows("id = ?1", ids.size(), [&ids](Statement& st, qsizetype i) { st.bindInt64(1, ids[i]); }).has_value();
 }
 
 void CofraStore::deleteApp(const QString& appName)
 {
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, "DELETE FROM notifications WHERE app_name = ?");
-    st.bind(1, appName);
-    st.step();
+    removeRows("app_name = ?1", 1, [&](Statement& st, qsizetype) { st.bind(1, appName); });
 }
 
 void CofraStore::deleteUnnamedApp(const QString& bundleId)
 {
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, "DELETE FROM notifications WHERE bundle_id = ? AND (app_name IS NULL OR app_name = '')");
-    st.bind(1, bundleId);
-    st.step();
+    removeRows("bundle_id = ?1 AND (app_name IS NULL OR app_name = '')", 1,
+        [&](Statement& st, qsizetype) { st.bind(1, bundleId); });
 }
 
 std::optional<std::pair<double, double>> CofraStore::dayBounds(const QString& dayKey) const
@@ -552,10 +711,10 @@ void CofraStore::deleteDay(const QString& dayKey)
     if (!bounds)
         return;
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, "DELETE FROM notifications WHERE timestamp >= ? AND timestamp < ?;");
-    st.bind(1, bounds->first);
-    st.bind(2, bounds->second);
-    st.step();
+    removeRows("timestamp >= ?1 AND timestamp < ?2", 1, [&](Statement& st, qsizetype) {
+        st.bind(1, bounds->first);
+        st.bind(2, bounds->second);
+    });
 }
 
 int CofraStore::countApp(const QString& appName)
@@ -581,19 +740,28 @@ int CofraStore::countDay(const QString& dayKey)
 void CofraStore::deleteAll()
 {
     std::lock_guard lock(m_mutex);
-    sql::exec(m_db, "DELETE FROM notifications");
+    removeRows("1", 1, nullptr);
 }
 
 int CofraStore::deleteOlderThan(long long days)
 {
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, "DELETE FROM notifications WHERE timestamp < ?");
-    if (!st.ok())
+    // Rows the retention period ends are not remembered as the user's deletions: no read stores a
+    // record older than that period.
+    WriteTransaction transaction(m_db);
+    if (!transaction.isOpen() || !hasSourceRecords())
         return 0;
-    st.bind(1, time2001::cutoffBefore(m_clock.now2001(), days, 86400.0));
-    if (st.step() != SQLITE_DONE)
+    const double cutoff = time2001::cutoffBefore(m_clock.now2001(), days, 86400.0);
+    Statement unkeyed(m_db,
+        "DELETE FROM source_records WHERE row_id IS NOT NULL\n"
+        "AND row_id IN (SELECT id FROM notifications WHERE timestamp < ?1);");
+    Statement rows(m_db, "DELETE FROM notifications WHERE timestamp < ?1");
+    unkeyed.bind(1, cutoff);
+    rows.bind(1, cutoff);
+    if (unkeyed.step() != SQLITE_DONE || rows.step() != SQLITE_DONE)
         return 0;
-    return sqlite3_changes(m_db);
+    const int deleted = sqlite3_changes(m_db);
+    return transaction.commit() ? deleted : 0;
 }
 
 QList<AppEntry> CofraStore::distinctApps()
@@ -611,13 +779,64 @@ int CofraStore::deleteOneTimeCodes(long long olderThanHours)
     if (olderThanHours < 1)
         return 0;
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, oneTimeCodeStatement());
+    const double cutoff = time2001::cutoffBefore(m_clock.now2001(), olderThanHours, 3600.0);
+    return removeRows(oneTimeCodeCondition(), 1, [cutoff](Statement& st, qsizetype) { st.bind(1, cutoff); }).value_or(0);
+}
+
+std::optional<int> CofraStore::removeRows(const std::string& condition, qsizetype times,
+    const std::function<void(sql::Statement&, qsizetype)>& bind)
+{
+    WriteTransaction transaction(m_db);
+    if (!transaction.isOpen() || !hasSourceRecords())
+        return std::nullopt;
+    RowRemoval removal(m_db, condition);
+    if (!removal.ok())
+        return std::nullopt;
+    int deleted = 0;
+    for (qsizetype i = 0; i < times; ++i) {
+        const std::optional<int> n = removal.run(bind ? [&](Statement& st) { bind(st, i); } : std::function<void(Statement&)>());
+        if (!n)
+            return std::nullopt;
+        deleted += *n;
+    }
+    if (!transaction.commit())
+        return std::nullopt;
+    return deleted;
+}
+
+QList<SourceRecordKey> CofraStore::deletedSourceRecords()
+{
+    QList<SourceRecordKey> keys;
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT source_id, timestamp FROM source_records WHERE row_id IS NULL ORDER BY source_id, timestamp;");
+    while (st.step() == SQLITE_ROW)
+        keys.append({ st.int64(0), st.real(1) });
+    return keys;
+}
+
+bool CofraStore::forgetDeletedSourceRecords(const QList<SourceRecordKey>& keys)
+{
+    std::lock_guard lock(m_mutex);
+    WriteTransaction transaction(m_db);
+    if (!transaction.isOpen())
+        return false;
+    Statement st(m_db, "DELETE FROM source_records WHERE source_id = ?1 AND timestamp = ?2 AND row_id IS NULL;");
     if (!st.ok())
-        return 0;
-    st.bind(1, time2001::cutoffBefore(m_clock.now2001(), olderThanHours, 3600.0));
-    if (st.step() != SQLITE_DONE)
-        return 0;
-    return sqlite3_changes(m_db);
+        return false;
+    for (const SourceRecordKey& key : keys) {
+        st.bindInt64(1, key.sourceId);
+        st.bind(2, key.timestamp);
+        if (stepOnce(st) != SQLITE_DONE)
+            return false;
+    }
+    return transaction.commit();
+}
+
+bool CofraStore::hasSourceRecords()
+{
+    if (!m_sourceRecordsReady)
+        m_sourceRecordsReady = sql::exec(m_db, kSourceRecords) == SQLITE_OK;
+    return m_sourceRecordsReady;
 }
 
 CofraStats CofraStore::stats()
@@ -842,8 +1061,10 @@ qint64 CofraStore::lastSeenUsernotedRecId()
 
 qint64 CofraStore::lastSeenSystemNoteId()
 {
+    // No fallback to the archive's highest note id, which may be a record id of the usernoted
+    // database: every legacy note below it would be passed over.
     const qint64 stored = settings::read(m_defaults, settings::lastSeenSystemNoteId);
-    return stored > 0 ? stored : maxSystemNoteId();
+    return std::max<qint64>(stored, 0);
 }
 
 QSet<qint64> CofraStore::lastSeenUsernotedRecIds() const

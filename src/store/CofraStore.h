@@ -18,11 +18,17 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <functional>
+#include <string>
 #include <optional>
 
 struct sqlite3;
 
 namespace bc {
+
+namespace sql {
+class Statement;
+}
 
 class Clock;
 class UserDefaults;
@@ -37,6 +43,13 @@ struct AppEntry {
 struct ArchiveOpenProblem {
     int code = 0;      // the database engine's extended result code
     QString message;   // the engine's text for it
+};
+
+// A record of a system database as the archive knows it: its note id and delivery date.
+struct SourceRecordKey {
+    qint64 sourceId = 0;
+    double timestamp = 0; // seconds since 2001
+    bool operator==(const SourceRecordKey&) const = default;
 };
 
 // The outcome of CofraStore::backup().
@@ -68,13 +81,17 @@ public:
     // Live insert of an Accessibility capture: skipped for excluded apps and for a row with the
     // same app, title and body less than 300 s away.
     bool insert(const CapturedNotification& n);
-    // Insert of a database record under its note id; false when that id is already archived.
+    // Insert of a record of a system database, known by its note id and its delivery date: false
+    // when the archive holds it already or the user deleted it. A record whose note id another
+    // row holds with another date is another notification, archived without its note id.
     bool insertSystem(const CapturedNotification& n);
-    // The same for many records, in one transaction with one prepared statement: for each record
-    // whether a row was added. nullopt when the transaction failed (the archive is locked beyond
-    // the busy timeout, the disk is full, the file is damaged or did not open); then none of
-    // the records is stored.
-    std::optional<QList<bool>> insertSystemBatch(const QList<CapturedNotification>& records);
+    // The same for many records, in one transaction: for each record whether a row was added.
+    // undated[i] is true when the source gave record i no delivery date (it is dated when it was
+    // read): such a record is known by its note id alone; missing entries count as false.
+    // nullopt when the transaction failed (the archive is locked beyond the busy timeout, the
+    // disk is full, the file is damaged or did not open); then none of the records is stored.
+    std::optional<QList<bool>> insertSystemBatch(const QList<CapturedNotification>& records,
+        const QList<bool>& undated = {});
     // How many records a caller hands to one insertSystemBatch(): large enough that the commit
     // costs little, small enough that other operations never wait long for the store.
     static constexpr int kBatchRows = 1000;
@@ -90,6 +107,9 @@ public:
     static quint64 takeReadNumber();
     int count();
     void togglePin(qint64 id);
+    // The deletions below are the user's (and the one-time-code purge): each remembers the rows
+    // it deletes that came from a system database, by note id and delivery date, so that no
+    // read archives them again (see deletedSourceRecords()).
     void deleteById(qint64 id);
     // Deletes every row of `ids` in one transaction: all of them or, when it fails, none.
     // Whether the transaction committed.
@@ -101,6 +121,8 @@ public:
     // Deletes one local calendar day ("yyyy-MM-dd"); an unparsable key deletes nothing.
     void deleteDay(const QString& dayKey);
     void deleteAll();
+    // The retention period's deletion: it remembers nothing, since no read stores a record older
+    // than that period.
     int deleteOlderThan(long long days);
     QList<AppEntry> distinctApps();
     // Rows of one app / one day, for confirmations that state what a deletion removes.
@@ -108,6 +130,12 @@ public:
     int countDay(const QString& dayKey);
 
     int deleteOneTimeCodes(long long olderThanHours);
+
+    // The records the user deleted that the archive remembers, in the order of their keys.
+    QList<SourceRecordKey> deletedSourceRecords();
+    // Forgets remembered deletions (of records that no system database holds any more); whether
+    // the transaction committed.
+    bool forgetDeletedSourceRecords(const QList<SourceRecordKey>& keys);
 
     CofraStats stats();
     QString integrityCheck();
@@ -135,7 +163,9 @@ public:
     static constexpr int kBackupPagesPerStep = 64;
 
     // Capture cursors (kept in the settings).
-    // Ids are 64-bit, as the system databases store them.
+    // Ids are 64-bit, as the system databases store them. Without a stored value (0 or below),
+    // the record-id cursor is the highest note id archived, and the note-id cursor 0 (the legacy
+    // import reads from its first note; the archive keeps out what it holds and what was deleted).
     qint64 lastSeenUsernotedRecId();
     qint64 lastSeenSystemNoteId();
     QSet<qint64> lastSeenUsernotedRecIds() const;
@@ -163,6 +193,13 @@ public:
     static const char* oneTimeCodeStatement();
 
 private:
+    // Deletes the rows `condition` selects, `times` times with the parameters bind() sets for each
+    // turn, in one transaction, remembering those from a source; the rows deleted, nullopt when
+    // the transaction failed (then nothing is deleted). Called under the lock.
+    std::optional<int> removeRows(const std::string& condition, qsizetype times,
+        const std::function<void(sql::Statement&, qsizetype)>& bind);
+    // Whether the table of remembered source records exists (created when missing). Under the lock.
+    bool hasSourceRecords();
     void open();
     void restrictFileModes();
     std::optional<ArchiveOpenProblem> openForWriting();
@@ -184,6 +221,7 @@ private:
     Clock& m_clock;
     sqlite3* m_db = nullptr;
     std::optional<ArchiveOpenProblem> m_openProblem;
+    bool m_sourceRecordsReady = false;
     // Fair, so a capture waits for at most one step of a running backup.
     mutable FairMutex m_mutex;
     // The background checkpoint asked for by a commit on the main thread; one at a time.

@@ -124,14 +124,16 @@ protected:
         ASSERT_TRUE(waitIdle(listener));
     }
 
-    // A row of a database layer, stored straight into the archive under a note id.
-    void archiveNote(qint64 noteId, const QString& bundleId, const QString& title)
+    // A row of a database layer, stored straight into the archive under a note id, delivered at
+    // `delivered` (seconds since 2001), or now.
+    void archiveNote(qint64 noteId, const QString& bundleId, const QString& title,
+        std::optional<double> delivered = std::nullopt)
     {
         bc::CapturedNotification n;
         n.noteId = noteId;
         n.appBundleId = bundleId;
         n.title = title;
-        n.timestamp = clock.now();
+        n.timestamp = delivered ? bc::time2001::toDateTime(*delivered) : clock.now();
         ASSERT_TRUE(store->insertSystem(n));
     }
 

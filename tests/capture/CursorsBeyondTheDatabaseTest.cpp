@@ -110,8 +110,8 @@ TEST_F(CursorsBeyondTheDatabaseTest, APollDropsACursorBeyondADatabaseMadeAnew)
     EXPECT_EQ(store->count(), 53);
 }
 
-// A note-id cursor beyond the legacy database once stopped the legacy import for good: it imports
-// from the start, within the retention period, and each note once.
+// A note-id cursor beyond the legacy database counts as none: the import reads from the start,
+// within the retention period, and each note once.
 TEST_F(CursorsBeyondTheDatabaseTest, ANoteIdCursorBeyondTheLegacyDatabaseImportsFromTheStart)
 {
     preferences.setRetentionDays(7);
@@ -121,7 +121,7 @@ TEST_F(CursorsBeyondTheDatabaseTest, ANoteIdCursorBeyondTheLegacyDatabaseImports
         secondsAgo(9 * kDay)));
     legacy.addNotification(2, 1, LegacyBlob::notification(QStringLiteral("Archived before"), std::nullopt, secondsAgo(3600)));
     legacy.addNotification(3, 1, LegacyBlob::notification(QStringLiteral("Not yet imported"), std::nullopt, secondsAgo(600)));
-    archiveNote(2, QStringLiteral("com.example.Mail"), QStringLiteral("Archived before"));
+    archiveNote(2, QStringLiteral("com.example.Mail"), QStringLiteral("Archived before"), secondsAgo(3600));
     defaults.setInteger("lastSeenSystemNoteId", 900);
 
     auto listener = makeListener();

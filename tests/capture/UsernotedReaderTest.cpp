@@ -152,8 +152,8 @@ TEST_F(UsernotedReaderTest, RecordWithoutTextStillMovesTheTimeCursor)
     poll(*listener);
     EXPECT_EQ(listener->lastSeenTimestamp(), 230.0);
     EXPECT_EQ(listener->lastSeenRecIds(), (QSet<qint64> { 4 }));
-    // The id cursor counts returned records only.
-    EXPECT_EQ(listener->lastSeenRecId(), 1);
+    // The id cursor moves past every row read, also those without text.
+    EXPECT_EQ(listener->lastSeenRecId(), 4);
     EXPECT_TRUE(listener->readUsernoted(230.0).isEmpty());
 }
 

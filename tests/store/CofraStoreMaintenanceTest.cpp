@@ -206,6 +206,10 @@ TEST_F(StoreTest, CheckpointPutsRowsIntoMainFile)
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM notifications"), 20);
 }
 
+// The record-id cursor falls back to the highest archived note id. The note-id cursor of the
+// legacy import does not: that column holds ids of both databases, and a legacy note whose id is
+// below a record id of the other database would never be imported. Without its cursor the import
+// reads from the first note; what the archive holds or the user deleted stays out.
 TEST_F(StoreTest, CursorGettersFallBackToHighestArchivedNoteId)
 {
     bc::CofraStore& s = open();
@@ -215,14 +219,15 @@ TEST_F(StoreTest, CursorGettersFallBackToHighestArchivedNoteId)
     s.insertSystem(notification().bundle("com.a").title("b").at(kNow).noteId(17));
     s.insert(notification().bundle("com.a").title("c").at(kNow));
     EXPECT_EQ(s.lastSeenUsernotedRecId(), 812);
-    EXPECT_EQ(s.lastSeenSystemNoteId(), 812);
+    EXPECT_EQ(s.lastSeenSystemNoteId(), 0);
     defaults->setInteger("lastSeenUsernotedRecId", 0);  // 0 or below counts as absent
     defaults->setInteger("lastSeenSystemNoteId", -3);
     EXPECT_EQ(s.lastSeenUsernotedRecId(), 812);
-    EXPECT_EQ(s.lastSeenSystemNoteId(), 812);
+    EXPECT_EQ(s.lastSeenSystemNoteId(), 0);
     defaults->setInteger("lastSeenUsernotedRecId", 900);
+    defaults->setInteger("lastSeenSystemNoteId", 40);
     EXPECT_EQ(s.lastSeenUsernotedRecId(), 900);
-    EXPECT_EQ(s.lastSeenSystemNoteId(), 812);
+    EXPECT_EQ(s.lastSeenSystemNoteId(), 40);
 }
 
 TEST_F(StoreTest, CursorWritersOnlyMoveForward)

@@ -4,6 +4,7 @@
 #include "StoreTestUtil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <thread>
 
 using namespace storetest;
@@ -136,4 +137,73 @@ TEST_F(StoreTest, ATimeCursorLeftInTheFutureGivesWay)
     s.saveUsernotedCursors({ 4 }, now - 5, 4, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 5);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 4 }));
+}
+
+// Two copies of the program (two connections) store the same live capture while a third holds the
+// write lock: each copy's duplicate test and insert are one transaction, so one row is stored.
+TEST_F(StoreTest, TheLiveInsertsDuplicateTestAndInsertAreOneTransaction)
+{
+    bc::CofraStore& first = open();
+    bc::CofraStore second(path, *defaults, *clock);
+    Raw holder(path);
+    holder.exec("BEGIN IMMEDIATE;");
+    const auto capture = notification().bundle("com.a").title("same").body("b").at(kNow);
+    bool firstStored = false;
+    bool secondStored = false;
+    std::thread a([&] { firstStored = first.insert(capture); });
+    std::thread b([&] { secondStored = second.insert(capture); });
+    // Both copies are at their duplicate test or waiting for the lock behind it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    holder.exec("COMMIT;");
+    a.join();
+    b.join();
+    EXPECT_NE(firstStored, secondStored);
+    EXPECT_EQ(first.count(), 1);
+}
+
+// A deletion of many rows is one transaction: a row that cannot be deleted leaves them all.
+TEST_F(StoreTest, ADeletionOfManyRowsIsAllOrNothing)
+{
+    bc::CofraStore& s = open();
+    ASSERT_TRUE(s.insertSystemBatch(records(1, 400)).has_value());
+    QList<qint64> ids;
+    for (const auto& n : s.fetch(1000))
+        ids.append(n.dbId);
+    {
+        Raw raw(path);
+        raw.exec("CREATE TRIGGER refuse BEFORE DELETE ON notifications WHEN OLD.system_note_id = 200"
+                 " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    }
+    EXPECT_FALSE(s.deleteByIds(ids));
+    EXPECT_EQ(s.count(), 400);
+    EXPECT_TRUE(s.deletedSourceRecords().isEmpty());
+    {
+        Raw raw(path);
+        raw.exec("DROP TRIGGER refuse;");
+    }
+    EXPECT_TRUE(s.deleteByIds(ids));
+    EXPECT_EQ(s.count(), 0);
+    EXPECT_EQ(s.deletedSourceRecords().size(), 400);
+}
+
+// After a burst of commits has grown the write-ahead log far beyond the checkpoint size, the log
+// is cut back once it starts over.
+TEST_F(StoreTest, TheWriteAheadLogShrinksAfterABurst)
+{
+    bc::CofraStore& s = open();
+    {
+        // Another writer that never checkpoints, as a burst on the main thread outruns the
+        // background checkpoint.
+        Raw burst(path);
+        burst.exec("PRAGMA wal_autocheckpoint=0;");
+        burst.exec("BEGIN;");
+        burst.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+                   " INSERT INTO notifications (title, body, timestamp) SELECT 'burst', randomblob(1000), i FROM n;");
+        burst.exec("COMMIT;");
+    }
+    const QString wal = path + QStringLiteral("-wal");
+    ASSERT_GT(QFileInfo(wal).size(), 16 * 1024 * 1024);
+    s.checkpoint();
+    ASSERT_TRUE(s.insert(notification().bundle("com.a").title("after").body("b").at(kNow)));
+    EXPECT_LE(QFileInfo(wal).size(), 4 * 1024 * 1024 + 64 * 1024);
 }

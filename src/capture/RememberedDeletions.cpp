@@ -1,0 +1,78 @@
+#include "capture/RememberedDeletions.h"
+
+#include "capture/ReadOnlyDatabase.h"
+#include "store/CofraStore.h"
+#include "store/Sqlite.h"
+
+#include <optional>
+#include <sqlite3.h>
+
+namespace bc {
+
+namespace {
+
+// The archive keeps delivery dates to the millisecond.
+constexpr double kDateTolerance = 0.001;
+
+// Asks one database whether it holds a record: by its id (?1), and by its date (between ?2 and ?3)
+// where the statement has those.
+class Holder {
+public:
+    Holder(const QString& path, const char* statement)
+        : m_present(ReadOnlyDatabase::isRegularFile(path)), m_db(path), m_lookup(m_db.handle(), statement)
+    {
+    }
+
+    // Whether the database holds the record; nullopt when it cannot tell.
+    std::optional<bool> holds(qint64 id, double timestamp)
+    {
+        if (!m_present)
+            return false;
+        if (!m_lookup.ok())
+            return std::nullopt;
+        sqlite3_reset(m_lookup.get());
+        m_lookup.bindInt64(1, id);
+        if (sqlite3_bind_parameter_count(m_lookup.get()) == 3) {
+            m_lookup.bind(2, timestamp - kDateTolerance);
+            m_lookup.bind(3, timestamp + kDateTolerance);
+        }
+        const int rc = m_lookup.step();
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        return std::nullopt;
+    }
+
+private:
+    bool m_present;
+    ReadOnlyDatabase m_db;
+    sql::Statement m_lookup;
+};
+
+} // namespace
+
+qsizetype RememberedDeletions::forgetUnreachable(CofraStore& store, const QString& usernotedPath,
+    const QString& legacyPath)
+{
+    const QList<SourceRecordKey> remembered = store.deletedSourceRecords();
+    if (remembered.isEmpty())
+        return 0;
+    Holder usernoted(usernotedPath,
+        "SELECT 1 FROM record WHERE rec_id = ?1 AND delivered_date >= ?2 AND delivered_date <= ?3 LIMIT 1");
+    Holder legacy(legacyPath, "SELECT 1 FROM notifications WHERE note_id = ?1 LIMIT 1");
+    QList<SourceRecordKey> unreachable;
+    for (const SourceRecordKey& key : remembered) {
+        const std::optional<bool> inUsernoted = usernoted.holds(key.sourceId, key.timestamp);
+        const std::optional<bool> inLegacy = legacy.holds(key.sourceId, key.timestamp);
+        if (!inUsernoted || !inLegacy)
+            return 0;
+        if (!*inUsernoted && !*inLegacy)
+            unreachable.append(key);
+    }
+    if (unreachable.isEmpty() || !store.forgetDeletedSourceRecords(unreachable))
+        return 0;
+    return unreachable.size();
+}
+
+} // namespace bc

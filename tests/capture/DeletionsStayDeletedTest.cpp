@@ -1,0 +1,240 @@
+// What the user deleted stays deleted, whatever happens to the cursors: the archive remembers each
+// deleted record of a system database by its id and date, and no read archives it again. The
+// ways cursors move back: a database that loses its newest rows, a clock set back and corrected,
+// and settings that are lost.
+
+#include "CaptureFixture.h"
+#include "store/SettingsKeys.h"
+
+#include <QFile>
+
+using namespace bctest;
+using Blob = bctest::UsernotedBlob;
+using bc::NotificationListener;
+
+namespace {
+
+constexpr double kMinute = 60.0;
+constexpr double kDay = 86400.0;
+
+void execOn(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+}
+
+} // namespace
+
+class DeletionsStayDeletedTest : public CaptureTest {
+protected:
+    std::unique_ptr<NotificationListener> listener = makeListener();
+
+    void restart()
+    {
+        listener.reset();
+        store = makeStore();
+        listener = makeListener();
+    }
+
+    void deleteArchived(const QStringList& titles)
+    {
+        QList<qint64> ids;
+        for (const auto& n : store->fetch(1000))
+            if (titles.contains(n.title))
+                ids.append(n.dbId);
+        ASSERT_EQ(ids.size(), titles.size());
+        ASSERT_TRUE(store->deleteByIds(ids));
+    }
+
+    QStringList archivedTitles()
+    {
+        QStringList titles;
+        for (const auto& n : store->fetch(1000))
+            titles.append(n.title);
+        titles.sort();
+        return titles;
+    }
+};
+
+// Records 1 and 2 archived, the user deletes 1, and 2 leaves the database: the record-id cursor
+// now lies beyond the database and counts as none, and the read takes in its overlap again.
+TEST_F(DeletionsStayDeletedTest, WhenTheSystemDatabaseLosesItsNewestRecord)
+{
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    db.addRecord(1, 1, Blob::request("One", "x"), secondsAgo(61));
+    db.addRecord(2, 1, Blob::request("Two", "x"), secondsAgo(60));
+    runCatchUp(*listener);
+    ASSERT_EQ(archivedTitles(), (QStringList { "One", "Two" }));
+
+    deleteArchived({ "One" });
+    execOn(db.handle(), "DELETE FROM record WHERE rec_id = 2;");
+    poll(*listener);
+    EXPECT_EQ(archivedTitles(), (QStringList { "Two" }));
+    restart();
+    runCatchUp(*listener);
+    EXPECT_EQ(archivedTitles(), (QStringList { "Two" }));
+}
+
+// The legacy import starts from the first note when its cursor lies beyond the database.
+TEST_F(DeletionsStayDeletedTest, WhenTheLegacyDatabaseLosesItsNewestNotes)
+{
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/db.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    for (int i = 1; i <= 5; ++i)
+        legacy.addNotification(i, 1, LegacyBlob::notification(QStringLiteral("Note %1").arg(i), std::nullopt, secondsAgo(100 - i)));
+    restart(); // the legacy database is found at the engine's construction
+    runCatchUp(*listener);
+    ASSERT_EQ(archivedTitles().size(), 5);
+
+    deleteArchived({ "Note 2", "Note 3" });
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(legacy.path()).constData(), &raw), SQLITE_OK);
+    execOn(raw, "DELETE FROM notifications WHERE note_id >= 4;");
+    sqlite3_close(raw);
+    listener->pollLegacy();
+    ASSERT_TRUE(waitIdle(*listener));
+    EXPECT_EQ(archivedTitles(), (QStringList { "Note 1", "Note 4", "Note 5" }));
+}
+
+// Records 1-6 of the last hour archived, 3-5 deleted; the clock goes back a day, record 7 comes
+// dated then, and the clock is corrected: the stored time cursor was taken back to the clock.
+TEST_F(DeletionsStayDeletedTest, WhenTheClockIsSetBackAndCorrected)
+{
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    for (int i = 1; i <= 6; ++i)
+        db.addRecord(i, 1, Blob::request(QStringLiteral("Record %1").arg(i), "x"), secondsAgo(60 * kMinute - i * kMinute));
+    runCatchUp(*listener);
+    ASSERT_EQ(archivedTitles().size(), 6);
+    deleteArchived({ "Record 3", "Record 4", "Record 5" });
+
+    const QDateTime trueTime = clock.now();
+    clock.set(trueTime.addSecs(-qint64(kDay)));
+    restart();
+    db.addRecord(7, 1, Blob::request("Record 7", "x"), clock.now2001());
+    runCatchUp(*listener);
+    poll(*listener);
+
+    clock.set(trueTime.addSecs(60));
+    restart();
+    runCatchUp(*listener);
+    poll(*listener);
+    EXPECT_EQ(archivedTitles(), (QStringList { "Record 1", "Record 2", "Record 6", "Record 7" }));
+}
+
+// The settings file is set aside (or never saved): the catch-up reads thirty days back.
+TEST_F(DeletionsStayDeletedTest, WhenTheCursorsAreLost)
+{
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    db.addRecord(1, 1, Blob::request("Last week", "x"), secondsAgo(7 * kDay));
+    db.addRecord(2, 1, Blob::request("Yesterday", "x"), secondsAgo(kDay));
+    db.addRecord(3, 1, Blob::request("Today", "x"), secondsAgo(kMinute));
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/db.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(40, 1, LegacyBlob::notification(QStringLiteral("Legacy"), std::nullopt, secondsAgo(kDay)));
+    // A note without a date of its own is dated when it is read, differently at every read.
+    legacy.addNotification(41, 1, LegacyBlob::notification(QStringLiteral("Legacy undated"), std::nullopt, std::nullopt));
+    restart();
+    runCatchUp(*listener);
+    ASSERT_EQ(archivedTitles().size(), 5);
+    deleteArchived({ "Last week", "Yesterday", "Legacy", "Legacy undated" });
+
+    listener.reset();
+    for (const QLatin1StringView key : { bc::settings::lastSeenUsernotedRecId.name, bc::settings::lastSeenSystemNoteId.name,
+             bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name })
+        defaults.remove(QString(key));
+    clock.advance(60000); // the undated note is read at another time
+    store = makeStore();
+    listener = makeListener();
+    runCatchUp(*listener);
+    poll(*listener);
+    EXPECT_EQ(archivedTitles(), (QStringList { "Today" }));
+}
+
+// Every kind of deletion is remembered, the one-time-code purge too; retention is not a deletion
+// of the user's, and what it ends is not read again only because no read reaches that far back.
+TEST_F(DeletionsStayDeletedTest, EveryKindOfDeletionIsRemembered)
+{
+    const auto record = [&](qint64 id, const QString& app, const QString& name, const QString& title, double ago) {
+        bc::CapturedNotification n;
+        n.noteId = id;
+        n.appBundleId = app;
+        n.appName = name;
+        n.title = title;
+        n.timestamp = bc::time2001::toDateTime(secondsAgo(ago));
+        return n;
+    };
+    const QList<bc::CapturedNotification> records {
+        record(1, "com.a", "A", "one", 10),
+        record(2, "com.b", "B", "two", 10),
+        record(3, "com.c", "", "three", 10),
+        record(4, "com.d", "D", "five days ago", 5 * kDay),
+        record(5, "com.e", "E", "your code 123456", 3 * 3600),
+        record(6, "com.f", "F", "six", 20),
+        record(7, "com.g", "G", "seven", 30),
+    };
+    const auto added = store->insertSystemBatch(records);
+    ASSERT_EQ(added, QList<bool>(records.size(), true));
+    const auto idOf = [&](const QString& title) {
+        for (const auto& n : store->fetch(100))
+            if (n.title == title)
+                return n.dbId;
+        return qint64(0);
+    };
+    store->deleteById(idOf("one"));
+    store->deleteApp("B");
+    store->deleteUnnamedApp("com.c");
+    store->deleteDay(bc::time2001::toDateTime(secondsAgo(5 * kDay)).toLocalTime().toString("yyyy-MM-dd"));
+    EXPECT_EQ(store->deleteOneTimeCodes(1), 1);
+    ASSERT_TRUE(store->deleteByIds({ idOf("six") }));
+    // The one row left is archived already.
+    EXPECT_EQ(store->count(), 1);
+    EXPECT_EQ(store->insertSystemBatch(records), QList<bool>(records.size(), false));
+    store->deleteAll();
+    EXPECT_EQ(store->insertSystemBatch(records), QList<bool>(records.size(), false));
+    EXPECT_EQ(store->count(), 0);
+    EXPECT_EQ(store->deletedSourceRecords().size(), records.size());
+}
+
+// Forgotten only once no database can hand the record back: the usernoted database holds no
+// record with its id and date, and the legacy database no note with its id.
+TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnceNoDatabaseHoldsItsRecord)
+{
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    db.addRecord(1, 1, Blob::request("Held by the system", "x"), secondsAgo(30));
+    db.addRecord(2, 1, Blob::request("Gone from the system", "x"), secondsAgo(20));
+    db.addRecord(3, 1, Blob::request("Its id held by a legacy note", "x"), secondsAgo(10));
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/db.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(3, 1, LegacyBlob::notification(QStringLiteral("Legacy three"), std::nullopt, secondsAgo(40)));
+    restart();
+    runCatchUp(*listener);
+    deleteArchived({ "Held by the system", "Gone from the system", "Its id held by a legacy note" });
+    execOn(db.handle(), "DELETE FROM record WHERE rec_id IN (2, 3);");
+    ASSERT_EQ(store->deletedSourceRecords().size(), 3);
+
+    // A database that is there but cannot be read might hold them all.
+    legacy.close();
+    const QString legacyPath = legacy.path();
+    QFile::remove(legacyPath);
+    ASSERT_TRUE(bctest::writeFile(legacyPath, QByteArray(4096, 'x')));
+    restart();
+    runCatchUp(*listener);
+    EXPECT_EQ(store->deletedSourceRecords().size(), 3);
+
+    QFile::remove(legacyPath);
+    LegacyDbBuilder again(legacyPath);
+    again.addApp(1, QStringLiteral("com.example.Mail"));
+    again.addNotification(3, 1, LegacyBlob::notification(QStringLiteral("Legacy three"), std::nullopt, secondsAgo(40)));
+    restart();
+    runCatchUp(*listener);
+    QList<qint64> kept;
+    for (const auto& key : store->deletedSourceRecords())
+        kept.append(key.sourceId);
+    EXPECT_EQ(kept, (QList<qint64> { 1, 3 }));
+    EXPECT_EQ(archivedTitles(), (QStringList { "Legacy three" }));
+}
