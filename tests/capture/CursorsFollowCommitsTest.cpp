@@ -251,7 +251,7 @@ TEST_F(CursorsFollowCommitsTest, ADeletedNotificationStaysDeleted)
     ASSERT_EQ(store->count(), 2);
     for (const auto& n : store->fetch(10))
         if (n.title == "Burst one")
-            store->deleteById(static_cast<int>(n.dbId));
+            store->deleteById(n.dbId);
     ASSERT_EQ(store->count(), 1);
 
     poll(*listener);
@@ -327,7 +327,7 @@ TEST_F(CursorsFollowCommitsTest, ACursorAheadOfTheClockResumesAtTheNewestArchive
     ASSERT_EQ(store->count(), 3);
     for (const auto& n : store->fetch(10))
         if (n.title == "Deleted by the user")
-            store->deleteById(static_cast<int>(n.dbId));
+            store->deleteById(n.dbId);
 
     // The clock went back a day between two runs; meanwhile one record came.
     listener.reset();

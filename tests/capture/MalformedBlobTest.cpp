@@ -109,11 +109,11 @@ TEST_F(CaptureTest, MalformedRowsAreSkippedButStillCountForTheTimeCursor)
     qint64 id = 1;
     for (const QByteArray& blob : malformedBlobs()) {
         system.addRecord(id, 1, blob, 10.0 + id);
-        legacy.addNotification(static_cast<int>(id), 1, blob);
+        legacy.addNotification(id, 1, blob);
         ++id;
     }
     system.addRecord(id, 1, UsernotedBlob::request("Fine", "Record"), 10.0 + id);
-    legacy.addNotification(static_cast<int>(id), 1, LegacyBlob::notification(QStringLiteral("Fine"), std::nullopt, 3.0));
+    legacy.addNotification(id, 1, LegacyBlob::notification(QStringLiteral("Fine"), std::nullopt, 3.0));
     auto listener = makeListener();
     const auto records = listener->readUsernoted(0);
     ASSERT_EQ(records.size(), 1);
