@@ -55,7 +55,8 @@ void miss(benchmark::State& state, const char* what)
     state.SkipWithError(what);
 }
 
-// The most the reader was once allowed to build for one record: 2^22 - 1 arrays.
+// 22 levels of arrays that each hold the next twice: 2^22 - 1 arrays for a few hundred bytes;
+// odd ones inside a record's archived request.
 QByteArray hostileBlob(int i)
 {
     const QByteArray arrays = bctest::RawBinaryPlist::sharedArrays(22);

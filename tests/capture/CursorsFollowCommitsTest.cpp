@@ -298,7 +298,7 @@ TEST_F(CursorsFollowCommitsTest, ARecordFromTheFutureDoesNotStopCapture)
     EXPECT_TRUE(isArchived("After a restart"));
     EXPECT_EQ(store->count(), 4);
 
-    // A time cursor that an earlier version left in the future no longer stops capture either.
+    // A stored time cursor far in the future does not stop capture either.
     defaults.setDouble("lastSeenUsernotedTimestamp", 1e300);
     clock.advance(60000);
     db->addRecord(5, 1, Blob::request("Despite an old cursor", "x"), secondsAgo(1));
