@@ -55,7 +55,8 @@ void miss(benchmark::State& state, const char* what)
     state.SkipWithError(what);
 }
 
-// The most the reader was once allowed to build for one record: 2^22 - 1 arrays.
+// 22 levels of arrays that each hold the next twice: 2^22 - 1 arrays for a few hundred bytes;
+// odd ones inside a record's archived request.
 QByteArray hostileBlob(int i)
 {
     const QByteArray arrays = bctest::RawBinaryPlist::sharedArrays(22);
@@ -66,7 +67,7 @@ QByteArray hostileBlob(int i)
     return wrapped.toBinary();
 }
 
-QByteArray goodBlob(int i)
+QByteArray goodBlob(qint64 i)
 {
     return bctest::UsernotedBlob::request(QStringLiteral("Good record %1").arg(i), QStringLiteral("Body of record %1").arg(i),
         {}, 1500);
@@ -212,7 +213,7 @@ void BM_PollThroughHostileBlobs(benchmark::State& state)
             for (int i = 0; i < kHostileRecords; ++i)
                 service.addRecord(++recId, 1, hostileBlob(i), now - 2 + i * 0.01);
             ++recId;
-            service.addRecord(recId, 1, goodBlob(static_cast<int>(recId)), now - 1);
+            service.addRecord(recId, 1, goodBlob(recId), now - 1);
         }
         bcbench::resetPeakMemory();
         state.ResumeTiming();

@@ -73,7 +73,7 @@ struct Window : bcbench::ArchiveWindowEnv {
             const QByteArray name = "App " + QByteArray::number(app);
             const QByteArray title = "Message " + QByteArray::number(i);
             const QByteArray body = "Body of notification " + QByteArray::number(i) + " with some ordinary text in it.";
-            sqlite3_bind_int(ins, 1, i + 1);
+            sqlite3_bind_int64(ins, 1, i + 1);
             sqlite3_bind_text(ins, 2, bundle.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(ins, 3, name.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(ins, 4, title.constData(), -1, SQLITE_TRANSIENT);
@@ -227,12 +227,14 @@ void settle(int quietMs = 300)
     loop.exec();
 }
 
-// A page of `rows` rows read as the window's own changes read it, the list settled and scrolled
-// to its middle, where a reader deep in a long list would be.
+// A page of `rows` rows (more than one page size), read by the window's load-older, the list
+// settled and scrolled to its middle, where a reader deep in a long list would be.
 void loadPage(Window& w, int rows)
 {
-    w.view->model().setLoadLimit(rows);
-    w.view->actions().reloadPage();
+    w.view->model().setLoadLimit(rows - ArchiveWindowState::kPageSize);
+    w.view->actions().loadOlder();
+    while (w.view->actions().isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     settle();
     QScrollBar* bar = w.view->listView()->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);

@@ -22,7 +22,16 @@ ArchiveActions::ArchiveActions(ArchiveWindowState& model, CofraStore& store, Inl
     connect(&m_model, &ArchiveWindowState::loadedCountChanged, this, &ArchiveActions::refreshTotalCount);
 }
 
-ArchiveActions::~ArchiveActions() { m_running.waitForFinished(); }
+ArchiveActions::~ArchiveActions()
+{
+    // The head of the queue has run its edit once its job is done. The window and its model may
+    // already be gone: the edits behind it are made here without the reads that would show them.
+    // Each is one short store call.
+    m_running.waitForFinished();
+    for (qsizetype i = 1; i < m_queue.size(); ++i)
+        if (const auto& edit = m_queue.at(i).edit)
+            edit(m_store);
+}
 
 void ArchiveActions::refreshTotalCount()
 {
@@ -31,22 +40,16 @@ void ArchiveActions::refreshTotalCount()
         m_model.setCofraTotalCount(*m_publishedTotal);
         return;
     }
-    // A read that waits behind other changes and has not started would read the same.
-    if (m_queue.size() > 1 && m_queue.last().countOnly)
+    if (countReadWaitsLast())
         return;
-    enqueue({ [](CofraStore& store) {
-                 Reloaded r;
-                 r.total = store.count();
-                 return r;
-             },
-        [this](Reloaded& r) { m_model.setCofraTotalCount(*r.total); }, true });
-}
-
-void ArchiveActions::reloadPage()
-{
-    NotificationListener::FetchedPage page;
-    page.list = m_store.fetch(m_model.loadLimit(), &page.readNumber);
-    m_model.listener().publishFetched(page);
+    enqueue({ .edit = nullptr,
+        .read = [](CofraStore& store) {
+            Reloaded r;
+            r.total = store.count();
+            return r;
+        },
+        .done = [this](Reloaded& r) { m_model.setCofraTotalCount(*r.total); },
+        .countOnly = true });
 }
 
 // --- order of the archive changes -----------------------------------------------------------------
@@ -62,12 +65,15 @@ void ArchiveActions::runNext()
 {
     // The head stays queued while it runs, so a change it asks for waits behind it.
     while (!m_queue.isEmpty()) {
-        if (m_queue.first().work) {
-            auto work = m_queue.first().work;
+        if (m_queue.first().read) {
+            auto edit = m_queue.first().edit;
+            auto read = m_queue.first().read;
             CofraStore* store = &m_store;
-            m_running = QtConcurrent::run([this, work = std::move(work), store] {
+            m_running = QtConcurrent::run([this, edit = std::move(edit), read = std::move(read), store] {
                 BackgroundPool::becomeWorkerThread();
-                Reloaded result = work(*store);
+                if (edit)
+                    edit(*store);
+                Reloaded result = read(*store);
                 // Posted to this object: dropped if it is gone by then (its destructor waits here).
                 QMetaObject::invokeMethod(this, [this, result = std::move(result)]() mutable {
                     const auto done = m_queue.first().done;
@@ -86,16 +92,20 @@ void ArchiveActions::runNext()
     emit idle();
 }
 
-std::function<ArchiveActions::Reloaded(CofraStore&)> ArchiveActions::changingThenReading(
-    std::function<void(CofraStore&)> change, Count count)
+bool ArchiveActions::countReadWaitsLast() const
+{
+    // The head of the queue is the one that runs; the others wait.
+    const bool lastWaits = m_queue.size() > 1;
+    return lastWaits && m_queue.last().countOnly;
+}
+
+std::function<ArchiveActions::Reloaded(CofraStore&)> ArchiveActions::readingPage(Count count) const
 {
     // The page size and zone as they are when the change is asked: later changes may alter them
     // before this one runs, and the page it reads must be the one the order of changes gives.
     const int pageSize = m_model.loadLimit();
     const QTimeZone zone = m_model.timeZone();
-    return [change = std::move(change), count, pageSize, zone](CofraStore& store) {
-        if (change)
-            change(store);
+    return [count, pageSize, zone](CofraStore& store) {
         Reloaded r;
         r.page.emplace();
         r.page->list = store.fetch(pageSize, &r.page->readNumber);
@@ -150,8 +160,9 @@ void ArchiveActions::copyFocusedNotification()
 void ArchiveActions::deleteNotification(const CapturedNotification& n)
 {
     const qint64 dbId = n.dbId;
-    enqueue({ changingThenReading([dbId](CofraStore& store) { store.deleteById(dbId); }, Count::read),
-        [this, id = n.id](Reloaded& r) {
+    enqueue({ .edit = [dbId](CofraStore& store) { store.deleteById(dbId); },
+        .read = readingPage(Count::read),
+        .done = [this, id = n.id](Reloaded& r) {
             QSet<QUuid> ids = m_model.selectedIds();
             ids.remove(id);
             m_model.setSelectedIds(ids);
@@ -166,12 +177,9 @@ void ArchiveActions::deleteSelected()
     for (const auto& n : m_model.page())
         if (selected.contains(n.id))
             rows.append(n.dbId);
-    enqueue({ changingThenReading([rows](CofraStore& store) {
-                 // One store call per row, in page order.
-                 for (qint64 dbId : rows)
-                     store.deleteById(dbId);
-             }, Count::read),
-        [this](Reloaded& r) {
+    enqueue({ .edit = [rows](CofraStore& store) { store.deleteByIds(rows); },
+        .read = readingPage(Count::read),
+        .done = [this](Reloaded& r) {
             m_model.exitSelectionMode();
             publish(r);
         } });
@@ -179,8 +187,9 @@ void ArchiveActions::deleteSelected()
 
 void ArchiveActions::deleteAllFrom(const QString& appName)
 {
-    enqueue({ changingThenReading([appName](CofraStore& store) { store.deleteApp(appName); }, Count::read),
-        [this, appName](Reloaded& r) {
+    enqueue({ .edit = [appName](CofraStore& store) { store.deleteApp(appName); },
+        .read = readingPage(Count::read),
+        .done = [this, appName](Reloaded& r) {
             publish(r);
             if (m_model.selectedApp() == appName)
                 m_model.setSelectedApp(ArchiveWindowState::kAllApps);
@@ -193,8 +202,9 @@ void ArchiveActions::deleteAllFrom(const QString& appName)
 
 void ArchiveActions::deleteAllFromDate(const QString& dayKey)
 {
-    enqueue({ changingThenReading([dayKey](CofraStore& store) { store.deleteDay(dayKey); }, Count::read),
-        [this, dayKey](Reloaded& r) {
+    enqueue({ .edit = [dayKey](CofraStore& store) { store.deleteDay(dayKey); },
+        .read = readingPage(Count::read),
+        .done = [this, dayKey](Reloaded& r) {
             publish(r);
             QSet<QString> collapsed = m_model.collapsedGroups();
             collapsed.remove(dayKey);
@@ -205,8 +215,9 @@ void ArchiveActions::deleteAllFromDate(const QString& dayKey)
 
 void ArchiveActions::deleteAll()
 {
-    enqueue({ changingThenReading([](CofraStore& store) { store.deleteAll(); }, Count::read),
-        [this](Reloaded& r) {
+    enqueue({ .edit = [](CofraStore& store) { store.deleteAll(); },
+        .read = readingPage(Count::read),
+        .done = [this](Reloaded& r) {
             publish(r);
             m_model.exitSelectionMode();
             m_model.setSelectedApp(ArchiveWindowState::kAllApps);
@@ -219,8 +230,9 @@ void ArchiveActions::deleteAll()
 void ArchiveActions::togglePin(const CapturedNotification& n)
 {
     const qint64 dbId = n.dbId;
-    enqueue({ changingThenReading([dbId](CofraStore& store) { store.togglePin(dbId); }, Count::skip),
-        [this](Reloaded& r) { publish(r); } });
+    enqueue({ .edit = [dbId](CofraStore& store) { store.togglePin(dbId); },
+        .read = readingPage(Count::skip),
+        .done = [this](Reloaded& r) { publish(r); } });
 }
 
 void ArchiveActions::loadOlder()
@@ -230,10 +242,12 @@ void ArchiveActions::loadOlder()
         ? INT_MAX
         : m_model.loadLimit() + ArchiveWindowState::kPageSize;
     m_model.setLoadLimit(limit);
-    enqueue({ changingThenReading(nullptr, Count::read), [this](Reloaded& r) {
-                 publish(r);
-                 m_model.setCofraTotalCount(*r.total);
-             } });
+    enqueue({ .edit = nullptr,
+        .read = readingPage(Count::read),
+        .done = [this](Reloaded& r) {
+            publish(r);
+            m_model.setCofraTotalCount(*r.total);
+        } });
 }
 
 void ArchiveActions::handleDoubleTap(const CapturedNotification& n)

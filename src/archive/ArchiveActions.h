@@ -9,7 +9,9 @@
 // archive's count) and prepares what the window derives from each row, and the result is
 // published on the main thread when they are done. The window's archive changes happen in the
 // order they were asked for: one asked while another runs waits for it. The archive's count the
-// window shows is read on the worker too, in the same order.
+// window shows is read on the worker too, in the same order. When the window goes (the program
+// quits), every change asked is made before it is gone; only the reads that would follow them
+// are left out.
 
 #include "archive/AppLauncher.h"
 #include "archive/ArchiveWindowState.h"
@@ -35,13 +37,11 @@ public:
     // The total count is read again whenever the page's number of rows changes.
     ArchiveActions(ArchiveWindowState& model, CofraStore& store, InlineBannerStrip& banner, Clock& clock,
         QObject* parent = nullptr);
-    // Waits for a change still running.
+    // Waits for the change that runs, then makes the changes queued behind it on this thread.
     ~ArchiveActions() override;
 
     // cofraTotalCount from the store, read on the worker after the changes asked before.
     void refreshTotalCount();
-    // The newest loadLimit rows, pinned first, read and published at once (on the calling thread).
-    void reloadPage();
 
     void showBanner(const InlineBanner& banner);
     // Title and body joined by a line feed, empty ones left out; nothing to copy leaves the
@@ -49,6 +49,8 @@ public:
     void copyNotification(const CapturedNotification& n);
     void copyFocusedNotification();
     void deleteNotification(const CapturedNotification& n);
+    // The selected rows of the page in one transaction: all of them or, when it fails, none (the
+    // page read after it shows them still there).
     void deleteSelected();
     void deleteAllFrom(const QString& appName);
     void deleteAllFromDate(const QString& dayKey);
@@ -76,11 +78,13 @@ private:
         std::optional<ArchiveWindowState::PreparedRows> prepared;
         std::optional<int> total;
     };
-    // One archive change: `work` runs on the worker thread when given, then `done` on the main
-    // thread with its result.
+    // One entry of the window's queue: `edit` (the archive change, when there is one) and then
+    // `read` run on the worker thread, then `done` on the main thread with what was read.
     struct Change {
-        std::function<Reloaded(CofraStore&)> work;
+        std::function<void(CofraStore&)> edit;
+        std::function<Reloaded(CofraStore&)> read;
         std::function<void(Reloaded&)> done;
+        // `read` reads the archive's count alone.
         bool countOnly = false;
     };
     enum class Count { skip, read };
@@ -88,9 +92,12 @@ private:
     // Runs the change now when nothing is queued, else after what is.
     void enqueue(Change change);
     void runNext();
-    // The work of a change: `change` (when given), then read the page of loadLimit rows as it is
-    // when the change is asked, prepare its rows for the window, and read the count if asked.
-    std::function<Reloaded(CofraStore&)> changingThenReading(std::function<void(CofraStore&)> change, Count count);
+    // A read of the count alone waits at the end of the queue: it will read the count after
+    // every change asked so far, as a new one would.
+    bool countReadWaitsLast() const;
+    // The read that follows a change: the page of loadLimit rows as it is when the change is
+    // asked, its rows prepared for the window, and the count if asked.
+    std::function<Reloaded(CofraStore&)> readingPage(Count count) const;
     void publish(Reloaded& r);
 
     ArchiveWindowState& m_model;

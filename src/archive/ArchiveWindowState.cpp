@@ -159,23 +159,39 @@ ArchiveWindowState::PreparedRows::PreparedRows(const QList<CapturedNotification>
 {
 }
 
+bool ArchiveWindowState::PreparedRows::isFor(const QList<CapturedNotification>& rows, const QTimeZone& zone) const
+{
+    // The same shared data, not only equal rows: the offer holds its list, so no other list can
+    // have been given that data since.
+    return m_rows.constData() == rows.constData() && m_rows.size() == rows.size() && m_zone == zone;
+}
+
 void ArchiveWindowState::ingestPage()
 {
     const auto& rows = page();
-    // An offer counts only for the very list now published (the offer holds it, so its data
-    // cannot have been reused by another list).
-    if (m_prepared && m_prepared->m_rows.constData() == rows.constData() && m_prepared->m_rows.size() == rows.size()
-        && m_prepared->m_zone == m_zone) {
-        // The offer takes the page before in exchange, for its owner to let go.
-        m_keys.swap(m_prepared->m_keys);
-        m_apps.swap(m_prepared->m_apps);
-        m_prepared->m_rows.clear();
-    } else {
-        m_keys = keysOf(rows, m_zone);
-        m_apps = appsOf(rows);
-        m_prepared.reset();
-    }
+    if (m_prepared && m_prepared->isFor(rows, m_zone))
+        tradeForPreparedRows();
+    else
+        deriveRows(rows);
     m_filtered.reset();
+}
+
+void ArchiveWindowState::tradeForPreparedRows()
+{
+    // The offer's keys and apps become the page's; the page before's go into the offer in their
+    // place, and the offer lets go of its list, so that what withdrawPreparedRows() returns is
+    // only what the window no longer uses.
+    std::swap(m_keys, m_prepared->m_keys);
+    std::swap(m_apps, m_prepared->m_apps);
+    m_prepared->m_rows.clear();
+}
+
+void ArchiveWindowState::deriveRows(const QList<CapturedNotification>& rows)
+{
+    m_keys = keysOf(rows, m_zone);
+    m_apps = appsOf(rows);
+    // An offer for another list is of no use any more.
+    m_prepared.reset();
 }
 
 void ArchiveWindowState::fillDayKeys(const QList<CapturedNotification>& rows, std::vector<RowKeys>& keys,

@@ -74,6 +74,8 @@ public:
 
     private:
         friend class ArchiveWindowState;
+        // Made from this very list (not an equal copy) in this zone.
+        bool isFor(const QList<CapturedNotification>& rows, const QTimeZone& zone) const;
         QList<CapturedNotification> m_rows;
         QTimeZone m_zone;
         std::vector<RowKeys> m_keys;
@@ -81,8 +83,9 @@ public:
     };
     // Used by the next page when it is exactly that list and the zone is still the same.
     void offerPreparedRows(std::optional<PreparedRows> rows) { m_prepared = std::move(rows); }
-    // Withdraws the offer. What it returns holds, once the page has come, the rows and keys of
-    // the page before, for the caller to let go where freeing them does not hold up the window.
+    // Withdraws the offer and returns what it holds now: once the page it was made for has come,
+    // the keys and apps of the page before; when no page came, the offer itself; after another
+    // page, nothing. The caller lets it go where freeing it does not hold up the window.
     std::optional<PreparedRows> withdrawPreparedRows() { return std::exchange(m_prepared, std::nullopt); }
 
     // --- state -------------------------------------------------------------------------------
@@ -202,7 +205,10 @@ private:
     static std::vector<RowKeys> keysOf(const QList<CapturedNotification>& rows, const QTimeZone& zone);
     static void fillDayKeys(const QList<CapturedNotification>& rows, std::vector<RowKeys>& keys, const QTimeZone& zone);
     static QStringList appsOf(const QList<CapturedNotification>& rows);
+    // The page's keys and apps: the offer's when it was made for this page, else derived here.
     void ingestPage();
+    void tradeForPreparedRows();
+    void deriveRows(const QList<CapturedNotification>& rows);
     void invalidateList();
     const QList<int>& filteredIndices() const;
     QList<CapturedNotification> rowsAt(const QList<int>& indices) const;

@@ -589,3 +589,68 @@ TEST_F(ActionsTest, RowsPreparedOffTheMainThreadFollowTheWindowsZone)
     EXPECT_EQ(model.filteredCount(), 1);
     EXPECT_EQ(model.availableApps(), QStringList { QStringLiteral("A") });
 }
+
+// A deletion of the selection that fails on one of its rows deletes none of them, and the page
+// read after it shows every row still there.
+TEST_F(ActionsTest, DeleteSelectedDeletesAllOrNothing)
+{
+    addMany(QStringLiteral("A"), 10, 1);
+    publish();
+    model.enterSelectionMode();
+    for (const char* title : { "A2", "A3", "A4", "A5", "A6", "A7" })
+        model.toggleSelection(*onPage(title));
+    // Another connection makes the deletion of one row in the middle of the selection fail.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(store.dbPath()).constData(), &db), SQLITE_OK);
+    const QByteArray trigger = "CREATE TRIGGER refuse BEFORE DELETE ON notifications WHEN OLD.id = "
+        + QByteArray::number(onPage("A5")->dbId) + " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    ASSERT_EQ(sqlite3_exec(db, trigger.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    actions.deleteSelected();
+    finish();
+    EXPECT_EQ(store.count(), 10);
+    for (const char* title : { "A2", "A3", "A4", "A5", "A6", "A7" })
+        EXPECT_TRUE(onPage(title)) << title;
+    EXPECT_EQ(model.loadedCount(), 10);
+
+    // Without the refusal the same selection goes as a whole.
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    model.enterSelectionMode();
+    for (const char* title : { "A2", "A3", "A4", "A5", "A6", "A7" })
+        model.toggleSelection(*onPage(title));
+    actions.deleteSelected();
+    finish();
+    EXPECT_EQ(store.count(), 4);
+    for (const char* title : { "A2", "A3", "A4", "A5", "A6", "A7" })
+        EXPECT_FALSE(onPage(title)) << title;
+}
+
+// Changes asked just before the window goes (the program quits) are made before it is gone,
+// also those that wait behind a change still running.
+TEST_F(ActionsTest, ChangesQueuedWhenTheWindowGoesAreKept)
+{
+    addMany(QStringLiteral("Bulk"), 3000, 10);
+    add(QStringLiteral("A"), QStringLiteral("to pin"), 1);
+    add(QStringLiteral("A"), QStringLiteral("to delete"), 2);
+    add(QStringLiteral("A"), QStringLiteral("to keep"), 3);
+    publish();
+    const CapturedNotification toPin = *onPage("to pin");
+    const CapturedNotification toDelete = *onPage("to delete");
+    {
+        bc::ArchiveActions leaving { model, store, banner, clock };
+        leaving.deleteAllFrom(QStringLiteral("Bulk"));
+        leaving.togglePin(toPin);
+        leaving.deleteNotification(toDelete);
+        EXPECT_TRUE(leaving.isBusy());
+    }
+    bc::CofraStore reopened { dir.path() + "/cofra.db", defaults, clock };
+    QStringList left;
+    QStringList pinned;
+    for (const CapturedNotification& n : reopened.fetch(10)) {
+        left << n.title;
+        if (n.pinned)
+            pinned << n.title;
+    }
+    EXPECT_EQ(left, (QStringList { "to pin", "to keep" }));
+    EXPECT_EQ(pinned, QStringList { "to pin" });
+}

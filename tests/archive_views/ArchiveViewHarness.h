@@ -172,6 +172,8 @@ protected:
         waitUntilActionsDone();
         waitForLayout();
     }
+    // What the capture engine does once it has archived new rows: the newest page published.
+    void publishNewestPage() { listener->publishFetched(listener->fetchPage()); }
     void waitForLayout()
     {
         ASSERT_TRUE(waitUntil([&] {

@@ -303,6 +303,41 @@ TEST_F(ArchiveWindowTest, RowContextMenuOffersItsItemsInOrderAndActs)
     EXPECT_TRUE(none->isEmpty()) << "no menu items in selection mode";
 }
 
+// The program quits right after the user asked for changes through the row menus: the window
+// goes while the first runs, and every one of them is in the archive.
+TEST_F(ArchiveWindowTest, ChangesAskedJustBeforeTheWindowGoesAreKept)
+{
+    const CapturedNotification toPin = rowNotif(rowWithTitle("Mum"));
+    const CapturedNotification toDelete = rowNotif(rowWithTitle("Invoice INV-20931 from Hosting Co."));
+    ASSERT_FALSE(toPin.pinned);
+    ASSERT_NE(toPin.appName, QStringLiteral("Slack"));
+    ASSERT_NE(toDelete.appName, QStringLiteral("Slack"));
+    ASSERT_GT(store().countApp("Slack"), 0);
+    const auto choose = [&](const CapturedNotification& n, const QString& text) {
+        std::unique_ptr<QMenu> menu(view->buildRowContextMenu(n, view.get()));
+        QAction* action = actionNamed(menu.get(), text);
+        ASSERT_NE(action, nullptr) << text.toStdString();
+        action->trigger();
+    };
+    choose(rowNotif(rowWithTitle("#design")), L10n::format("contextMenu.deleteAllFrom", ui::outsideText("Slack")));
+    choose(toPin, L10n::text("contextMenu.pinNotification"));
+    choose(toDelete, L10n::text("contextMenu.deleteThis"));
+    ASSERT_TRUE(view->actions().isBusy());
+    view.reset();
+
+    EXPECT_EQ(store().countApp("Slack"), 0);
+    bool pinned = false;
+    bool deleted = true;
+    for (const CapturedNotification& n : store().fetch(100000)) {
+        if (n.dbId == toPin.dbId)
+            pinned = n.pinned;
+        if (n.dbId == toDelete.dbId)
+            deleted = false;
+    }
+    EXPECT_TRUE(pinned);
+    EXPECT_TRUE(deleted);
+}
+
 TEST_F(ArchiveWindowTest, RightClickOpensTheRowMenu)
 {
     const int row = rowWithTitle("Mum");
@@ -838,7 +873,7 @@ TEST_P(LocalDayTest, DaySectionsAndDayDeletionsFollowTheLocalDay)
         edge.append(n);
     }
     bcfixture::fillStore(store(), edge);
-    view->actions().reloadPage();
+    publishNewestPage();
     GroupingControl* grouping = view->groupingControl();
     mouseMove(grouping, grouping->segmentRect(GroupMode::date).center());
     mouseClick(grouping, grouping->segmentRect(GroupMode::date).center());

@@ -253,12 +253,13 @@ TEST_F(ListPositionTest, NewRowsLeaveTheRowAtTheReadingPositionWhereItIs)
     const QUuid id = idAt(row);
     const int y = list()->entryRect(row).top();
 
-    // A capture arrives and the page is read again: one more row at the top of the list.
+    // A capture arrives and the engine publishes the newest page: one more row at the top of the
+    // list, and the page back at its first size.
     CapturedNotification fresh = rows.first();
     fresh.title = QStringLiteral("Fresh arrival");
     fresh.timestamp = QDateTime::currentDateTime();
     bcfixture::fillStore(store(), { fresh });
-    view->actions().reloadPage();
+    publishNewestPage();
     waitForLayout();
     idle();
     ASSERT_EQ(rowWithTitle(QStringLiteral("Fresh arrival")), 0);
@@ -413,14 +414,15 @@ TEST_F(ListPositionTest, WithoutAFocusedRowKeysStartAtTheReadingPositionAlsoAfte
     ASSERT_FALSE(model().focusedNotifId().has_value());
 
     wheelDownPast(400);
-    // A capture arrives and the page is read again: the list is rebuilt under the reader.
+    // A capture arrives and the engine publishes the newest page: the list is rebuilt under the
+    // reader.
     CapturedNotification fresh = rows.first();
     fresh.title = QStringLiteral("Fresh arrival");
     fresh.timestamp = QDateTime::currentDateTime();
     bcfixture::fillStore(store(), { fresh });
     const QPoint top(list()->viewport()->width() / 2, 0);
     const QUuid reading = idAt(entryUnder(top));
-    view->actions().reloadPage();
+    publishNewestPage();
     waitForLayout();
     idle();
     ASSERT_EQ(rowWithTitle(QStringLiteral("Fresh arrival")), 0);

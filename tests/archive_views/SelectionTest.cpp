@@ -236,7 +236,7 @@ TEST_F(ArchiveWindowTest, DatePopoverListsFortyFiveDaysAtTheirHeightInAScrolling
         days.append(n);
     }
     bcfixture::fillStore(store(), days);
-    view->actions().reloadPage();
+    publishNewestPage();
     settle();
     ASSERT_GE(model().availableDates().size(), 45);
 

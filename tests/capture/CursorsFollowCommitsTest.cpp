@@ -251,7 +251,7 @@ TEST_F(CursorsFollowCommitsTest, ADeletedNotificationStaysDeleted)
     ASSERT_EQ(store->count(), 2);
     for (const auto& n : store->fetch(10))
         if (n.title == "Burst one")
-            store->deleteById(static_cast<int>(n.dbId));
+            store->deleteById(n.dbId);
     ASSERT_EQ(store->count(), 1);
 
     poll(*listener);
@@ -298,7 +298,7 @@ TEST_F(CursorsFollowCommitsTest, ARecordFromTheFutureDoesNotStopCapture)
     EXPECT_TRUE(isArchived("After a restart"));
     EXPECT_EQ(store->count(), 4);
 
-    // A time cursor that an earlier version left in the future no longer stops capture either.
+    // A stored time cursor far in the future does not stop capture either.
     defaults.setDouble("lastSeenUsernotedTimestamp", 1e300);
     clock.advance(60000);
     db->addRecord(5, 1, Blob::request("Despite an old cursor", "x"), secondsAgo(1));
@@ -327,7 +327,7 @@ TEST_F(CursorsFollowCommitsTest, ACursorAheadOfTheClockResumesAtTheNewestArchive
     ASSERT_EQ(store->count(), 3);
     for (const auto& n : store->fetch(10))
         if (n.title == "Deleted by the user")
-            store->deleteById(static_cast<int>(n.dbId));
+            store->deleteById(n.dbId);
 
     // The clock went back a day between two runs; meanwhile one record came.
     listener.reset();

@@ -109,11 +109,11 @@ TEST_F(CaptureTest, MalformedRowsAreSkippedButStillCountForTheTimeCursor)
     qint64 id = 1;
     for (const QByteArray& blob : malformedBlobs()) {
         system.addRecord(id, 1, blob, 10.0 + id);
-        legacy.addNotification(static_cast<int>(id), 1, blob);
+        legacy.addNotification(id, 1, blob);
         ++id;
     }
     system.addRecord(id, 1, UsernotedBlob::request("Fine", "Record"), 10.0 + id);
-    legacy.addNotification(static_cast<int>(id), 1, LegacyBlob::notification(QStringLiteral("Fine"), std::nullopt, 3.0));
+    legacy.addNotification(id, 1, LegacyBlob::notification(QStringLiteral("Fine"), std::nullopt, 3.0));
     auto listener = makeListener();
     const auto records = listener->readUsernoted(0);
     ASSERT_EQ(records.size(), 1);
@@ -123,9 +123,9 @@ TEST_F(CaptureTest, MalformedRowsAreSkippedButStillCountForTheTimeCursor)
     EXPECT_EQ(notes[0].noteId, id);
 }
 
-// A blob of 100,000 nested arrays once overflowed the stack of the catch-up at every start: the
-// cursor never got past it. It is refused like any other unusable blob, at start-up and in a
-// poll, in both databases, also where it hides inside a record's archived request.
+// A blob of 100,000 nested arrays, deep enough to overflow a recursive parser's stack, is refused
+// like any other unusable blob, and the cursor gets past it: at start-up and in a poll, in both
+// databases, also where it hides inside a record's archived request.
 TEST_F(CaptureTest, ADeeplyNestedBlobAmongGoodOnesIsSkipped)
 {
     const QByteArray deep = RawBinaryPlist::nestedArrays(100000);

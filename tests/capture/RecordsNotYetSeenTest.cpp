@@ -44,7 +44,7 @@ protected:
     {
         for (const auto& n : store->fetch(100))
             if (n.title == title)
-                store->deleteById(static_cast<int>(n.dbId));
+                store->deleteById(n.dbId);
     }
 };
 

@@ -37,7 +37,7 @@ TEST_F(StoreTest, OneTimeCodePurge)
         ASSERT_TRUE(s.insertSystem(notification().bundle("com.a").title(QString::fromUtf8(c.title)).body(QString::fromUtf8(c.body)).at(ago(c.ageMinutes * 60)).noteId(id++)));
     for (const auto& n : s.fetch(100))
         if (cases[n.noteId - 1].pinned)
-            s.togglePin(static_cast<int>(n.dbId));
+            s.togglePin(n.dbId);
 
     EXPECT_EQ(s.deleteOneTimeCodes(0), 0);
     EXPECT_EQ(s.deleteOneTimeCodes(-5), 0);

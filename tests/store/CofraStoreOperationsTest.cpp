@@ -218,7 +218,7 @@ TEST_F(StoreTest, TogglePinFlipsOneRow)
     bc::CofraStore& s = open();
     s.insert(notification().bundle("com.a").title("one").body("b").at(ago(10)));
     s.insert(notification().bundle("com.a").title("two").body("b").at(kNow));
-    const int id = static_cast<int>(s.fetch(10).last().dbId); // "one", the older row
+    const qint64 id = s.fetch(10).last().dbId; // "one", the older row
     Raw raw(path);
     s.togglePin(id);
     EXPECT_EQ(raw.column("SELECT pinned FROM notifications ORDER BY id"), (QStringList { "1", "0" }));
@@ -241,12 +241,12 @@ TEST_F(StoreTest, DeleteByIdAndByExactAppName)
     Raw raw(path);
     raw.exec("UPDATE notifications SET app_name = 'Mail' WHERE system_note_id IN (1, 2)");
     raw.exec("UPDATE notifications SET app_name = 'mail' WHERE system_note_id = 3");
-    s.togglePin(static_cast<int>(s.fetch(10).first().dbId)); // pinned rows are deleted too
+    s.togglePin(s.fetch(10).first().dbId); // pinned rows are deleted too
     EXPECT_EQ(s.countApp("Mail"), 2);
     s.deleteApp("Mail");
     EXPECT_EQ(raw.column("SELECT app_name FROM notifications"), QStringList { "mail" });
 
-    const int id = static_cast<int>(s.fetch(1).first().dbId);
+    const qint64 id = s.fetch(1).first().dbId;
     s.deleteById(id + 1);
     EXPECT_EQ(s.count(), 1);
     s.deleteById(id);
@@ -360,7 +360,7 @@ TEST_F(StoreTest, DeleteOlderThanIncludesPinnedAndNeverWraps)
     s.insertSystem(notification().bundle("com.a").title("ancient").body("b").at(QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc())).noteId(5));
     for (const auto& n : s.fetch(10))
         if (n.title == "old pinned")
-            s.togglePin(static_cast<int>(n.dbId));
+            s.togglePin(n.dbId);
 
     // Ages whose cut-off would overflow a 64-bit product delete nothing recent.
     for (long long days : { std::numeric_limits<long long>::max(), 106751991167301LL, 1LL << 62, 4294967296LL })

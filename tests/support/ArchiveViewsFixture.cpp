@@ -65,7 +65,7 @@ void fillStore(bc::CofraStore& store, const QList<CapturedNotification>& rows)
             pinnedTitles.insert(n.title);
     for (const auto& n : store.fetch(100000))
         if (pinnedTitles.contains(n.title))
-            store.togglePin(int(n.dbId));
+            store.togglePin(n.dbId);
 }
 
 QList<CapturedNotification> generatedPage(int count, const QDateTime& now, int stepSeconds)
