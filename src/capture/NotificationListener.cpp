@@ -193,11 +193,10 @@ NotificationListener::RestoredCursors NotificationListener::restoreCursors(const
     c.recIds = m_store.lastSeenUsernotedRecIds();
     if (c.startTime > now2001) {
         // Ahead of the clock: set back since the cursor was saved, or taken from a record dated
-        // in the future by an earlier version. Reading from now would pass over what was
-        // delivered before the launch and not yet archived: resume at the newest system record
-        // archived instead (or as without a cursor when there is none). The archive's unique note
-        // id keeps what it holds from coming twice, and the id cursor keeps out what was
-        // processed up to now and deleted or left out since.
+        // in the future. Reading from now would pass over what was delivered before the launch
+        // and not yet archived: resume at the newest system record archived instead (or as
+        // without a cursor when there is none). What the archive holds or the user deleted does
+        // not come twice, and the id cursor keeps out what was processed up to now and left out.
         c.startTime = m_store.newestSystemRecordTime(now2001).value_or(now2001 - kCatchUpFallbackSeconds);
         c.recIds.clear();
         c.passedUntil = now2001;

@@ -34,8 +34,8 @@ struct UsernotedCursor {
     void passUndated(qint64 rowId);
     // A row whose id is not an integer: only the time moves past it (the id set cannot name it).
     void passUnidentified(double delivered, double now);
-    // This cursor with its time no later than `now`, for a cursor that an earlier version took
-    // from a record dated in the future, or one taken before the clock was set back.
+    // This cursor with its time no later than `now`, for a cursor taken from a record dated in
+    // the future, or before the clock was set back.
     UsernotedCursor notAfter(double now) const;
 
     bool operator==(const UsernotedCursor&) const = default;

@@ -145,8 +145,9 @@ public:
     // Pages in the write-ahead log at which a commit asks for a checkpoint (SQLite's own
     // automatic checkpoint asks at the same size). A commit on the main thread leaves the
     // checkpoint, and the disk flush that ends it, to a background thread of its own connection,
-    // so a live capture never holds the window for the disk; other threads checkpoint at once,
-    // as SQLite would.
+    // so a live capture waits for the disk at most for the log's 32-byte header, when the log
+    // starts over after a checkpoint that copied all of it; other threads checkpoint at once, as
+    // SQLite would.
     static constexpr int kCheckpointPages = 1000;
 
     // Writes a complete, consistent copy of the archive to `destination` with SQLite's online

@@ -1,7 +1,7 @@
 // In a table whose id is not declared INTEGER PRIMARY KEY, ids and dates can hold any type. A row
 // whose id is not an integer or whose delivery date is not a finite number is skipped with one
-// warning per read: '12abc' no longer reads as 12 and takes record 12's place, text ids no longer
-// read as 0, and a text or infinite date is neither archived as 2001-01-01 nor read at every poll.
+// warning per read: '12abc' does not read as 12 and take record 12's place, a text id does not read
+// as 0, and a text or infinite date is neither archived as 2001-01-01 nor read at every poll.
 
 #include "CaptureFixture.h"
 

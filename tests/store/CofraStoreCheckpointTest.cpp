@@ -1,18 +1,22 @@
 // Checkpoints of the archive's write-ahead log: a live capture stored on the main thread never
 // waits for the disk flush that ends one; the log is still copied into the archive, elsewhere.
+// The one flush a commit can make is of the log's 32-byte header when the log starts over after
+// a checkpoint that copied all of it (SQLite's guard against writes reaching the disk out of
+// order), which is as likely as the checkpoint is quick: it is counted apart.
 
 #include "StoreTestUtil.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
+#include <utility>
 
 using namespace storetest;
 
 namespace {
 
 // SQLite's own file system layer, made the default for as long as this lives, with every flush
-// to disk counted by the thread that asked for it.
+// to disk counted by the thread that asked for it, those of a log's header apart.
 class FlushCounter {
 public:
     FlushCounter()
@@ -36,12 +40,15 @@ public:
 
     int onMainThread() const { return m_main; }
     int elsewhere() const { return m_other; }
+    int logHeaders() const { return m_header; }
 
 private:
     // Our file in front of SQLite's, which follows it in the same allocation.
     struct File {
         sqlite3_file base;
         sqlite3_file* real;
+        bool isLog;
+        bool headerWritten; // the last write was the log's header
     };
     static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
     static const sqlite3_io_methods* of(sqlite3_file* f) { return real(f)->pMethods; }
@@ -50,6 +57,8 @@ private:
     {
         auto* mine = reinterpret_cast<File*>(file);
         mine->real = reinterpret_cast<sqlite3_file*>(mine + 1);
+        mine->isLog = (flags & SQLITE_OPEN_WAL) != 0;
+        mine->headerWritten = false;
         mine->base.pMethods = nullptr;
         sqlite3_vfs* base = s_counter->m_base;
         const int rc = base->xOpen(base, name, mine->real, flags, outFlags);
@@ -60,7 +69,10 @@ private:
     static int sync(sqlite3_file* f, int flags)
     {
         const QCoreApplication* app = QCoreApplication::instance();
-        ++(app && QThread::currentThread() == app->thread() ? s_counter->m_main : s_counter->m_other);
+        if (std::exchange(reinterpret_cast<File*>(f)->headerWritten, false))
+            ++s_counter->m_header;
+        else
+            ++(app && QThread::currentThread() == app->thread() ? s_counter->m_main : s_counter->m_other);
         return of(f)->xSync(real(f), flags);
     }
 
@@ -68,7 +80,11 @@ private:
         3,
         [](sqlite3_file* f) { return of(f)->xClose(real(f)); },
         [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return of(f)->xRead(real(f), b, n, o); },
-        [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return of(f)->xWrite(real(f), b, n, o); },
+        [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            auto* mine = reinterpret_cast<File*>(f);
+            mine->headerWritten = mine->isLog && o == 0 && n == 32;
+            return of(f)->xWrite(real(f), b, n, o);
+        },
         [](sqlite3_file* f, sqlite3_int64 size) { return of(f)->xTruncate(real(f), size); },
         &sync,
         [](sqlite3_file* f, sqlite3_int64* size) { return of(f)->xFileSize(real(f), size); },
@@ -93,6 +109,7 @@ private:
     sqlite3_vfs m_vfs {};
     std::atomic<int> m_main { 0 };
     std::atomic<int> m_other { 0 };
+    std::atomic<int> m_header { 0 };
 };
 
 } // namespace
