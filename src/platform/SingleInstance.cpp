@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QTimer>
 
 #include <cerrno>
@@ -19,7 +18,7 @@
 namespace bc {
 
 namespace {
-constexpr int connectTimeoutMs = 500;
+constexpr int connectRetryMs = 50;
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
 const QByteArray activatedAnswer = QByteArrayLiteral("activated\n");
 constexpr qint64 longestAnswer = 64;
@@ -49,11 +48,29 @@ bool peerIsThisUser(const QLocalSocket& socket)
         && peer.uid == ::geteuid();
 }
 
-// Connects to the server of that name; true when it answers and is this user's.
+// Lets the event loop turn for a moment, so that a server of this same process can take its
+// connections meanwhile.
+void pauseTurningEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Connects to the server of that name; true when it takes the connection and is this user's. A
+// missing socket, or one that refuses (nobody listens on it any more), is no copy. A full queue
+// leaves the connection pending: it belongs to a copy that has not taken its connections yet, and
+// is asked again until it takes one or goes.
 bool connectToOurs(QLocalSocket& socket, const QString& name, bool* foreign)
 {
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(connectTimeoutMs))
+    for (;;) {
+        socket.connectToServer(name);
+        if (socket.state() != QLocalSocket::ConnectingState)
+            break;
+        socket.abort();
+        pauseTurningEvents(connectRetryMs);
+    }
+    if (socket.state() != QLocalSocket::ConnectedState)
         return false;
     if (peerIsThisUser(socket))
         return true;
@@ -62,25 +79,21 @@ bool connectToOurs(QLocalSocket& socket, const QString& name, bool* foreign)
     return false;
 }
 
-// Asks the copy at the other end of the socket to come forward; true once it says it has. A copy
-// killed a moment ago may still have taken the connection (the kernel queues it until the dying
-// process's socket closes): the connection then closes unanswered, and so does one whose copy is
-// gone by the time the wait ends. The event loop turns while waiting, so a server of this same
-// process can answer too.
-bool askToActivate(QLocalSocket& socket, int answerTimeoutMs)
+// Asks the copy at the other end of the socket to come forward; true once it says it has. Waits
+// as long as the connection stays open: a copy whose main thread is busy has the connection in its
+// queue and answers when its event loop turns. A connection that closes unanswered is a copy that
+// is gone: one killed a moment ago, whose queued connections the kernel closes with its socket.
+// The event loop turns while waiting, so a server of this same process can answer too.
+bool askToActivate(QLocalSocket& socket)
 {
     socket.write(activateMessage);
     QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
         if (socket.canReadLine() || socket.bytesAvailable() >= longestAnswer)
             loop.quit();
     });
     QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
-    timeout.start(answerTimeoutMs);
     if (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const bool activated = socket.canReadLine() && socket.readLine(longestAnswer) == activatedAnswer;
@@ -116,7 +129,7 @@ QString SingleInstance::defaultServerName()
 bool SingleInstance::askRunningCopy(bool* foreign) const
 {
     QLocalSocket socket;
-    return connectToOurs(socket, m_name, foreign) && askToActivate(socket, m_answerTimeoutMs);
+    return connectToOurs(socket, m_name, foreign) && askToActivate(socket);
 }
 
 bool SingleInstance::claim()
@@ -125,7 +138,7 @@ bool SingleInstance::claim()
     bool foreign = false;
     if (askRunningCopy(&foreign))
         return false;
-    // Nobody answers: a socket file left by a copy that crashed may still be there.
+    // No copy runs: a socket file left by a copy that crashed may still be there.
     if (!foreign)
         QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
