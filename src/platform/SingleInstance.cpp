@@ -11,9 +11,12 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace bc {
 
@@ -101,6 +104,38 @@ bool askToActivate(QLocalSocket& socket)
     return activated;
 }
 
+// An exclusive lock on the file at `path`, waited for when another process holds it and held while
+// this object lives; the file (0600) is made when missing and kept. A file that is not a regular
+// file of this user (another account's, a link) is not locked: a lock another account could hold
+// for ever must not stop the launch.
+class SessionLock {
+public:
+    explicit SessionLock(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(std::exchange(m_fd, -1));
+            return;
+        }
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~SessionLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SessionLock(const SessionLock&) = delete;
+    SessionLock& operator=(const SessionLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)
@@ -126,6 +161,13 @@ QString SingleInstance::defaultServerName()
     return paths::dataDir() + u'/' + name;
 }
 
+QString SingleInstance::lockFileName(const QString& serverName)
+{
+    // Where QLocalServer puts a socket of that name.
+    const QString socket = serverName.startsWith(u'/') ? serverName : QDir::tempPath() + u'/' + serverName;
+    return socket + QStringLiteral(".lock");
+}
+
 bool SingleInstance::askRunningCopy(bool* foreign) const
 {
     QLocalSocket socket;
@@ -134,17 +176,23 @@ bool SingleInstance::askRunningCopy(bool* foreign) const
 
 bool SingleInstance::claim()
 {
+    // Until this copy listens or has been answered, no other copy of the session asks, removes
+    // or listens: otherwise two copies that both found no answer could each remove the socket
+    // the other has just begun to listen on.
+    const SessionLock oneClaimAtATime(lockFileName(m_name));
     // A server of another account is never ours to activate, nor to remove.
     bool foreign = false;
     if (askRunningCopy(&foreign))
         return false;
+    beforeTakingOver();
     // No copy runs: a socket file left by a copy that crashed may still be there.
     if (!foreign)
         QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
-        // Another copy won the race between our test and our listen.
+        // The name is held by a socket that is not ours to remove, or by a copy that claimed
+        // without the lock (its file could not be used).
         if (askRunningCopy(&foreign))
             return false;
         // Nothing to talk to and no socket of our own: run alone rather than not at all.

@@ -2,7 +2,8 @@
 // an answer (a copy killed a moment before, whose queued connections the kernel closes), means no
 // copy runs: the new copy takes the socket over, so one copy always runs. A connection that stays
 // open is a running copy, however long it takes to answer (its main thread busy, the process
-// stopped): the new copy waits for the answer and backs off.
+// stopped): the new copy waits for the answer and backs off. Two copies started together, after
+// a crash or not, end with one listening and the other answered.
 
 #include "platform/SingleInstance.h"
 #include "support/TestUtil.h"
@@ -11,6 +12,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ using namespace bc;
 namespace {
 
 constexpr const char* kServeVariable = "BRINDLE_SINGLE_INSTANCE_SERVE";
+constexpr const char* kPauseVariable = "BRINDLE_SINGLE_INSTANCE_PAUSE_MS";
 
 // How long a busy copy keeps the new one waiting: seconds, as a long purge at launch does.
 constexpr int kBusyMs = 3500;
@@ -65,6 +68,16 @@ int connectedSocket(const QString& path)
     return fd;
 }
 
+// The socket a crashed copy leaves behind: bound, then closed without being removed.
+bool leaveCrashedSocket(const QString& path)
+{
+    const int fd = queueOnlyListener(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return QFile::exists(path);
+}
+
 // Whether the copy that claimed `name` serves it: a further copy is answered and backs off, and
 // the serving copy is asked to come forward.
 void expectServes(SingleInstance& serving)
@@ -76,14 +89,37 @@ void expectServes(SingleInstance& serving)
     EXPECT_TRUE(bctest::waitUntil([&] { return activations == 1; }));
 }
 
-// The body of a child started by Copy::start: claims the name it is given, says "serving" or
-// "answered", and serves until it is killed or 30 s pass. False in the test's own process.
+// A copy that pauses once no copy has answered, before it takes the socket over: time in which a
+// copy started together with it asks, removes and listens as well.
+class PausingCopy : public SingleInstance {
+public:
+    PausingCopy(const QString& name, int pauseMs) : SingleInstance(name), m_pauseMs(pauseMs) { }
+
+protected:
+    void beforeTakingOver() override { QThread::msleep(static_cast<unsigned long>(m_pauseMs)); }
+
+private:
+    int m_pauseMs;
+};
+
+// The body of a child started by Copy::start: claims the name it is given (when it is to pause,
+// once it has said "ready" and read a line on its standard input, so that two children claim
+// together), says "serving" or "answered", and serves until it is killed or 30 s pass. False in
+// the test's own process.
 bool runAsCopy()
 {
     const QString name = qEnvironmentVariable(kServeVariable);
     if (name.isEmpty())
         return false;
-    SingleInstance copy(name);
+    const int pauseMs = qEnvironmentVariableIntValue(kPauseVariable);
+    if (pauseMs > 0) {
+        std::puts("ready");
+        std::fflush(stdout);
+        char go[8];
+        if (!std::fgets(go, sizeof(go), stdin))
+            return true;
+    }
+    PausingCopy copy(name, pauseMs);
     QObject::connect(&copy, &SingleInstance::activateRequested, [] {
         std::puts("activated");
         std::fflush(stdout);
@@ -107,11 +143,12 @@ public:
             m_process.waitForFinished();
         }
     }
-    void start(const QString& name)
+    void start(const QString& name, int pauseMs = 0)
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kServeVariable), name);
+        env.insert(QString::fromLatin1(kPauseVariable), QString::number(pauseMs));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(QCoreApplication::applicationFilePath(),
@@ -124,6 +161,7 @@ public:
         return m_process.waitForStarted() && bctest::waitUntil([&] { return said("serving") || !running(); }, 20000)
             && said("serving") && running();
     }
+    void go() { m_process.write("go\n"); }
     bool said(const char* line)
     {
         m_output += m_process.readAllStandardOutput();
@@ -287,5 +325,57 @@ TEST(SingleInstanceRestart, ACopyStartedRightAfterAKillTakesOver)
         running.waitForEnd();
         if (i == 0)
             expectServes(*next);
+    }
+}
+
+// Two copies that claim at the same moment, each pausing between finding no answer and taking
+// the socket over: exactly one listens, and the other is answered by it.
+TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
+{
+    if (runAsCopy())
+        return;
+    constexpr int kPauseMs = 500;
+    struct Case {
+        const char* before;
+        bool crashedSocket;
+    };
+    const Case cases[] = {
+        { "no socket yet", false },
+        { "the socket of a crashed copy left behind", true },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(c.before);
+            SCOPED_TRACE(round);
+            const QString name = QDir::homePath() + QStringLiteral("/socket-%1").arg(index++);
+            if (c.crashedSocket) {
+                ASSERT_TRUE(leaveCrashedSocket(name));
+            }
+            Copy copies[2];
+            for (Copy& copy : copies)
+                copy.start(name, kPauseMs);
+            ASSERT_TRUE(bctest::waitUntil([&] { return copies[0].said("ready") && copies[1].said("ready"); }, 20000));
+            for (Copy& copy : copies)
+                copy.go();
+            ASSERT_TRUE(bctest::waitUntil([&] {
+                for (Copy& copy : copies) {
+                    if (!copy.said("serving") && !copy.said("answered"))
+                        return false;
+                }
+                return true;
+            }, 30000));
+            const int serving = int(copies[0].said("serving")) + int(copies[1].said("serving"));
+            EXPECT_EQ(serving, 1) << "copies listening";
+            for (Copy& copy : copies) {
+                if (copy.said("serving")) {
+                    EXPECT_TRUE(bctest::waitUntil([&] { return copy.said("activated"); }))
+                        << "the other copy was not answered by the one listening";
+                }
+            }
+            // The name leads to the copy that listens.
+            SingleInstance later(name);
+            EXPECT_FALSE(later.claim()) << "no copy answers at the name";
+        }
     }
 }
