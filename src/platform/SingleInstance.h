@@ -1,11 +1,15 @@
 #pragma once
 // One running copy per user. The first copy listens on a local socket named from the bundle
 // identifier and the user id; a later copy finds it, sends "activate" and leaves once the first
-// answers that it came forward. A socket that takes the connection but never answers (a copy
-// killed a moment before, whose socket the kernel has not closed yet) is no running copy: the
-// later copy takes its place. Only a socket of the same user counts: one that another account
-// listens on is never taken for a running copy, and the socket itself lies in a folder no other
-// account can enter.
+// answers that it came forward. Whether a copy runs is what its socket says: a refused connection,
+// or one that closes without an answer (a copy killed a moment before, whose queued connections
+// the kernel closes with its socket), means none runs, and the later copy takes the socket over. A
+// connection that stays open is a running copy whose main thread is busy (a long purge at launch,
+// a stopped process): the later copy waits for its answer however long that takes.
+// Asking, removing a socket left behind and listening are one step for the user's whole session:
+// a lock file beside the socket is held across them, so two copies started together never both
+// listen. Only a socket of the same user counts: one that another account listens on is never
+// taken for a running copy, and the socket itself lies in a folder no other account can enter.
 
 #include <QObject>
 #include <QString>
@@ -28,19 +32,23 @@ public:
     // checked to be the user's own; when another account holds that name, in the data folder.
     static QString defaultServerName();
 
-    // True when no other copy answers: this copy now listens. False when another copy runs; it
-    // has then been sent "activate" and answered.
+    // The lock file that makes claim() one step: the socket's path with ".lock" added.
+    static QString lockFileName(const QString& serverName);
+
+    // True when no other copy runs: this copy now listens. False when another copy runs; it has
+    // then been sent "activate" and answered. Waits while a running copy is busy, and while
+    // another copy of the session claims.
     bool claim();
     QString serverName() const { return m_name; }
-
-    // How long claim() waits for a running copy's answer; a copy whose event loop turns answers
-    // at once, so the wait runs out only where nothing would ever answer.
-    static constexpr int defaultAnswerTimeoutMs = 3000;
-    void setAnswerTimeout(int ms) { m_answerTimeoutMs = ms; }
 
 signals:
     // Another copy asked this one to come forward.
     void activateRequested();
+
+protected:
+    // Called inside claim() once no copy has answered, before a socket left behind is removed
+    // and this copy listens. Nothing by default; a test pauses here.
+    virtual void beforeTakingOver() { }
 
 private:
     void onNewConnection();
@@ -49,7 +57,6 @@ private:
     bool askRunningCopy(bool* foreign) const;
 
     QString m_name;
-    int m_answerTimeoutMs = defaultAnswerTimeoutMs;
     QLocalServer* m_server = nullptr;
 };
 

@@ -11,13 +11,17 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace bc;
@@ -160,6 +164,15 @@ TEST(SingleInstanceOwner, WithoutARuntimeFolderTheSocketLiesInAPrivateFolder)
     SingleInstance second;
     EXPECT_FALSE(second.claim());
     EXPECT_TRUE(bctest::waitUntil([&] { return activations == 1; }));
+
+    // The lock file of the claim lies beside the socket, the user's own and private.
+    const QString lock = SingleInstance::lockFileName(name);
+    EXPECT_EQ(QFileInfo(lock).absolutePath(), QFileInfo(name).absolutePath());
+    const struct stat st = lstatOf(lock);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << lock.toStdString();
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    expectPrivateFolder(name);
 }
 
 TEST(SingleInstanceOwner, AFolderOfTheSameNameThatIsNotOursIsNotUsed)
@@ -206,4 +219,51 @@ TEST(SingleInstanceOwner, AnotherAccountsListenerIsNotTakenForARunningCopy)
     EXPECT_TRUE(ours.claim()) << "a socket of another account silenced the launch";
     QTest::qWait(200);
     EXPECT_FALSE(listener.received().contains("activate"));
+}
+
+// Where a name lies in a shared folder, the lock file's place can be taken by someone else: a
+// link, or another account's file. Neither is locked, so that a lock held there for ever cannot
+// stop the launch.
+TEST(SingleInstanceOwner, ALockFileThatIsNotOursIsNotWaitedFor)
+{
+    struct Case {
+        const char* what;
+        bool link;
+    };
+    const Case cases[] = {
+        { "a link to a file held locked", true },
+        { "another account's file held locked", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.link && ::geteuid() != 0)
+            continue; // a file of another account needs root to make
+        SharedTempFolder tmp;
+        const QString name = tmp.path() + QStringLiteral("/com.kiv.Brindlecast.%1").arg(::geteuid());
+        const QString lock = SingleInstance::lockFileName(name);
+        const QString held = c.link ? tmp.path() + QStringLiteral("/held") : lock;
+        ASSERT_TRUE(bctest::writeFile(held, {}));
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(held, lock));
+        } else {
+            ASSERT_EQ(::chown(QFile::encodeName(held).constData(), kNobody, kNobody), 0);
+        }
+        const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        // Held until the claim is over, or 20 s: a claim that waits for it ends only then.
+        std::promise<void> claimed;
+        bool releasedByTime = false;
+        std::thread holder([&, done = claimed.get_future()] {
+            releasedByTime = done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout;
+            ::close(fd);
+        });
+
+        SingleInstance ours(name);
+        const bool listening = ours.claim();
+        claimed.set_value();
+        holder.join();
+        EXPECT_TRUE(listening);
+        EXPECT_FALSE(releasedByTime) << "the launch waited on a lock that is not ours";
+    }
 }

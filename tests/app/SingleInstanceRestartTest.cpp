@@ -1,6 +1,9 @@
-// A copy started right after the running one was killed: the dying copy's socket may still take
-// the connection, but it never answers. Only an answer counts as "another copy runs"; without
-// one the new copy takes the socket over, so one copy always runs.
+// Whether a copy runs is what its socket says. A refused connection, or one that closes without
+// an answer (a copy killed a moment before, whose queued connections the kernel closes), means no
+// copy runs: the new copy takes the socket over, so one copy always runs. A connection that stays
+// open is a running copy, however long it takes to answer (its main thread busy, the process
+// stopped): the new copy waits for the answer and backs off. Two copies started together, after
+// a crash or not, end with one listening and the other answered.
 
 #include "platform/SingleInstance.h"
 #include "support/TestUtil.h"
@@ -9,6 +12,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -26,22 +30,52 @@ using namespace bc;
 namespace {
 
 constexpr const char* kServeVariable = "BRINDLE_SINGLE_INSTANCE_SERVE";
+constexpr const char* kPauseVariable = "BRINDLE_SINGLE_INSTANCE_PAUSE_MS";
+
+// How long a busy copy keeps the new one waiting: seconds, as a long purge at launch does.
+constexpr int kBusyMs = 3500;
 
 // A listening socket at `path` that nobody accepts on: connections wait in its queue until it
-// closes, as they do at a copy that is being killed.
-int queueOnlyListener(const QString& path)
+// closes, as they do at a copy that is being killed, or until it is served. Past `queue` waiting
+// connections, a new one is neither refused nor taken.
+int queueOnlyListener(const QString& path, int queue = 4)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, name.constData(), sizeof(address.sun_path) - 1);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0) {
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, queue) != 0) {
         if (fd >= 0)
             ::close(fd);
         return -1;
     }
     return fd;
+}
+
+// A connection to the socket at `path`, made without an event loop; -1 when none is made.
+int connectedSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name.constData(), sizeof(address.sun_path) - 1);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The socket a crashed copy leaves behind: bound, then closed without being removed.
+bool leaveCrashedSocket(const QString& path)
+{
+    const int fd = queueOnlyListener(path);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return QFile::exists(path);
 }
 
 // Whether the copy that claimed `name` serves it: a further copy is answered and backs off, and
@@ -55,11 +89,98 @@ void expectServes(SingleInstance& serving)
     EXPECT_TRUE(bctest::waitUntil([&] { return activations == 1; }));
 }
 
+// A copy that pauses once no copy has answered, before it takes the socket over: time in which a
+// copy started together with it asks, removes and listens as well.
+class PausingCopy : public SingleInstance {
+public:
+    PausingCopy(const QString& name, int pauseMs) : SingleInstance(name), m_pauseMs(pauseMs) { }
+
+protected:
+    void beforeTakingOver() override { QThread::msleep(static_cast<unsigned long>(m_pauseMs)); }
+
+private:
+    int m_pauseMs;
+};
+
+// The body of a child started by Copy::start: claims the name it is given (when it is to pause,
+// once it has said "ready" and read a line on its standard input, so that two children claim
+// together), says "serving" or "answered", and serves until it is killed or 30 s pass. False in
+// the test's own process.
+bool runAsCopy()
+{
+    const QString name = qEnvironmentVariable(kServeVariable);
+    if (name.isEmpty())
+        return false;
+    const int pauseMs = qEnvironmentVariableIntValue(kPauseVariable);
+    if (pauseMs > 0) {
+        std::puts("ready");
+        std::fflush(stdout);
+        char go[8];
+        if (!std::fgets(go, sizeof(go), stdin))
+            return true;
+    }
+    PausingCopy copy(name, pauseMs);
+    QObject::connect(&copy, &SingleInstance::activateRequested, [] {
+        std::puts("activated");
+        std::fflush(stdout);
+    });
+    const bool serving = copy.claim();
+    std::puts(serving ? "serving" : "answered");
+    std::fflush(stdout);
+    if (serving)
+        QTest::qWait(30000);
+    return true;
+}
+
+// A copy of the same program in a child process: this test program, running the current test
+// as runAsCopy().
+class Copy {
+public:
+    ~Copy()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    void start(const QString& name, int pauseMs = 0)
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kServeVariable), name);
+        env.insert(QString::fromLatin1(kPauseVariable), QString::number(pauseMs));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name()) });
+    }
+    // Starts it and waits until it serves.
+    bool startServing(const QString& name)
+    {
+        start(name);
+        return m_process.waitForStarted() && bctest::waitUntil([&] { return said("serving") || !running(); }, 20000)
+            && said("serving") && running();
+    }
+    void go() { m_process.write("go\n"); }
+    bool said(const char* line)
+    {
+        m_output += m_process.readAllStandardOutput();
+        return m_output.split('\n').contains(line);
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    bool signal(int number) const { return ::kill(static_cast<pid_t>(m_process.processId()), number) == 0; }
+    void waitForEnd() { m_process.waitForFinished(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
 } // namespace
 
-TEST(SingleInstanceRestart, ASocketThatNeverAnswersIsTakenOver)
+TEST(SingleInstanceRestart, ASocketThatClosesUnansweredIsTakenOver)
 {
-    enum class Shape { closesUnanswered, closesBeforeAccepting, staysSilent };
+    enum class Shape { closesUnanswered, closesBeforeAccepting };
     struct Case {
         const char* shape;
         Shape kind;
@@ -67,14 +188,12 @@ TEST(SingleInstanceRestart, ASocketThatNeverAnswersIsTakenOver)
     const Case cases[] = {
         { "takes the connection and closes it without an answer", Shape::closesUnanswered },
         { "queues the connection and closes before taking it (killed)", Shape::closesBeforeAccepting },
-        { "takes the connection and never answers", Shape::staysSilent },
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
         const QString name = QDir::homePath() + QStringLiteral("/socket-%1").arg(index++);
         QLocalServer server;
-        QList<QLocalSocket*> held;
         int queued = -1;
         if (c.kind == Shape::closesBeforeAccepting) {
             queued = queueOnlyListener(name);
@@ -84,26 +203,95 @@ TEST(SingleInstanceRestart, ASocketThatNeverAnswersIsTakenOver)
         } else {
             ASSERT_TRUE(server.listen(name));
             QObject::connect(&server, &QLocalServer::newConnection, [&] {
-                while (QLocalSocket* socket = server.nextPendingConnection()) {
-                    if (c.kind == Shape::closesUnanswered)
-                        socket->close();
-                    else
-                        held.append(socket);
-                }
+                while (QLocalSocket* socket = server.nextPendingConnection())
+                    socket->close();
             });
         }
 
         SingleInstance next(name);
-        next.setAnswerTimeout(500);
         QElapsedTimer waited;
         waited.start();
-        EXPECT_TRUE(next.claim()) << "a socket that never answered was taken for a running copy";
-        if (c.kind != Shape::staysSilent) {
-            EXPECT_LT(waited.elapsed(), 500) << "a closed connection is known at once";
-        }
+        EXPECT_TRUE(next.claim()) << "a socket that closed unanswered was taken for a running copy";
+        EXPECT_LT(waited.elapsed(), 500) << "a closed connection is known at once";
         expectServes(next);
         if (queued >= 0)
             ::close(queued);
+    }
+}
+
+// A copy that keeps the connection open is running: the new copy waits for its answer and backs
+// off, however long that takes. Only when it goes (killed while stopped) does the new copy take
+// its place.
+TEST(SingleInstanceRestart, AnOpenConnectionIsARunningCopyHoweverLongItsAnswerTakes)
+{
+    if (runAsCopy())
+        return;
+    enum class Shape { answersLate, queueFull, stoppedThenContinued, stoppedThenKilled };
+    struct Case {
+        const char* shape;
+        Shape kind;
+    };
+    const Case cases[] = {
+        { "takes the connection and answers seconds later", Shape::answersLate },
+        { "takes no connection for a while, its queue full", Shape::queueFull },
+        { "a copy stopped (SIGSTOP) for seconds, then continued", Shape::stoppedThenContinued },
+        { "a copy stopped, then killed while the new copy waits", Shape::stoppedThenKilled },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        const QString name = QDir::homePath() + QStringLiteral("/socket-%1").arg(index++);
+        QLocalServer server;
+        Copy copy;
+        bool ended = false; // the busy copy answered at last, or was killed
+        int filler = -1;
+        const auto answer = [&](QLocalSocket* socket) {
+            ended = true;
+            socket->write("activated\n");
+        };
+        if (c.kind == Shape::answersLate) {
+            ASSERT_TRUE(server.listen(name));
+            QObject::connect(&server, &QLocalServer::newConnection, [&] {
+                while (QLocalSocket* socket = server.nextPendingConnection())
+                    QTimer::singleShot(kBusyMs, socket, [&answer, socket] { answer(socket); });
+            });
+        } else if (c.kind == Shape::queueFull) {
+            // One connection fills the queue; the copy starts taking connections a second later.
+            const int listening = queueOnlyListener(name, 0);
+            ASSERT_GE(listening, 0);
+            filler = connectedSocket(name);
+            ASSERT_GE(filler, 0);
+            QObject::connect(&server, &QLocalServer::newConnection, [&] {
+                while (QLocalSocket* socket = server.nextPendingConnection())
+                    answer(socket);
+            });
+            QTimer::singleShot(1000, [&server, listening] { EXPECT_TRUE(server.listen(listening)); });
+        } else {
+            ASSERT_TRUE(copy.startServing(name));
+            ASSERT_TRUE(copy.signal(SIGSTOP));
+            const bool kill = c.kind == Shape::stoppedThenKilled;
+            QTimer::singleShot(kill ? 300 : kBusyMs, [&copy, &ended, kill] {
+                ended = true;
+                EXPECT_TRUE(copy.signal(kill ? SIGKILL : SIGCONT));
+            });
+        }
+
+        SingleInstance next(name);
+        if (c.kind == Shape::stoppedThenKilled) {
+            EXPECT_TRUE(next.claim()) << "the killed copy's place was not taken";
+            EXPECT_TRUE(ended);
+            copy.waitForEnd();
+            expectServes(next);
+        } else {
+            EXPECT_FALSE(next.claim()) << "a busy copy was taken for none: two copies run";
+            EXPECT_TRUE(ended) << "the new copy left before the busy one answered";
+            if (c.kind == Shape::stoppedThenContinued) {
+                EXPECT_TRUE(bctest::waitUntil([&] { return copy.said("activated"); }));
+                EXPECT_TRUE(copy.running());
+            }
+        }
+        if (filler >= 0)
+            ::close(filler);
     }
 }
 
@@ -111,58 +299,83 @@ TEST(SingleInstanceRestart, ASocketThatNeverAnswersIsTakenOver)
 // and a new copy started at once, again and again. Each time the new copy must take over.
 TEST(SingleInstanceRestart, ACopyStartedRightAfterAKillTakesOver)
 {
-    const QString serveName = qEnvironmentVariable(kServeVariable);
-    if (!serveName.isEmpty()) {
-        // The running copy, in a child process: it serves until it is killed (or 30 s pass).
-        SingleInstance running(serveName);
-        QObject::connect(&running, &SingleInstance::activateRequested, [] {
-            std::puts("activated");
-            std::fflush(stdout);
-        });
-        ASSERT_TRUE(running.claim());
-        std::puts("serving");
-        std::fflush(stdout);
-        QTest::qWait(30000);
+    if (runAsCopy())
         return;
-    }
-
     const QString name = QDir::homePath() + QStringLiteral("/instance");
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const auto startCopy = [&](QProcess& child) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kServeVariable), name);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name()) });
-        return child.waitForStarted() && bctest::waitUntil([&] {
-            return child.readAllStandardOutput().contains("serving") || child.state() == QProcess::NotRunning;
-        }, 20000) && child.state() == QProcess::Running;
-    };
 
     // A copy that runs answers, and this one backs off.
     {
-        QProcess running;
-        ASSERT_TRUE(startCopy(running));
+        Copy running;
+        ASSERT_TRUE(running.startServing(name));
         SingleInstance second(name);
         EXPECT_FALSE(second.claim());
-        EXPECT_TRUE(bctest::waitUntil([&] { return running.readAllStandardOutput().contains("activated"); }));
-        running.kill();
-        running.waitForFinished();
+        EXPECT_TRUE(bctest::waitUntil([&] { return running.said("activated"); }));
     }
 
     constexpr int kRestarts = 12;
     for (int i = 0; i < kRestarts; ++i) {
         SCOPED_TRACE(i);
-        QProcess running;
-        ASSERT_TRUE(startCopy(running));
+        Copy running;
+        ASSERT_TRUE(running.startServing(name));
         // No wait between the kill and the new copy's claim: the kernel may still be closing the
         // killed copy's socket.
-        ASSERT_EQ(::kill(static_cast<pid_t>(running.processId()), SIGKILL), 0);
+        ASSERT_TRUE(running.signal(SIGKILL));
         auto next = std::make_unique<SingleInstance>(name);
         EXPECT_TRUE(next->claim()) << "the new copy left, and no copy runs";
-        running.waitForFinished();
+        running.waitForEnd();
         if (i == 0)
             expectServes(*next);
+    }
+}
+
+// Two copies that claim at the same moment, each pausing between finding no answer and taking
+// the socket over: exactly one listens, and the other is answered by it.
+TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
+{
+    if (runAsCopy())
+        return;
+    constexpr int kPauseMs = 500;
+    struct Case {
+        const char* before;
+        bool crashedSocket;
+    };
+    const Case cases[] = {
+        { "no socket yet", false },
+        { "the socket of a crashed copy left behind", true },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(c.before);
+            SCOPED_TRACE(round);
+            const QString name = QDir::homePath() + QStringLiteral("/socket-%1").arg(index++);
+            if (c.crashedSocket) {
+                ASSERT_TRUE(leaveCrashedSocket(name));
+            }
+            Copy copies[2];
+            for (Copy& copy : copies)
+                copy.start(name, kPauseMs);
+            ASSERT_TRUE(bctest::waitUntil([&] { return copies[0].said("ready") && copies[1].said("ready"); }, 20000));
+            for (Copy& copy : copies)
+                copy.go();
+            ASSERT_TRUE(bctest::waitUntil([&] {
+                for (Copy& copy : copies) {
+                    if (!copy.said("serving") && !copy.said("answered"))
+                        return false;
+                }
+                return true;
+            }, 30000));
+            const int serving = int(copies[0].said("serving")) + int(copies[1].said("serving"));
+            EXPECT_EQ(serving, 1) << "copies listening";
+            for (Copy& copy : copies) {
+                if (copy.said("serving")) {
+                    EXPECT_TRUE(bctest::waitUntil([&] { return copy.said("activated"); }))
+                        << "the other copy was not answered by the one listening";
+                }
+            }
+            // The name leads to the copy that listens.
+            SingleInstance later(name);
+            EXPECT_FALSE(later.claim()) << "no copy answers at the name";
+        }
     }
 }
