@@ -221,7 +221,8 @@ void UserDefaults::saveLocked()
     if (m_path.isEmpty() || (m_unreadable && m_unreadable->keptAs.isEmpty()))
         return;
     PrivateFile::makeFolder(QFileInfo(m_path).absolutePath());
-    PrivateFile::write(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    PrivateFile::write(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented), nullptr,
+        PrivateFile::Name::settingsThroughLinks);
 }
 
 bool UserDefaults::contains(const QString& key) const
