@@ -157,7 +157,7 @@ void AppDelegate::applicationDidFinishLaunching()
     continueLaunch();
     // The first-run onboarding shows the messages over itself when it opens; otherwise they come
     // up in a later turn, over whatever window the launch opened first.
-    if (PreferencesStore::shared().hasAcceptedEULA() && !m_fileProblems.isEmpty())
+    if (PreferencesStore::shared().hasAcceptedEULA())
         QMetaObject::invokeMethod(this, [this] { showFileProblemMessages(nullptr); }, Qt::QueuedConnection);
 }
 
@@ -165,11 +165,32 @@ void AppDelegate::reportFileProblems()
 {
     m_fileProblems = FileProblems(m_defaults, CofraStore::shared());
     m_fileProblems.log(DiagnosticsStore::shared(), m_printError);
+    // A save may fail on any thread at any time; it is told here, on the main thread.
+    QPointer<AppDelegate> self(this);
+    m_settingsSaveWatcher = std::make_shared<UserDefaults::SaveFailureWatcher>([self](const UserDefaults::SaveFailure& failure) {
+        QMetaObject::invokeMethod(qApp, [self, failure] {
+            if (self)
+                self->reportSettingsSaveFailure(failure);
+        }, Qt::QueuedConnection);
+    });
+    m_defaults.watchSaveFailure(m_settingsSaveWatcher);
+}
+
+void AppDelegate::reportSettingsSaveFailure(const UserDefaults::SaveFailure& failure)
+{
+    const FileProblems problem = FileProblems::settingsNotSaved(failure);
+    problem.log(DiagnosticsStore::shared(), m_printError);
+    // With the launch's messages when they are still to come, on its own after them.
+    if (m_fileProblemMessagesShown)
+        problem.showMessages(nullptr);
+    else
+        m_fileProblems.append(problem);
 }
 
 void AppDelegate::showFileProblemMessages(QWidget* parent)
 {
     // Once: the problems are dropped as their messages go up.
+    m_fileProblemMessagesShown = true;
     std::exchange(m_fileProblems, FileProblems()).showMessages(parent);
 }
 

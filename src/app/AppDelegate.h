@@ -22,7 +22,6 @@ class Clock;
 class MenuBarController;
 class NotificationListener;
 class Updater;
-class UserDefaults;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -90,6 +89,7 @@ private:
     void centre(QWidget* w);
     void buildMainWindow();
     void reportFileProblems();
+    void reportSettingsSaveFailure(const UserDefaults::SaveFailure& failure);
     void showFileProblemMessages(QWidget* parent);
 
     Clock& m_clock;
@@ -99,6 +99,9 @@ private:
     bool m_createTrayIcon;
     // Problems with our own files found at launch, until their messages are shown.
     FileProblems m_fileProblems;
+    bool m_fileProblemMessagesShown = false;
+    // Told when a save of the settings fails first.
+    std::shared_ptr<UserDefaults::SaveFailureWatcher> m_settingsSaveWatcher;
 
     MenuBarController* m_menuBarController = nullptr;
     QPointer<QWidget> m_mainWindow;

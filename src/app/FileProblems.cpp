@@ -41,6 +41,25 @@ FileProblems::FileProblems(const UserDefaults& settings, const CofraStore& archi
     }
 }
 
+FileProblems FileProblems::settingsNotSaved(const UserDefaults::SaveFailure& failure)
+{
+    const bool throughLink = failure.writtenAt != failure.path;
+    Problem p;
+    p.category = DiagnosticEntry::Category::system;
+    p.logLine = QStringLiteral("Settings file %1%2 could not be saved (%3); settings changed in this session may not be kept")
+                    .arg(failure.path,
+                        throughLink ? QStringLiteral(" (a link to %1)").arg(failure.writtenAt) : QString(),
+                        failure.reason);
+    p.text = L10n::text(QStringLiteral("files.settings.unsaved.text"));
+    const QString where = throughLink
+        ? QDir::toNativeSeparators(failure.path) + QStringLiteral(" \u2192 ") + QDir::toNativeSeparators(failure.writtenAt)
+        : QDir::toNativeSeparators(failure.path);
+    p.details = L10n::format(QStringLiteral("files.settings.unsaved.details"), where, failure.reason);
+    FileProblems problems;
+    problems.m_problems.append(p);
+    return problems;
+}
+
 QString FileProblems::archiveReason(const ArchiveOpenProblem& problem)
 {
     switch (problem.code) {

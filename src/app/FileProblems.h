@@ -1,9 +1,10 @@
 #pragma once
-// What was wrong with the program's own files when it started: a settings file that could not
-// be read (and was moved aside), an archive that cannot be written. Each problem is told once at
-// launch: a warning in the diagnostics log and a line on standard error at once, and a message
-// for the user once the first window is up.
+// What is wrong with the program's own files: a settings file that could not be read (and was
+// moved aside) or cannot be saved, an archive that cannot be written. Each problem is told once:
+// a warning in the diagnostics log and a line on standard error at once, and a message for the
+// user (at launch, once the first window is up).
 
+#include "platform/UserDefaults.h"
 #include "store/DiagnosticEntry.h"
 
 #include <QList>
@@ -16,7 +17,6 @@ namespace bc {
 
 class CofraStore;
 class DiagnosticsStore;
-class UserDefaults;
 struct ArchiveOpenProblem;
 
 class FileProblems {
@@ -31,7 +31,12 @@ public:
     FileProblems() = default;
     FileProblems(const UserDefaults& settings, const CofraStore& archive);
 
+    // A save of the settings that failed.
+    static FileProblems settingsNotSaved(const UserDefaults::SaveFailure& failure);
+
     bool isEmpty() const { return m_problems.isEmpty(); }
+    // The other's problems after these.
+    void append(const FileProblems& other) { m_problems += other.m_problems; }
 
     // A warning in the log and a line through printError for each problem.
     void log(DiagnosticsStore& diagnostics, const std::function<void(const QString&)>& printError) const;

@@ -40,6 +40,14 @@ void logTo(const QPointer<DiagnosticsStore>& store, const QString& message, Leve
         store->log(message, level, category);
 }
 
+// Why a destination was refused, the same whether the save panel or the writer found it to be
+// one of the program's own files.
+QString refusalReason(OwnFile file)
+{
+    return L10n::text(file == OwnFile::settings ? QStringLiteral("diag.refused.settingsFile")
+                                                : QStringLiteral("diag.refused.liveArchive"));
+}
+
 // The checkbox's title: a click on it toggles the box, as on the box itself.
 class ToggleLabel : public ui::Label {
 public:
@@ -282,10 +290,7 @@ QString DatabaseSectionView::chooseLocation(const QString& titleKey, const QStri
     QPointer<DiagnosticsStore> store(&m_store);
     const SaveChoice choice = SavePanel::shared().choose(window(), request);
     if (choice.isRefused()) {
-        const QString reason = L10n::text(choice.refusal == SaveChoice::Refusal::settings
-                ? QStringLiteral("diag.refused.settingsFile")
-                : QStringLiteral("diag.refused.liveArchive"));
-        logTo(store, L10n::format(failureKey, reason), Level::warning, category);
+        logTo(store, L10n::format(failureKey, refusalReason(choice.refusal)), Level::warning, category);
     }
     return choice.path;
 }
@@ -325,8 +330,10 @@ void DatabaseSectionView::createBackup()
     inBackground(Flag::backup, [archive, path] { return archive->backup(path); },
         [path](const BackupResult& result, const QPointer<DiagnosticsStore>& store) {
             if (!result.ok) {
-                logTo(store, L10n::format(QStringLiteral("diag.db.backup.fail"), result.error), Level::warning,
-                    Category::cofra);
+                const QString why = result.refusedLiveArchive ? refusalReason(OwnFile::archive)
+                    : result.refusedSettingsFile             ? refusalReason(OwnFile::settings)
+                                                             : result.error;
+                logTo(store, L10n::format(QStringLiteral("diag.db.backup.fail"), why), Level::warning, Category::cofra);
                 return;
             }
             logTo(store, L10n::format(QStringLiteral("diag.db.backup.success"), path), Level::success, Category::cofra);
@@ -379,14 +386,18 @@ void DatabaseSectionView::exportReport()
     struct Outcome {
         bool ok = false;
         QString error;
+        OwnFile refused = OwnFile::none;
     };
     inBackground(
         Flag::exportReport,
         [archive, snapshot, includeContent, path]() mutable {
             snapshot.stats = archive->stats();
             const QString report = DiagnosticsReport::buildExportReport(snapshot, includeContent);
+            PrivateFile file(path);
             Outcome outcome;
-            outcome.ok = PrivateFile::write(path, report.toUtf8(), &outcome.error);
+            outcome.ok = file.open() && file.append(report.toUtf8()) && file.commit();
+            outcome.error = file.errorString();
+            outcome.refused = file.refusal();
             return outcome;
         },
         [path](const Outcome& outcome, const QPointer<DiagnosticsStore>& store) {
@@ -394,8 +405,10 @@ void DatabaseSectionView::exportReport()
                 logTo(store, L10n::format(QStringLiteral("diag.report.exported"), QFileInfo(path).fileName()), Level::success,
                     Category::system);
             else
-                logTo(store, L10n::format(QStringLiteral("diag.report.export.fail"), outcome.error), Level::warning,
-                    Category::system);
+                logTo(store,
+                    L10n::format(QStringLiteral("diag.report.export.fail"),
+                        outcome.refused != OwnFile::none ? refusalReason(outcome.refused) : outcome.error),
+                    Level::warning, Category::system);
         });
 }
 

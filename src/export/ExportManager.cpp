@@ -5,14 +5,12 @@
 #include "export/PdfReportWriter.h"
 #include "export/TextReportWriter.h"
 #include "platform/L10n.h"
-#include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/SavePanel.h"
 #include "platform/Shared.h"
 
 #include <QDateTime>
 #include <functional>
-#include <optional>
 
 namespace bc {
 
@@ -20,24 +18,19 @@ namespace {
 
 // Writes the file private and piece by piece into a temporary file beside the destination, which
 // takes the destination's place once complete. On failure the message is the key's text with the
-// system's description of the error.
+// system's description of the error; a destination that is one of the program's own files is
+// refused with its own message, and nothing is written.
 ExportResult writeInPieces(const QString& destination, const char* failureKey,
     const std::function<bool(const ExportSink&)>& writer)
 {
     PrivateFile file(destination);
     const ExportSink sink = [&file](QByteArrayView bytes) { return file.append(bytes); };
-    if (!file.open() || !writer(sink) || !file.commit())
+    if (!file.open() || !writer(sink) || !file.commit()) {
+        if (file.refusal() != OwnFile::none)
+            return ExportResult::failure(ExportManager::refusalMessage(file.refusal()));
         return ExportResult::failure(L10n::format(QString::fromLatin1(failureKey), file.errorString()));
+    }
     return ExportResult::success(destination);
-}
-
-// An export never takes the place of the archive or of a file SQLite keeps beside it: the
-// destination is refused under any name that leads there, before anything is written.
-std::optional<ExportResult> refusal(const QString& destination)
-{
-    if (!paths::isDatabaseFile(paths::archiveDatabase(), destination))
-        return std::nullopt;
-    return ExportResult::failure(ExportManager::refusalMessage(SaveChoice::Refusal::archive));
 }
 
 } // namespace
@@ -55,8 +48,6 @@ void ExportManager::setShared(std::unique_ptr<ExportManager> instance)
 ExportResult ExportManager::exportText(const QList<CapturedNotification>& notifications, bool includePrivate,
     const QString& destination, const ExportPrivacy& privacy)
 {
-    if (auto refused = refusal(destination))
-        return *refused;
     ExportDates dates;
     const QDateTime now = QDateTime::currentDateTime();
     return writeInPieces(destination, "export.error.txt", [&](const ExportSink& sink) {
@@ -67,8 +58,6 @@ ExportResult ExportManager::exportText(const QList<CapturedNotification>& notifi
 ExportResult ExportManager::exportCSV(const QList<CapturedNotification>& notifications, bool includePrivate,
     const QString& destination, const ExportPrivacy& privacy)
 {
-    if (auto refused = refusal(destination))
-        return *refused;
     ExportDates dates;
     return writeInPieces(destination, "export.error.csv", [&](const ExportSink& sink) {
         return CsvWriter::write(sink, notifications, includePrivate, privacy, dates);
@@ -78,15 +67,16 @@ ExportResult ExportManager::exportCSV(const QList<CapturedNotification>& notific
 ExportResult ExportManager::exportPDF(const QList<CapturedNotification>& notifications, bool includePrivate,
     const QString& destination, const ExportPrivacy& privacy)
 {
-    if (auto refused = refusal(destination))
-        return *refused;
     ExportDates dates;
     PrivateFile file(destination);
     if (!file.open()
         || !PdfReportWriter::render(file.device(), PdfReportWriter::rows(notifications, includePrivate, privacy), dates,
             QDateTime::currentDateTime())
-        || !file.commit())
+        || !file.commit()) {
+        if (file.refusal() != OwnFile::none)
+            return ExportResult::failure(refusalMessage(file.refusal()));
         return ExportResult::failure(L10n::text(QStringLiteral("export.error.pdf")));
+    }
     return ExportResult::success(destination);
 }
 

@@ -11,9 +11,11 @@
 // the main thread when the export started.
 //
 // No export ever replaces one of the program's own files: the save panel refuses them (see
-// SavePanel::choose), and every writer refuses the archive and the files SQLite keeps beside it
-// (-wal, -shm, -journal) once more, whatever name leads there, with the message
-// "export.error.liveArchive"; nothing is written.
+// SavePanel::choose), and every writer refuses them once more as it writes (PrivateFile checks
+// the destination when it opens and again just before the rename), whatever name leads there,
+// with refusalMessage(): "export.error.liveArchive" or "export.error.settingsFile"; nothing is
+// written. The destination is replaced by its name: a symbolic link there is replaced by the
+// export, never followed.
 
 #include "export/ExportFormat.h"
 #include "export/ExportPrivacy.h"

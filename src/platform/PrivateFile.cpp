@@ -1,6 +1,7 @@
 #include "platform/PrivateFile.h"
 
 #include "platform/Paths.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,8 +13,8 @@
 
 namespace bc {
 
-PrivateFile::PrivateFile(QString destination)
-    : m_destination(std::move(destination))
+PrivateFile::PrivateFile(QString destination, Name name)
+    : m_destination(std::move(destination)), m_name(name)
 {
 }
 
@@ -25,10 +26,45 @@ bool PrivateFile::fail(int err)
     return false;
 }
 
+bool PrivateFile::refused()
+{
+    if (m_name != Name::chosen)
+        return false;
+    m_refusal = ownFileNamedBy(m_destination, m_sourceDatabase);
+    switch (m_refusal) {
+    case OwnFile::none:
+        return false;
+    case OwnFile::archive:
+        m_error = QStringLiteral("%1 is the archive database or one of its companion files").arg(m_destination);
+        break;
+    case OwnFile::settings:
+        m_error = QStringLiteral("%1 is the settings file").arg(m_destination);
+        break;
+    }
+    return true;
+}
+
+OwnFile PrivateFile::ownFileNamedBy(const QString& path, const QString& sourceDatabase)
+{
+    if (path.isEmpty())
+        return OwnFile::none;
+    if (paths::isDatabaseFile(paths::archiveDatabase(), path)
+        || (!sourceDatabase.isEmpty() && paths::isDatabaseFile(sourceDatabase, path)))
+        return OwnFile::archive;
+    if (paths::isSameFile(UserDefaults::standardPath(), path))
+        return OwnFile::settings;
+    return OwnFile::none;
+}
+
 bool PrivateFile::open()
 {
     discard();
-    m_target = paths::resolvedPath(m_destination);
+    m_refusal = OwnFile::none;
+    if (refused())
+        return false;
+    // A chosen name is replaced as it is: its folder may be reached through links, but a link
+    // that has the name itself is what rename() replaces.
+    m_target = m_name == Name::chosen ? QFileInfo(m_destination).absoluteFilePath() : paths::resolvedPath(m_destination);
     const QFileInfo info(m_target);
     QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                            + QStringLiteral(".XXXXXX"));
@@ -71,8 +107,16 @@ bool PrivateFile::commit()
         }
         ::close(fd);
     }
+    // What has the chosen name now is what the rename replaces: it is looked at once more. A link
+    // put there after this look is replaced as well; rename() never follows one.
+    if (refused()) {
+        discard();
+        return false;
+    }
     const QByteArray target = QFile::encodeName(m_target);
-    ::chmod(QFile::encodeName(m_tempPath).constData(), 0600); // in case a writer replaced the file
+    // Private also when a writer that wrote through the path made the file anew (a folder that
+    // keeps no modes refuses the change, which does not stop the write).
+    ::chmod(QFile::encodeName(m_tempPath).constData(), 0600);
     if (::rename(QFile::encodeName(m_tempPath).constData(), target.constData()) != 0) {
         const int err = errno;
         discard();
@@ -80,7 +124,6 @@ bool PrivateFile::commit()
     }
     m_committed = true;
     m_tempPath.clear();
-    ::chmod(target.constData(), 0600); // a failure here does not undo the write
     const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -110,9 +153,9 @@ bool PrivateFile::append(QByteArrayView bytes)
     return true;
 }
 
-bool PrivateFile::write(const QString& destination, const QByteArray& bytes, QString* error)
+bool PrivateFile::write(const QString& destination, const QByteArray& bytes, QString* error, Name name)
 {
-    PrivateFile file(destination);
+    PrivateFile file(destination, name);
     const bool ok = file.open() && file.append(bytes) && file.commit();
     if (!ok && error)
         *error = file.errorString();

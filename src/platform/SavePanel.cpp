@@ -1,8 +1,6 @@
 #include "platform/SavePanel.h"
 
-#include "platform/Paths.h"
 #include "platform/Shared.h"
-#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -50,13 +48,7 @@ QString withDefaultSuffix(const QString& path, const QString& suffix)
 
 SaveChoice::Refusal SavePanel::refusalFor(const QString& path)
 {
-    if (path.isEmpty())
-        return SaveChoice::Refusal::none;
-    if (paths::isDatabaseFile(paths::archiveDatabase(), path))
-        return SaveChoice::Refusal::archive;
-    if (paths::isSameFile(UserDefaults::standardPath(), path))
-        return SaveChoice::Refusal::settings;
-    return SaveChoice::Refusal::none;
+    return PrivateFile::ownFileNamedBy(path);
 }
 
 SaveChoice SavePanel::choose(QWidget* parent, const SaveRequest& request)

@@ -7,6 +7,8 @@
 // descriptor of ours on the archive or its companions would, once closed, drop the locks SQLite
 // holds on them in this process.
 
+#include "platform/PrivateFile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,13 +33,8 @@ QString withDefaultSuffix(const QString& path, const QString& suffix);
 
 // A save panel's answer once checked: the file to write, or why there is none.
 struct SaveChoice {
-    // The program's own files, which no file the user saves may replace: the running program
-    // would go on writing into the replaced file, and the next start would find it gone.
-    enum class Refusal {
-        none,
-        archive,  // the archive database or a file SQLite keeps beside it (-wal, -shm, -journal)
-        settings, // the settings file
-    };
+    // The program's own file the choice named, if any (see OwnFile).
+    using Refusal = OwnFile;
     QString path; // the file to write; empty when the user cancelled or the choice was refused
     Refusal refusal = Refusal::none;
 
@@ -54,8 +51,9 @@ public:
     // with no path. Every destination the user chooses comes through here.
     SaveChoice choose(QWidget* parent, const SaveRequest& request);
 
-    // Which of the program's own files `path` names, if any. Tells by path and file status only;
-    // never opens a file.
+    // Which of the program's own files `path` names, if any: the rule every writer of a chosen
+    // file applies again when it writes (PrivateFile::ownFileNamedBy). Tells by path and file
+    // status only; never opens a file.
     static SaveChoice::Refusal refusalFor(const QString& path);
 
     static SavePanel& shared();

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/Shared.h"
 
@@ -221,7 +222,27 @@ void UserDefaults::saveLocked()
     if (m_path.isEmpty() || (m_unreadable && m_unreadable->keptAs.isEmpty()))
         return;
     PrivateFile::makeFolder(QFileInfo(m_path).absolutePath());
-    PrivateFile::write(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    QString error;
+    const bool saved = PrivateFile::write(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented), &error,
+        PrivateFile::Name::settingsThroughLinks);
+    // Only the run's first failure is told; the values stay in memory for the next save.
+    if (saved || m_saveFailure)
+        return;
+    m_saveFailure = SaveFailure { m_path, paths::resolvedPath(m_path), error };
+    for (const std::weak_ptr<SaveFailureWatcher>& w : m_saveFailureWatchers) {
+        if (const std::shared_ptr<SaveFailureWatcher> watcher = w.lock())
+            (*watcher)(*m_saveFailure);
+    }
+}
+
+void UserDefaults::watchSaveFailure(const std::shared_ptr<SaveFailureWatcher>& watcher)
+{
+    QMutexLocker lock(&m_mutex);
+    std::erase_if(m_saveFailureWatchers, [](const std::weak_ptr<SaveFailureWatcher>& w) { return w.expired(); });
+    if (m_saveFailure)
+        (*watcher)(*m_saveFailure);
+    else
+        m_saveFailureWatchers.push_back(watcher);
 }
 
 bool UserDefaults::contains(const QString& key) const

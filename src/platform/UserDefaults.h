@@ -13,6 +13,10 @@
 // run. A settings file that is a symbolic link stays one: the file it leads to is read and
 // written (see PrivateFile); a link that is moved aside is moved as a link.
 //
+// A save that fails (a read-only folder, where the file or its link's target lies; a full disk)
+// keeps the values in memory, and the next change tries again. The first failure of the run is
+// kept and told once to whoever watches for it (see watchSaveFailure).
+//
 // A reader that must not parse a value on every use watches its key: the watcher is told the
 // key's value at once and again after every change of it.
 
@@ -36,6 +40,13 @@ public:
         QString path;     // where it was
         QString keptAs;   // where it is now; empty when it could not be moved (then it is still at path)
         QString reason;   // why it could not be read, or moved
+    };
+
+    // A save of the settings file that failed.
+    struct SaveFailure {
+        QString path;     // the settings file
+        QString writtenAt; // the file the save replaces: the path, or where its links lead
+        QString reason;   // the system's text
     };
 
     // filePath empty: memory only (tests).
@@ -84,6 +95,12 @@ public:
     QString filePath() const { return m_path; }
     const std::optional<UnreadableFile>& unreadableFile() const { return m_unreadable; }
 
+    // Told the first save of this run that failed, once: at once when it has already happened,
+    // otherwise when it happens, on the thread that saved, with the settings locked (it must not
+    // call back into these settings). For as long as the watcher lives.
+    using SaveFailureWatcher = std::function<void(const SaveFailure&)>;
+    void watchSaveFailure(const std::shared_ptr<SaveFailureWatcher>& watcher);
+
 private:
     void load();
     void setAside(const QString& reason);
@@ -97,6 +114,8 @@ private:
 
     QString m_path;
     std::optional<UnreadableFile> m_unreadable;
+    std::optional<SaveFailure> m_saveFailure; // the first of the run
+    std::vector<std::weak_ptr<SaveFailureWatcher>> m_saveFailureWatchers;
     mutable QMutex m_mutex;
     QJsonObject m_values;
     std::vector<Watch> m_watches;

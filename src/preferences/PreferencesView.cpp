@@ -291,9 +291,12 @@ void PreferencesView::copyBackup(const QString& destination)
                 return;
             self->m_backupRunning = false;
             emit self->backupRunningChanged(false);
-            if (!result.ok)
-                self->showBackupError(
-                    result.refusedLiveArchive ? refusalMessage(SaveChoice::Refusal::archive) : result.error);
+            if (result.refusedLiveArchive)
+                self->showBackupError(refusalMessage(SaveChoice::Refusal::archive));
+            else if (result.refusedSettingsFile)
+                self->showBackupError(refusalMessage(SaveChoice::Refusal::settings));
+            else if (!result.ok)
+                self->showBackupError(result.error);
             emit self->backupFinished(result.ok);
         }, Qt::QueuedConnection);
     });

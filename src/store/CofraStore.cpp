@@ -938,12 +938,23 @@ int makeStandalone(sqlite3* copy)
 BackupResult CofraStore::backup(const QString& destination)
 {
     BackupResult result;
-    const QString target = paths::resolvedPath(destination);
-    if (paths::isDatabaseFile(m_dbPath, target)) {
-        result.refusedLiveArchive = true;
-        result.error = QStringLiteral("%1 is the archive database or one of its companion files.").arg(target);
+    // The destination is refused, when it is one of the program's own files or the archive this
+    // copy is made from, as it is opened and again as the copy takes its name.
+    PrivateFile file(destination);
+    file.setSourceDatabase(m_dbPath);
+    const auto refused = [&file, &result] {
+        result.refusedLiveArchive = file.refusal() == OwnFile::archive;
+        result.refusedSettingsFile = file.refusal() == OwnFile::settings;
+        result.error = file.errorString() + u'.';
+        return result;
+    };
+    if (!file.open()) {
+        if (file.refusal() != OwnFile::none)
+            return refused();
+        result.error = QStringLiteral("Could not write in %1: %2").arg(QFileInfo(destination).absolutePath(), file.errorString());
         return result;
     }
+    file.device().close();
     if (!isOpen()) {
         result.error = QStringLiteral("The archive database %1 is not open.").arg(m_dbPath);
         return result;
@@ -953,13 +964,6 @@ BackupResult CofraStore::backup(const QString& destination)
                            .arg(m_dbPath, QString::fromLocal8Bit(std::strerror(ENOENT)));
         return result;
     }
-
-    PrivateFile file(target);
-    if (!file.open()) {
-        result.error = QStringLiteral("Could not write in %1: %2").arg(QFileInfo(target).absolutePath(), file.errorString());
-        return result;
-    }
-    file.device().close();
 
     // The copy has its own connection, with the mutex that lets captures on the archive's
     // connection update pages it has already copied. It needs no journal and no syncs of its own:
@@ -985,7 +989,9 @@ BackupResult CofraStore::backup(const QString& destination)
         return result;
     }
     if (!file.commit()) {
-        result.error = QStringLiteral("Could not save %1: %2").arg(target, file.errorString());
+        if (file.refusal() != OwnFile::none)
+            return refused();
+        result.error = QStringLiteral("Could not save %1: %2").arg(destination, file.errorString());
         return result;
     }
     result.ok = true;

@@ -59,6 +59,8 @@ struct BackupResult {
     QString error;
     // The destination was the live archive or one of its companion files; nothing was written.
     bool refusedLiveArchive = false;
+    // The destination was the settings file; nothing was written.
+    bool refusedSettingsFile = false;
 };
 
 class CofraStore {
@@ -153,9 +155,10 @@ public:
     // Writes a complete, consistent copy of the archive to `destination` with SQLite's online
     // backup, including rows still in the write-ahead log. The copy goes to a private (0600)
     // temporary file beside the destination, is synced and then renamed over it; on any failure
-    // the destination is unchanged and nothing is left behind. Refuses the archive's own file and
-    // its -wal, -shm and -journal companions as destination, also through symbolic links. A
-    // destination that is a symbolic link is written at the file it points to.
+    // the destination is unchanged and nothing is left behind. The destination is replaced by its
+    // name (a symbolic link there is replaced by the copy, never followed); it is refused when it
+    // names the archive copied, the program's archive or settings file, or a file SQLite keeps
+    // beside a database (-wal, -shm, -journal), under any name (see PrivateFile).
     // Blocking: run it off the main thread. Captures may go on while it copies.
     BackupResult backup(const QString& destination);
     // Pages copied per step of backup(); the store's lock is held for one step at a time, so a

@@ -13,6 +13,7 @@
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
+#include "support/Sandbox.h"
 #include "support/TestUtil.h"
 #include "support/fakes/FakeClock.h"
 #include "support/fakes/FakeUpdater.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
 
 using namespace bc;
@@ -231,6 +234,108 @@ TEST_F(OwnFilesAtLaunchTest, BothProblemsAreToldAndSoundFilesAreNot)
     EXPECT_TRUE(errorLines.isEmpty());
     EXPECT_TRUE(warnings().isEmpty());
     EXPECT_TRUE(CofraStore::shared().isWritable());
+}
+
+// A settings file kept as a link into a folder that is read-only (a dotfile manager's, say):
+// no save reaches the disk. That is told once, as an unreadable settings file is: a line on
+// standard error and a warning at once, and a message with the launch's others (over the
+// first-run onboarding when it shows) or on its own; later saves that fail add nothing.
+TEST_F(OwnFilesAtLaunchTest, SettingsThatCannotBeSavedAreToldOnce)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    const QString settings = UserDefaults::standardPath();
+    const QString dotfiles = QDir::homePath() + "/dotfiles";
+    const QString target = dotfiles + "/brindlecast.json";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, settings));
+    const auto readOnly = [&](bool on) {
+        return QFile::setPermissions(dotfiles,
+            on ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+               : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+
+    struct Case {
+        const char* what;
+        QByteArray settingsBytes; // empty: the link leads nowhere yet, a first run
+    };
+    for (const Case& c : { Case { "the agreement accepted", R"({"hasAcceptedEULA": true})" }, Case { "a first run", {} } }) {
+        SCOPED_TRACE(c.what);
+        restart();
+        ASSERT_TRUE(QDir().mkpath(dotfiles));
+        ASSERT_TRUE(readOnly(false));
+        QFile::remove(target);
+        if (!c.settingsBytes.isEmpty()) {
+            ASSERT_TRUE(writeFile(target, c.settingsBytes));
+        }
+        ASSERT_TRUE(readOnly(true));
+        DiagnosticsStore::shared().setEntries({});
+        const bool firstRun = c.settingsBytes.isEmpty();
+
+        auto d = launch();
+        ASSERT_EQ(PreferencesStore::shared().hasAcceptedEULA(), !firstRun);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(errorLines.size(), 1);
+        EXPECT_TRUE(errorLines[0].startsWith(QStringLiteral("[System] Settings file ") + settings)) << errorLines[0].toStdString();
+        EXPECT_TRUE(errorLines[0].contains(target)) << errorLines[0].toStdString();
+        const auto logged = warnings();
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_EQ(logged[0].category, DiagnosticEntry::Category::system);
+        EXPECT_EQ(logged[0].message, errorLines[0].mid(QStringLiteral("[System] ").size()));
+
+        if (firstRun)
+            clock.advance(400);
+        auto boxes = messageBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0]->parentWidget(), firstRun ? d->window(Field::onboarding) : nullptr);
+        EXPECT_EQ(boxes[0]->text(), L10n::text(QStringLiteral("files.settings.unsaved.text")));
+        const QString details = boxes[0]->informativeText();
+        EXPECT_TRUE(details.contains(settings)) << details.toStdString();
+        EXPECT_TRUE(details.contains(target)) << details.toStdString();
+        EXPECT_TRUE(details.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << details.toStdString();
+        EXPECT_EQ(boxes[0]->icon(), QMessageBox::Warning);
+
+        // Later saves fail as well, and add nothing.
+        PreferencesStore::shared().setRetentionDays(30);
+        runAWhile();
+        EXPECT_EQ(PreferencesStore::shared().retentionDays(), 30);
+        EXPECT_EQ(messageBoxes().size(), 1);
+        clickOk(boxes[0]);
+        PreferencesStore::shared().setRetentionDays(60);
+        runAWhile();
+        EXPECT_TRUE(messageBoxes().isEmpty());
+        EXPECT_EQ(errorLines.size(), 1);
+        EXPECT_EQ(warnings().size(), 1);
+        EXPECT_TRUE(QFileInfo(settings).isSymLink());
+        EXPECT_EQ(fileBytes(target), c.settingsBytes.isEmpty() ? QByteArray() : c.settingsBytes);
+        d.reset();
+    }
+    readOnly(false);
+}
+
+// A save that fails only later in the run is told when it fails, on its own.
+TEST_F(OwnFilesAtLaunchTest, ASaveThatFailsLaterIsToldWhenItFails)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    PreferencesStore::shared().setHasAcceptedEULA(true);
+    const QString folder = QFileInfo(UserDefaults::standardPath()).absolutePath();
+    auto d = launch();
+    runAWhile();
+    EXPECT_TRUE(messageBoxes().isEmpty());
+    EXPECT_TRUE(errorLines.isEmpty());
+
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    PreferencesStore::shared().setRetentionDays(30);
+    PreferencesStore::shared().setRetentionDays(60);
+    runAWhile();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(errorLines.size(), 1);
+    EXPECT_TRUE(errorLines[0].startsWith(QStringLiteral("[System] Settings file ") + UserDefaults::standardPath()))
+        << errorLines[0].toStdString();
+    const auto boxes = messageBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->parentWidget(), nullptr);
+    EXPECT_EQ(boxes[0]->text(), L10n::text(QStringLiteral("files.settings.unsaved.text")));
+    clickOk(boxes[0]);
 }
 
 // The user's words for each way the archive can fail to open.

@@ -8,6 +8,7 @@
 #include "diagnostics/DiagActionButton.h"
 #include "diagnostics/DiagnosticsReport.h"
 #include "export/ExportOptionsSheet.h"
+#include "platform/BackgroundPool.h"
 #include "platform/Clock.h"
 #include "platform/L10n.h"
 #include "platform/Paths.h"
@@ -23,6 +24,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QSemaphore>
+#include <memory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -40,6 +43,33 @@ int modeOf(const QString& path)
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
+
+// Keeps every thread of a pool busy for one scope, so that work started meanwhile waits for its
+// end.
+class PoolHold {
+public:
+    explicit PoolHold(QThreadPool& pool) : m_threads(pool.maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            pool.start([gates = m_gates] {
+                gates->started.release();
+                gates->release.acquire();
+            });
+        m_gates->started.acquire(m_threads);
+    }
+    ~PoolHold() { m_gates->release.release(m_threads); }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+
+private:
+    struct Gates {
+        QSemaphore started;
+        QSemaphore release;
+    };
+    const int m_threads;
+    // Shared with the waiting threads, which may wake after the scope ended.
+    std::shared_ptr<Gates> m_gates = std::make_shared<Gates>();
+};
 
 class DatabaseSectionTest : public testing::Test {
 protected:
@@ -369,6 +399,85 @@ TEST_F(DatabaseSectionTest, ReportAndBackupNeverReplaceTheArchiveOrTheSettings)
             EXPECT_EQ(listing(dataFolder), folders[0]);
             EXPECT_EQ(listing(configFolder), folders[1]);
             EXPECT_EQ(listing(out.path()), folders[2]);
+        }
+    }
+    EXPECT_EQ(archive().count(), 5);
+    EXPECT_TRUE(UserDefaults(settings).boolean(QStringLiteral("hasAcceptedEULA")));
+}
+
+// A name the save panel let through may lead to the archive or the settings by the time the report
+// or the backup is written: another process put a link there in between. The write is refused as
+// the panel refuses, with the same line in the log, and only the link is there; a link to a file
+// of the user's is replaced by the report or the backup, and the file it led to stays.
+TEST_F(DatabaseSectionTest, ANameThatBecomesALinkAfterThePanelLookedIsNeverFollowed)
+{
+    addRows(5);
+    UserDefaults::standard().setBool(QStringLiteral("hasAcceptedEULA"), true);
+    const QString db = archive().dbPath();
+    const QString settings = UserDefaults::standardPath();
+    ASSERT_TRUE(QFileInfo::exists(db + "-wal"));
+    const QString usersFile = out.path() + "/elsewhere/kept.txt";
+    ASSERT_TRUE(writeFile(usersFile, "the user's own file"));
+
+    struct Case {
+        QString linkTo;
+        QString reason; // empty: the link is replaced
+    };
+    const Case cases[] = {
+        { db, L10n::text("diag.refused.liveArchive") },
+        { db + "-wal", L10n::text("diag.refused.liveArchive") },
+        { settings, L10n::text("diag.refused.settingsFile") },
+        { usersFile, {} },
+    };
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const QByteArray settingsBytes = fileBytes(settings);
+    const QByteArray walBytes = fileBytes(db + "-wal");
+    const ino_t inodes[] = { inode(db), inode(db + "-wal"), inode(settings) };
+
+    DatabaseSectionView& s = show();
+    ASSERT_TRUE(waitUntil([&] { return diag().cofraStats().totalCount == 5; }));
+    struct Run {
+        Action action;
+        const char* failure;
+        const char* success;
+    };
+    int n = 0;
+    for (const Run run : { Run { Action::exportReport, "Could not save the diagnostics report: ", "Diagnostics report saved as " },
+             Run { Action::createBackup, "Database backup failed: ", "Database backed up to " } }) {
+        for (const Case& c : cases) {
+            const QString dest = out.path() + QStringLiteral("/chosen-%1").arg(++n);
+            SCOPED_TRACE(dest.toStdString() + " -> " + c.linkTo.toStdString());
+            diag().setEntries({});
+            panel->answers = { dest };
+            {
+                // The section's work off the main thread waits until the link is in place.
+                PoolHold hold(BackgroundPool::pool());
+                press(run.action);
+                ASSERT_TRUE(QFile::link(c.linkTo, dest));
+            }
+            ASSERT_TRUE(waitIdle());
+            waitUntil([] { return false; }, 50); // anything handed off has had its chance
+            ASSERT_FALSE(diag().entries().isEmpty());
+            const QString line = diag().entries().first().message; // the newest
+            if (c.reason.isEmpty()) {
+                EXPECT_TRUE(line.startsWith(QString::fromLatin1(run.success))) << line.toStdString();
+                EXPECT_FALSE(QFileInfo(dest).isSymLink());
+                EXPECT_EQ(modeOf(dest), 0600);
+            } else {
+                EXPECT_EQ(line, QString::fromLatin1(run.failure) + c.reason);
+                EXPECT_EQ(diag().entries().first().level, Level::warning);
+                EXPECT_TRUE(QFileInfo(dest).isSymLink());
+            }
+            EXPECT_TRUE(s.button(run.action)->isEnabled());
+            EXPECT_EQ(fileBytes(settings), settingsBytes);
+            EXPECT_EQ(fileBytes(db + "-wal"), walBytes);
+            EXPECT_EQ(inode(db), inodes[0]);
+            EXPECT_EQ(inode(db + "-wal"), inodes[1]);
+            EXPECT_EQ(inode(settings), inodes[2]);
+            EXPECT_EQ(fileBytes(usersFile), QByteArray("the user's own file"));
         }
     }
     EXPECT_EQ(archive().count(), 5);

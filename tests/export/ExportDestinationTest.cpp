@@ -1,5 +1,7 @@
-// An export never lands on the archive: not on its file, its -wal, -shm or -journal, under any
-// name that leads there. Nothing is written, and the user is told why.
+// An export never lands on the archive (its file, its -wal, -shm or -journal) or the settings,
+// under any name that leads there, also one that comes to lead there after the save panel
+// looked: nothing is written there, and the user is told why. A link of the user's at the chosen
+// name is replaced, never followed.
 
 #include "ExportTestUtil.h"
 
@@ -8,7 +10,10 @@
 #include "export/ExportPrivacy.h"
 #include "platform/L10n.h"
 #include "platform/Paths.h"
+#include "platform/SavePanel.h"
+#include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
+#include "support/fakes/FakeSavePanel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -109,5 +114,89 @@ TEST(ExportDestination, TheArchiveAndItsCompanionsAreRefusedUnderAnyName)
         EXPECT_TRUE(r.isSuccess()) << beside.toStdString() << ": " << r.message().toStdString();
     }
     EXPECT_TRUE(bctest::fileBytes(archive) == archiveBytes);
+    EXPECT_EQ(store.count(), 1);
+}
+
+// The name the user chose is what an export replaces. A link that has the name by the time the
+// export is written (put there by another process after the save panel looked) is replaced by
+// the export when it leads to a file of the user's; when it leads to the archive, a file SQLite
+// keeps beside it or the settings, the export is refused with the panel's message and every one
+// of those files stays as it was.
+TEST(ExportDestination, ALinkAtTheChosenNameIsReplacedNeverFollowed)
+{
+    CofraStore& store = CofraStore::shared();
+    const CapturedNotification row = notification().app("App", "com.example.app").title("Title").body("Body").at(bcexport::at(2026, 3, 5, 10, 0, 0));
+    ASSERT_TRUE(store.insert(row));
+    UserDefaults::standard().setBool(QStringLiteral("hasAcceptedEULA"), true);
+    const QString archive = paths::archiveDatabase();
+    const QString settings = UserDefaults::standardPath();
+    ASSERT_TRUE(QFileInfo::exists(archive + "-wal"));
+    ASSERT_TRUE(QFileInfo::exists(settings));
+
+    QTemporaryDir outDir;
+    const QString out = outDir.path();
+    const QString usersFile = out + "/elsewhere/kept.txt";
+    ASSERT_TRUE(bctest::writeFile(usersFile, "the user's own file"));
+
+    auto fake = std::make_unique<FakeSavePanel>();
+    FakeSavePanel* panel = fake.get();
+    SavePanel::setShared(std::move(fake));
+
+    struct Case {
+        QString linkTo;
+        QString refusal; // the export's message; empty when the link is replaced
+    };
+    const Case cases[] = {
+        { archive, L10n::text(QStringLiteral("export.error.liveArchive")) },
+        { archive + "-wal", L10n::text(QStringLiteral("export.error.liveArchive")) },
+        { archive + "-journal", L10n::text(QStringLiteral("export.error.liveArchive")) }, // none exists now
+        { settings, L10n::text(QStringLiteral("export.error.settingsFile")) },
+        { usersFile, {} },
+        { out + "/elsewhere/not-yet.txt", {} },
+    };
+    const QList<CapturedNotification> list = bcexport::mixedNotifications();
+    const ExportPrivacy privacy;
+    const QByteArray archiveBytes = bctest::fileBytes(archive);
+    const QByteArray walBytes = bctest::fileBytes(archive + "-wal");
+    const QByteArray settingsBytes = bctest::fileBytes(settings);
+    const ino_t inodes[] = { inode(archive), inode(archive + "-wal"), inode(settings) };
+    const QStringList dataFolder = filesIn(QFileInfo(archive).absolutePath());
+    const QStringList configFolder = filesIn(QFileInfo(settings).absolutePath());
+
+    int made = 0;
+    for (const Case& c : cases) {
+        for (ExportFormat format : ExportFormats::all()) {
+            const QString destination = out + QStringLiteral("/export-%1.%2").arg(++made).arg(ExportFormats::fileExtension(format));
+            SCOPED_TRACE(destination.toStdString() + " -> " + c.linkTo.toStdString());
+            panel->answers = { destination };
+            const SaveChoice choice = SavePanel::shared().choose(nullptr, SaveRequest {});
+            ASSERT_EQ(choice.path, destination);
+            ASSERT_TRUE(QFile::link(c.linkTo, destination));
+
+            const ExportResult r = ExportManager::shared().exportAs(format, list, false, choice.path, privacy);
+            if (c.refusal.isEmpty()) {
+                EXPECT_TRUE(r.isSuccess()) << r.message().toStdString();
+                EXPECT_FALSE(QFileInfo(destination).isSymLink());
+                EXPECT_GT(QFileInfo(destination).size(), 0);
+                EXPECT_EQ(bctest::fileMode(destination), 0600u);
+            } else {
+                EXPECT_FALSE(r.isSuccess());
+                EXPECT_EQ(r.message(), c.refusal);
+                EXPECT_TRUE(QFileInfo(destination).isSymLink());
+            }
+            EXPECT_TRUE(bctest::fileBytes(archive) == archiveBytes);
+            EXPECT_TRUE(bctest::fileBytes(archive + "-wal") == walBytes);
+            EXPECT_EQ(bctest::fileBytes(settings), settingsBytes);
+            EXPECT_EQ(inode(archive), inodes[0]);
+            EXPECT_EQ(inode(archive + "-wal"), inodes[1]);
+            EXPECT_EQ(inode(settings), inodes[2]);
+            EXPECT_EQ(bctest::fileBytes(usersFile), QByteArray("the user's own file"));
+            EXPECT_FALSE(QFileInfo::exists(out + "/elsewhere/not-yet.txt"));
+            EXPECT_EQ(filesIn(QFileInfo(archive).absolutePath()), dataFolder);
+            EXPECT_EQ(filesIn(QFileInfo(settings).absolutePath()), configFolder);
+        }
+    }
+    // Only the exports and the links are left: no temporary file.
+    EXPECT_EQ(filesIn(out).size(), 1 + made);
     EXPECT_EQ(store.count(), 1);
 }

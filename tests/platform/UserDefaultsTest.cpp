@@ -4,13 +4,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -283,6 +287,58 @@ TEST(UserDefaults, UnreadableFileThatCannotBeMovedIsNeverWritten)
     EXPECT_EQ(d.integer(QStringLiteral("retentionDays")), 7);
     EXPECT_EQ(fileBytes(path), bytes);
     EXPECT_EQ(filesIn(folder), QStringList { QStringLiteral("defaults.json") });
+}
+
+// A settings file kept as a link into a folder that has become read-only cannot be saved: the
+// values stay in memory, and the first failure is told once, to watchers already there and to
+// ones that come later, with where the save was aimed and the system's reason.
+TEST(UserDefaults, AFailedSaveIsToldOnce)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    QTemporaryDir dir;
+    const QString dotfiles = dir.filePath(QStringLiteral("dotfiles"));
+    const QString target = dotfiles + QStringLiteral("/brindlecast.json");
+    const QString path = dir.filePath(QStringLiteral("config/Brindlecast/defaults.json"));
+    writeBytes(target, R"({"hasAcceptedEULA": true})");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(QFile::link(target, path));
+    ASSERT_TRUE(QFile::setPermissions(dotfiles, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    UserDefaults d(path);
+    EXPECT_TRUE(d.boolean(QStringLiteral("hasAcceptedEULA")));
+    QList<UserDefaults::SaveFailure> told;
+    const auto early = std::make_shared<UserDefaults::SaveFailureWatcher>(
+        [&told](const UserDefaults::SaveFailure& f) { told.append(f); });
+    d.watchSaveFailure(early);
+    EXPECT_TRUE(told.isEmpty()) << "nothing failed yet";
+
+    d.setInteger(QStringLiteral("lastSeenUsernotedRecId"), 41);
+    d.setInteger(QStringLiteral("lastSeenUsernotedRecId"), 42);
+    d.setValues(QJsonObject { { QStringLiteral("retentionDays"), 30 } });
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].path, path);
+    EXPECT_EQ(told[0].writtenAt, target);
+    EXPECT_EQ(told[0].reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(d.integer(QStringLiteral("lastSeenUsernotedRecId")), 42);
+    EXPECT_EQ(fileBytes(target), QByteArray(R"({"hasAcceptedEULA": true})"));
+
+    // A watcher that comes later hears of it at once; none hears of it twice.
+    const auto late = std::make_shared<UserDefaults::SaveFailureWatcher>(
+        [&told](const UserDefaults::SaveFailure& f) { told.append(f); });
+    d.watchSaveFailure(late);
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[1].writtenAt, target);
+    d.setBool(QStringLiteral("fdaSkipped"), true);
+    EXPECT_EQ(told.size(), 2);
+
+    // Once the folder takes files again, the next change saves everything kept.
+    ASSERT_TRUE(QFile::setPermissions(dotfiles, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    d.setBool(QStringLiteral("fdaSkipped"), false);
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    const QJsonObject saved = readJson(target);
+    EXPECT_EQ(saved.value(QStringLiteral("lastSeenUsernotedRecId")).toInteger(), 42);
+    EXPECT_EQ(saved.value(QStringLiteral("retentionDays")).toInteger(), 30);
+    EXPECT_EQ(told.size(), 2);
 }
 
 // Ids are saved as integers and read back exactly, all 64 bits: through a double, 2^53 + 1 would

@@ -298,6 +298,56 @@ TEST_F(StorageTabTest, ABackupNeverReplacesTheSettings)
     EXPECT_EQ(UserDefaults(settings).integer("retentionDays"), 30);
 }
 
+// A name the save panel let through may lead to the archive or the settings by the time the
+// backup is written (another process put a link there in between): the backup is refused with
+// the alert the panel's refusal shows, and the files stay as they were.
+TEST_F(StorageTabTest, ABackupToANameThatBecameALinkToTheProgramsFilesIsRefused)
+{
+    CofraStore& store = CofraStore::shared();
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_TRUE(store.insertSystem(mail(i, 60 * i)));
+    PreferencesStore::shared().setRetentionDays(30);
+    const QString settings = defaultsPath();
+    const QByteArray settingsBytes = fileBytes(settings);
+    const QString folder = QDir::homePath() + "/Backups";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    openStorage();
+
+    struct Case {
+        QString linkTo;
+        const char* messageKey;
+    };
+    const Case cases[] = {
+        { store.dbPath(), "prefs.storage.backup.error.liveArchive" },
+        { store.dbPath() + "-wal", "prefs.storage.backup.error.liveArchive" },
+        { settings, "prefs.storage.backup.error.settingsFile" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString dest = folder + QStringLiteral("/backup-%1.db").arg(++n);
+        SCOPED_TRACE(dest.toStdString() + " -> " + c.linkTo.toStdString());
+        panel->answers = { dest };
+        const SaveChoice choice = SavePanel::shared().choose(view->window(), SaveRequest {});
+        ASSERT_EQ(choice.path, dest);
+        ASSERT_TRUE(QFile::link(c.linkTo, dest));
+
+        const int shown = alerts->shown.size();
+        view->copyBackup(choice.path);
+        ASSERT_TRUE(waitForBackup());
+        ASSERT_EQ(alerts->shown.size(), shown + 1);
+        const Alert& error = alerts->shown.last().alert;
+        EXPECT_EQ(error.title, L10n::text("prefs.storage.backup.error.title"));
+        EXPECT_EQ(error.message, L10n::text(c.messageKey));
+        alerts->answer(0);
+        EXPECT_TRUE(QFileInfo(dest).isSymLink());
+        EXPECT_EQ(fileBytes(settings), settingsBytes);
+        EXPECT_EQ(store.count(), 5);
+        EXPECT_EQ(rowsIn(store.dbPath()), 5);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), n);
+    EXPECT_EQ(UserDefaults(settings).integer("retentionDays"), 30);
+}
+
 TEST_F(StorageTabTest, DatabaseSizeIncludesTheWriteAheadLog)
 {
     CofraStore& store = CofraStore::shared();

@@ -139,19 +139,53 @@ TEST_F(BackupTest, RefusesTheArchiveAndItsCompanionsUnderAnyName)
     EXPECT_FALSE(beside.refusedLiveArchive);
 }
 
-TEST_F(BackupTest, LinkToAnotherFileIsWrittenAtItsTarget)
+// The destination is replaced by its name. A link there is replaced by the backup when it leads
+// to a file of the user's (which stays as it was), and refused when it leads to the archive or
+// the settings, which stay as they were too.
+TEST_F(BackupTest, ALinkAtTheDestinationIsReplacedNeverFollowed)
 {
     bc::CofraStore& s = open();
     fill(s, 20);
+    const QString settings = bc::UserDefaults::standardPath();
+    ASSERT_TRUE(bctest::writeFile(settings, R"({"hasAcceptedEULA": true})"));
     ASSERT_TRUE(QDir().mkpath(out + "/elsewhere"));
-    const QString target = out + "/elsewhere/kept.db";
-    ASSERT_TRUE(bctest::writeFile(target, "old"));
-    ASSERT_TRUE(QFile::link(target, out + "/shortcut.db"));
+    const QString kept = out + "/elsewhere/kept.db";
+    ASSERT_TRUE(bctest::writeFile(kept, "old"));
 
-    const bc::BackupResult r = s.backup(out + "/shortcut.db");
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_TRUE(QFileInfo(out + "/shortcut.db").isSymLink());
-    EXPECT_EQ(shell(target, "SELECT COUNT(*) FROM notifications;"), "20");
+    enum class Outcome { replaced, refusedArchive, refusedSettings };
+    struct Case {
+        QString linkTo;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        { kept, Outcome::replaced },
+        { out + "/elsewhere/not-yet.db", Outcome::replaced },
+        { path, Outcome::refusedArchive },
+        { path + "-wal", Outcome::refusedArchive },
+        { settings, Outcome::refusedSettings },
+    };
+    const QByteArray archiveBytes = bctest::fileBytes(path);
+    const QByteArray settingsBytes = bctest::fileBytes(settings);
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString dest = out + QStringLiteral("/shortcut-%1.db").arg(++n);
+        SCOPED_TRACE(dest.toStdString() + " -> " + c.linkTo.toStdString());
+        ASSERT_TRUE(QFile::link(c.linkTo, dest));
+        const bc::BackupResult r = s.backup(dest);
+        EXPECT_EQ(r.ok, c.outcome == Outcome::replaced) << r.error.toStdString();
+        EXPECT_EQ(r.refusedLiveArchive, c.outcome == Outcome::refusedArchive);
+        EXPECT_EQ(r.refusedSettingsFile, c.outcome == Outcome::refusedSettings);
+        EXPECT_EQ(QFileInfo(dest).isSymLink(), c.outcome != Outcome::replaced);
+        if (c.outcome == Outcome::replaced) {
+            EXPECT_EQ(shell(dest, "SELECT COUNT(*) FROM notifications;"), "20");
+        }
+        EXPECT_EQ(bctest::fileBytes(kept), QByteArray("old"));
+        EXPECT_FALSE(QFileInfo::exists(out + "/elsewhere/not-yet.db"));
+        EXPECT_EQ(bctest::fileBytes(path), archiveBytes);
+        EXPECT_EQ(bctest::fileBytes(settings), settingsBytes);
+    }
+    EXPECT_EQ(s.count(), 20);
+    EXPECT_EQ(filesIn(out + "/elsewhere"), QStringList { "kept.db" });
 }
 
 TEST_F(BackupTest, FailureLeavesTheDestinationAsItWasAndNothingBehind)
