@@ -174,9 +174,10 @@ int stepOnce(Statement& st)
     return rc;
 }
 
-// Deletes the rows a condition selects, inside a transaction of the caller's, and remembers those
-// that came from a source (their source id and delivery date), so that no read archives them
-// again. The condition's parameters are bound alike in each of its statements.
+// Deletes the rows a condition selects (every row when it is empty), inside a transaction of the
+// caller's, and remembers those that came from a source (their source id and delivery date), so
+// that no read archives them again. The condition's parameters are bound alike in each of its
+// statements.
 class RowRemoval {
 public:
     RowRemoval(sqlite3* db, const std::string& condition)
@@ -184,15 +185,17 @@ public:
         , m_rememberKeyed(db,
               ("INSERT OR IGNORE INTO source_records (source_id, timestamp, row_id)\n"
                "SELECT system_note_id, timestamp, NULL FROM notifications\n"
-               "WHERE system_note_id IS NOT NULL AND timestamp IS NOT NULL AND ("
-                  + condition + ");")
+               "WHERE system_note_id IS NOT NULL AND timestamp IS NOT NULL"
+                  + andCondition(condition) + ";")
                   .c_str())
+        // The rows stored without their source id are few: each is looked up in the archive.
         , m_rememberUnkeyed(db,
               ("UPDATE source_records SET row_id = NULL\n"
-               "WHERE row_id IS NOT NULL AND row_id IN (SELECT id FROM notifications WHERE "
-                  + condition + ");")
+               "WHERE row_id IS NOT NULL AND EXISTS (SELECT 1 FROM notifications WHERE id = source_records.row_id"
+                  + andCondition(condition) + ");")
                   .c_str())
-        , m_delete(db, ("DELETE FROM notifications WHERE " + condition + ";").c_str())
+        // Without a condition SQLite empties the table in one step.
+        , m_delete(db, ("DELETE FROM notifications" + (condition.empty() ? std::string() : " WHERE " + condition) + ";").c_str())
     {
     }
 
@@ -211,6 +214,11 @@ public:
     }
 
 private:
+    static std::string andCondition(const std::string& condition)
+    {
+        return condition.empty() ? std::string() : " AND (" + condition + ")";
+    }
+
     sqlite3* m_db;
     Statement m_rememberKeyed;
     Statement m_rememberUnkeyed;
@@ -740,7 +748,7 @@ int CofraStore::countDay(const QString& dayKey)
 void CofraStore::deleteAll()
 {
     std::lock_guard lock(m_mutex);
-    removeRows("1", 1, nullptr);
+    removeRows({}, 1, nullptr);
 }
 
 int CofraStore::deleteOlderThan(long long days)
@@ -754,7 +762,7 @@ int CofraStore::deleteOlderThan(long long days)
     const double cutoff = time2001::cutoffBefore(m_clock.now2001(), days, 86400.0);
     Statement unkeyed(m_db,
         "DELETE FROM source_records WHERE row_id IS NOT NULL\n"
-        "AND row_id IN (SELECT id FROM notifications WHERE timestamp < ?1);");
+        "AND EXISTS (SELECT 1 FROM notifications WHERE id = source_records.row_id AND timestamp < ?1);");
     Statement rows(m_db, "DELETE FROM notifications WHERE timestamp < ?1");
     unkeyed.bind(1, cutoff);
     rows.bind(1, cutoff);

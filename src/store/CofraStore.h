@@ -197,7 +197,7 @@ public:
     static const char* oneTimeCodeStatement();
 
 private:
-    // Deletes the rows `condition` selects, `times` times with the parameters bind() sets for each
+    // Deletes the rows `condition` selects (every row when it is empty), `times` times with the parameters bind() sets for each
     // turn, in one transaction, remembering those from a source; the rows deleted, nullopt when
     // the transaction failed (then nothing is deleted). Called under the lock.
     std::optional<int> removeRows(const std::string& condition, qsizetype times,
