@@ -1,6 +1,6 @@
-// The diagnostics window in use: the live log at 100 new lines a second with 200 lines shown,
-// typing in its text filter, opening it, and the database actions on a 200,000-row archive,
-// which must leave the main loop free while they run.
+// The diagnostics window in use: the window open and idle, the live log at 100 new lines a
+// second with 200 lines shown, typing in its text filter, opening it, and the database actions on
+// a 200,000-row archive, which must leave the main loop free while they run.
 
 #include "BenchMain.h"
 #include "ArchiveSeeder.h"
@@ -8,6 +8,7 @@
 
 #include "diagnostics/DatabaseSectionView.h"
 #include "diagnostics/DiagnosticsView.h"
+#include "diagnostics/DiagnosticsWindow.h"
 #include "diagnostics/LogListView.h"
 #include "platform/Time2001.h"
 #include "store/CofraStore.h"
@@ -16,7 +17,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QTimer>
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace bc;
@@ -156,6 +160,84 @@ void settle(int ms = 50)
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
+
+// CPU time of the whole process in ms: every thread, whatever woke it.
+double processCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// How often the process went to sleep and was woken: its voluntary context switches.
+long voluntarySwitches()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Counts the paint events of every widget of the program.
+struct AllPaintsCounter : QObject {
+    AllPaintsCounter() { qApp->installEventFilter(this); }
+    ~AllPaintsCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
+constexpr int kIdleSeconds = 20;
+
+// The window as the tray opens it, left open while nothing happens: a full log, no new lines,
+// the poll countdown running as the poller keeps it (its second ticks and the ring), the header's
+// antenna pulsing. What the whole process spends meanwhile, over the wall time, is the cost of an
+// idle window.
+void BM_IdleWindow(benchmark::State& state)
+{
+    fillLog();
+    openDiagnosticsWindow();
+    QPointer<QWidget> window = findDiagnosticsWindow();
+    if (!window) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    settle(1500); // the statistics read at opening ends; the first frames are painted
+    double cpuMs = 0;
+    double wallMs = 0;
+    int paints = 0;
+    long wakeUps = 0;
+    for (auto _ : state) {
+        DiagnosticsStore::shared().startPollCountdown();
+        AllPaintsCounter counter;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = processCpuMs();
+        const long switches0 = voluntarySwitches();
+        QEventLoop loop;
+        QTimer::singleShot(kIdleSeconds * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpuMs += processCpuMs() - cpu0;
+        wakeUps += voluntarySwitches() - switches0;
+        wallMs += wall.nsecsElapsed() / 1e6;
+        paints += counter.count;
+        state.SetIterationTime(wall.nsecsElapsed() / 1e9);
+    }
+    if (window)
+        window->close();
+    settle(100);
+    std::printf("idle window: %.0f ms of CPU in %.1f s, %ld wake-ups, %d paint events\n", cpuMs, wallMs / 1000, wakeUps,
+        paints);
+    std::fflush(stdout);
+    state.counters["cpu_percent_of_a_core"] = wallMs > 0 ? 100 * cpuMs / wallMs : 0;
+    // What an idle window costs is mostly how often it wakes the program.
+    state.counters["wakeups_per_s"] = wallMs > 0 ? wakeUps * 1000 / wallMs : 0;
+    state.counters["paints_per_s"] = wallMs > 0 ? paints * 1000 / wallMs : 0;
+}
+BENCHMARK(BM_IdleWindow)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+[[maybe_unused]] const bool kIdleTarget = bcbench::atMost("BM_IdleWindow", "cpu_percent_of_a_core", 1.0);
 
 // 100 lines a second for a second per iteration, with 200 lines shown. Each update is the log
 // call (model and list follow) and the repaint of the list; the probe adds whatever else held

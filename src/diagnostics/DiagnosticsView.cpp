@@ -7,7 +7,9 @@
 #include "diagnostics/FilterPill.h"
 #include "diagnostics/LogListView.h"
 #include "diagnostics/PollCard.h"
+#include "diagnostics/PulsingSymbol.h"
 #include "diagnostics/StatusCard.h"
+#include "diagnostics/StepClock.h"
 #include "platform/L10n.h"
 #include "store/DiagnosticsStore.h"
 #include "ui/PlainButton.h"
@@ -18,54 +20,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace bc {
 
 namespace {
-
-// The header's antenna, pulsing for as long as the window shows.
-class PulsingSymbol : public QWidget {
-public:
-    PulsingSymbol(const QString& name, int size, const QColor& color, QWidget* parent = nullptr)
-        : QWidget(parent), m_name(name), m_size(size), m_color(color)
-    {
-        setFixedSize(size + 4, size + 4);
-        m_pulse.setDuration(1600);
-        m_pulse.setLoopCount(-1);
-        m_pulse.setKeyValueAt(0, 1.0);
-        m_pulse.setKeyValueAt(0.5, 0.35);
-        m_pulse.setKeyValueAt(1, 1.0);
-        m_pulse.setEasingCurve(QEasingCurve::InOutSine);
-        connect(&m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_opacity = v.toDouble();
-            update();
-        });
-    }
-    void setRunning(bool running)
-    {
-        if (running)
-            m_pulse.start();
-        else
-            m_pulse.stop();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setOpacity(m_opacity);
-        p.drawPixmap(QRect((width() - m_size) / 2, (height() - m_size) / 2, m_size, m_size),
-            DiagnosticsStyle::symbol(m_name, m_size, m_color));
-    }
-
-private:
-    QString m_name;
-    int m_size;
-    QColor m_color;
-    qreal m_opacity = 1.0;
-    QVariantAnimation m_pulse;
-};
 
 // A rounded tint behind its children (the captured-count pill, the filter field).
 class TintBox : public QWidget {
@@ -98,7 +56,7 @@ QLabel* symbolLabel(const QString& name, int size, const QColor& color)
 } // namespace
 
 DiagnosticsView::DiagnosticsView(DiagnosticsStore& store, CofraStore& archive, QWidget* parent)
-    : QWidget(parent), m_store(store), m_model(new DiagnosticsLogModel(store, this))
+    : QWidget(parent), m_store(store), m_model(new DiagnosticsLogModel(store, this)), m_steps(new StepClock(this))
 {
     setMinimumSize(680, 560);
     auto* column = new QVBoxLayout(this);
@@ -133,9 +91,8 @@ QWidget* DiagnosticsView::buildHeader()
     row->setSpacing(12);
     const QColor blue = DiagnosticsStyle::color(DiagnosticsStyle::lightBlue);
 
-    auto* antenna = new PulsingSymbol(QStringLiteral("antenna.radiowaves.left.and.right"), 18, blue);
-    m_antenna = antenna;
-    row->addWidget(antenna);
+    m_antenna = new PulsingSymbol(QStringLiteral("antenna.radiowaves.left.and.right"), 18, blue, *m_steps);
+    row->addWidget(m_antenna);
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
@@ -181,7 +138,7 @@ QWidget* DiagnosticsView::buildStatusRow()
         recordsText(m_store.dbRecordCount(), m_store.lastSeenRecId()), DiagnosticsStyle::color(DiagnosticsStyle::orange));
     for (StatusCard* card : m_cards)
         row->addWidget(card, 1);
-    m_pollCard = new PollCard(m_store.nextPollIn(), m_store.isPolling());
+    m_pollCard = new PollCard(m_store.nextPollIn(), m_store.isPolling(), *m_steps);
     row->addWidget(m_pollCard);
 
     connect(&m_store, &DiagnosticsStore::axStatusChanged, m_cards[0], &StatusCard::setValue);
@@ -284,16 +241,9 @@ void DiagnosticsView::updateCaptured()
 void DiagnosticsView::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    static_cast<PulsingSymbol*>(m_antenna)->setRunning(true);
     // The log takes the keyboard first, so its rows can be selected and copied at once.
     if (!focusWidget())
         m_list->setFocus();
-}
-
-void DiagnosticsView::hideEvent(QHideEvent* e)
-{
-    QWidget::hideEvent(e);
-    static_cast<PulsingSymbol*>(m_antenna)->setRunning(false);
 }
 
 } // namespace bc

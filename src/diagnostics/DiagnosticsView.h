@@ -1,8 +1,9 @@
 #pragma once
 // The diagnostics window's content: a header with the count of captured notifications and Clear,
 // the status cards with the poll countdown, the database section, and the live log with its
-// category pills and text filter. Everything follows the diagnostics store's signals; the view
-// has no timer of its own. The filters live as long as the view.
+// category pills and text filter. Everything follows the diagnostics store's signals (the
+// countdown too: its timer is the store's); the view's one timer is the step clock of the
+// header's pulse and the ring's movements. The filters live as long as the view.
 
 #include "store/DiagnosticEntry.h"
 
@@ -23,7 +24,9 @@ class FilterPill;
 class LogListView;
 class PlainButton;
 class PollCard;
+class PulsingSymbol;
 class StatusCard;
+class StepClock;
 
 class DiagnosticsView : public QWidget {
     Q_OBJECT
@@ -56,11 +59,11 @@ public:
     LogListView* logList() const { return m_list; }
     QList<StatusCard*> statusCards() const { return m_cards; }
     PollCard* pollCard() const { return m_pollCard; }
+    PulsingSymbol* antenna() const { return m_antenna; }
     DatabaseSectionView* databaseSection() const { return m_database; }
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
 
 private:
     QWidget* buildHeader();
@@ -72,7 +75,9 @@ private:
 
     DiagnosticsStore& m_store;
     DiagnosticsLogModel* m_model;
-    QWidget* m_antenna = nullptr;
+    // The steps of the header's pulse and the countdown ring.
+    StepClock* m_steps;
+    PulsingSymbol* m_antenna = nullptr;
     QLabel* m_captured = nullptr;
     PlainButton* m_clear = nullptr;
     QList<StatusCard*> m_cards;

@@ -1,10 +1,14 @@
 #include "diagnostics/PollCard.h"
 
 #include "diagnostics/DiagnosticsStyle.h"
+#include "diagnostics/StepClock.h"
 #include "platform/L10n.h"
+#include "ui/CachedDrawing.h"
 #include "ui/Ui.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace bc {
@@ -23,17 +27,11 @@ QColor purple() { return DiagnosticsStyle::color(DiagnosticsStyle::lightPurple);
 
 } // namespace
 
-PollCard::PollCard(double nextIn, bool isPolling, QWidget* parent)
-    : QWidget(parent), m_nextIn(nextIn), m_isPolling(isPolling), m_shown(progressFor(nextIn, isPolling))
+PollCard::PollCard(double nextIn, bool isPolling, StepClock& clock, QWidget* parent)
+    : QWidget(parent), m_nextIn(nextIn), m_isPolling(isPolling), m_shown(progressFor(nextIn, isPolling)), m_clock(clock)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setMaximumWidth(kMaxWidth);
-    m_animation.setDuration(1000);
-    m_animation.setEasingCurve(QEasingCurve::Linear);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_shown = v.toDouble();
-        update();
-    });
     setAccessibleName(L10n::text(QStringLiteral("Next Poll")));
     setAccessibleDescription(valueText());
 }
@@ -65,20 +63,35 @@ void PollCard::moveTo(double target, bool animate)
 {
     setAccessibleDescription(valueText());
     update();
-    const bool running = m_animation.state() == QAbstractAnimation::Running;
     // A change of the polling flag alone that lands where the ring is already heading lets the
     // movement finish.
-    if (!animate && running && m_animation.endValue().toDouble() == target)
+    if (!animate && isMoving() && m_moveTo == target)
         return;
-    m_animation.stop();
     if (!animate || target == m_shown) {
+        m_clock.stop(this);
         m_shown = target;
         return;
     }
-    m_animation.setStartValue(m_shown);
-    m_animation.setEndValue(target);
-    m_animation.start();
+    m_moveFrom = m_shown;
+    m_moveTo = target;
+    m_moveClock.start();
+    m_clock.start(this, [this] { step(); });
 }
+
+bool PollCard::isMoving() const { return m_clock.isStarted(this); }
+
+void PollCard::step()
+{
+    // Where the ring is by now: a window that was off screen for a while catches up at once.
+    const double done = std::min(1.0, double(m_moveClock.elapsed()) / kMoveMs);
+    m_shown = done < 1 ? m_moveFrom + (m_moveTo - m_moveFrom) * done : m_moveTo;
+    if (done >= 1)
+        m_clock.stop(this);
+    // The round caps reach a pen's width beyond the ring.
+    update(ringRect().adjusted(-2, -2, 2, 2).toAlignedRect());
+}
+
+QRectF PollCard::ringRect() const { return { kPadX + 1.0, (height() - kRing) / 2.0 + 1, kRing - 2.0, kRing - 2.0 }; }
 
 QSize PollCard::sizeHint() const
 {
@@ -91,21 +104,29 @@ QSize PollCard::sizeHint() const
     return { std::min(kMaxWidth, kPadX + kRing + kSpacing + textW + kPadX), h };
 }
 
-void PollCard::paintEvent(QPaintEvent*)
+void PollCard::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = purple();
-    DiagnosticsStyle::paintCard(p, rect(), c, 0.07, 0.15, 8);
+    // The card and the ring's track are copied from cached drawings (rasterising their outlines
+    // hands the work to threads the paint waits for): a step of the ring costs the arc alone.
+    const QString tint = QString::number(c.rgba(), 16);
+    ui::drawCached(p, rect(), QStringLiteral("poll card ") + tint,
+        [&c](QPainter& cp, const QRectF& r) { DiagnosticsStyle::paintCard(cp, r, c, 0.07, 0.15, 8); });
 
     // The ring: track, arc from the top clockwise, the timer symbol in the middle.
-    const QRectF ring(kPadX + 1, (height() - kRing) / 2.0 + 1, kRing - 2, kRing - 2);
-    p.setPen(QPen(DiagnosticsStyle::withOpacity(c, 0.2), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ring);
+    const QRectF ring = ringRect();
+    const auto track = [&c](QPainter& cp, const QRectF& r) {
+        cp.setPen(QPen(DiagnosticsStyle::withOpacity(c, 0.2), 2));
+        cp.setBrush(Qt::NoBrush);
+        cp.drawEllipse(r.adjusted(1, 1, -1, -1));
+    };
+    ui::drawCached(p, ring.adjusted(-1, -1, 1, 1), QStringLiteral("poll track ") + tint, track);
     const double shown = std::clamp(m_shown, 0.0, 1.0);
     if (shown > 0) {
         p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
         p.drawArc(ring, 90 * 16, -int(std::lround(shown * 360 * 16)));
     }
     const int symbol = 9;
@@ -114,6 +135,8 @@ void PollCard::paintEvent(QPaintEvent*)
 
     const int x = kPadX + kRing + kSpacing;
     const int w = width() - x - kPadX;
+    if (!e->rect().intersects(QRect(x, 0, w, height())))
+        return;
     const QFontMetrics cm(captionFont());
     const QFontMetrics vm(valueFont());
     const int top = (height() - (cm.height() + 2 + vm.height())) / 2;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <plist/plist.h>
 #include <string_view>
 #include <vector>
@@ -117,11 +118,129 @@ private:
     bool m_valid = false;
 };
 
+// What the tree below one object of a binary list stands for: its container levels (0 for an
+// object that holds no other), its objects (itself included) and the bytes of text the reader
+// makes of them.
+struct TreeSize {
+    int depth = 0;
+    qint64 objects = 1;
+    qint64 textBytes = 0;
+
+    bool withinLimits() const
+    {
+        return depth <= PropertyList::kMaxDepth && objects <= PropertyList::kMaxObjects
+            && textBytes <= PropertyList::kMaxTextBytes;
+    }
+
+    // Counts a child's tree in. Sums stop just past the limits, so they cannot overflow however
+    // often a tree is counted.
+    void add(const TreeSize& child)
+    {
+        depth = std::max(depth, child.depth);
+        objects = std::min(objects + child.objects, PropertyList::kMaxObjects + 1);
+        textBytes = std::min(textBytes + child.textBytes, PropertyList::kMaxTextBytes + 1);
+    }
+};
+
+// A depth-first walk of a binary list's tree from its top object, on a stack of our own. Each
+// object is read once; what its tree stands for is kept for every further reference to it, so
+// the walk costs what the bytes hold, whatever they stand for. One walk per object.
+class TreeWalk {
+public:
+    explicit TreeWalk(const BinaryObjects& objects)
+        : m_objects(objects), m_state(objects.count(), Unseen), m_trees(objects.count())
+    {
+    }
+
+    bool withinLimits()
+    {
+        if (!enter(m_objects.top()))
+            return false;
+        while (!m_stack.empty()) {
+            const bool ok = m_stack.back().next < m_stack.back().refs.count ? followNextReference() : closeTop();
+            if (!ok)
+                return false;
+        }
+        // The top object's tree, with the levels of objects that lie deeper below a later
+        // reference to them than below the first.
+        return m_trees[m_objects.top()].withinLimits();
+    }
+
+private:
+    enum : quint8 { Unseen, Open, Done };
+    // An open container: its references and the next one to follow, and its tree so far.
+    struct Frame {
+        quint64 index;
+        BinaryObjects::Contents refs;
+        quint64 next = 0;
+        TreeSize tree;
+    };
+
+    // Reads an object not seen before: a container is opened, anything else is done at once.
+    bool enter(quint64 index)
+    {
+        BinaryObjects::Contents contents;
+        if (!m_objects.contents(index, contents))
+            return false;
+        if (!contents.container) {
+            m_state[index] = Done;
+            m_trees[index].textBytes
+                = static_cast<qint64>(std::min<quint64>(contents.textBytes, PropertyList::kMaxTextBytes + 1));
+            return m_trees[index].withinLimits();
+        }
+        if (m_stack.size() >= static_cast<std::size_t>(PropertyList::kMaxDepth))
+            return false; // one level more than allowed
+        m_state[index] = Open;
+        m_stack.push_back(Frame { index, contents, 0, TreeSize {} });
+        return true;
+    }
+
+    // Follows the open container's next reference: an object done before, or done now, counts
+    // in its tree; a container opened now counts once it is closed.
+    bool followNextReference()
+    {
+        Frame& frame = m_stack.back();
+        const quint64 child = m_objects.reference(frame.refs, frame.next++);
+        if (child >= m_objects.count() || m_state[child] == Open)
+            return false; // a reference to nothing, or an object inside itself
+        if (m_state[child] == Unseen && !enter(child))
+            return false;
+        return m_state[child] != Done || addToOpenContainer(child);
+    }
+
+    // Closes the container whose references have all been followed and counts it in the one
+    // that holds it.
+    bool closeTop()
+    {
+        Frame done = m_stack.back();
+        m_stack.pop_back();
+        done.tree.depth += 1;
+        m_state[done.index] = Done;
+        m_trees[done.index] = done.tree;
+        if (!done.tree.withinLimits())
+            return false;
+        return m_stack.empty() || addToOpenContainer(done.index);
+    }
+
+    bool addToOpenContainer(quint64 child)
+    {
+        TreeSize& tree = m_stack.back().tree;
+        tree.add(m_trees[child]);
+        return tree.withinLimits();
+    }
+
+    const BinaryObjects& m_objects;
+    std::vector<quint8> m_state;
+    std::vector<TreeSize> m_trees;
+    std::vector<Frame> m_stack;
+};
+
 // The XML reader's own reading of its input, as far as it decides what the reader builds: where
 // markup begins and ends, and which tags open and close arrays and dictionaries. Comments,
 // processing instructions, a document type and character data are skipped where the reader
 // skips them and as far as it does (quoted text included where the reader skips quoted text);
-// what the reader would refuse is refused here too. Checked against libplist 2.2.
+// what the reader would refuse is refused here too. Checked against libplist 2.2. One reading
+// per object.
 class XmlReading {
 public:
     explicit XmlReading(const QByteArray& bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
@@ -129,11 +248,29 @@ public:
     bool withinLimits();
 
 private:
+    // A tag as the reader reads it: its name (with the '/' of a closing tag, without that of an
+    // empty element), whether it is an empty element (<array/>), and the position past its '>'.
+    struct Tag {
+        std::string_view name;
+        bool empty = false;
+        const char* end = nullptr;
+    };
+    // What follows an element: the reading goes on, it ends with the tree within the limits, or
+    // the reader would refuse the list (or it exceeds the limits).
+    enum class Next { read, stop, refuse };
+
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     bool startsWith(const char* p, std::string_view word) const
     {
         return static_cast<std::size_t>(m_end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
+    }
+
+    const char* pastSpace(const char* p) const
+    {
+        while (p < m_end && isSpace(*p))
+            ++p;
+        return p;
     }
 
     // Where `terminator` next begins from `p`, passing over text in double quotes when `quoted`;
@@ -175,11 +312,27 @@ private:
     // Markup other than tags, from just past its '<': the position after it, or nullptr when the
     // reader would refuse it.
     const char* pastSpecialMarkup(const char* p) const;
+    // A tag from just past its '<'; nullopt when it has no end.
+    std::optional<Tag> readTag(const char* p) const;
     // The text of a value element up to and past its closing tag.
     const char* pastText(const char* p, std::string_view name) const;
 
+    // The steps of the reading for each kind of tag. `p` is the position past the tag, moved on
+    // past the text of a value element.
+    Next closeElement(std::string_view name);
+    Next openContainer(const Tag& tag);
+    Next readValue(const Tag& tag, const char*& p);
+
     const char* m_p;
     const char* const m_end;
+    // The reader's path of open elements: 'p' for <plist>, 'a' and 'd' for arrays and
+    // dictionaries.
+    std::vector<char> m_open;
+    // The depth of the container that takes the next value: the open arrays and dictionaries,
+    // and the top value when it is an empty one (<array/>), which then takes what follows.
+    int m_level = 0;
+    bool m_haveTop = false;
+    qint64 m_elements = 0;
 };
 
 const char* XmlReading::pastSpecialMarkup(const char* p) const
@@ -203,6 +356,20 @@ const char* XmlReading::pastSpecialMarkup(const char* p) const
     return nullptr;
 }
 
+std::optional<XmlReading::Tag> XmlReading::readTag(const char* p) const
+{
+    // Its name, then attributes, whose quoted text may hold '<' and '>'.
+    const char* nameEnd = p;
+    while (nameEnd < m_end && !isSpace(*nameEnd) && *nameEnd != '<' && *nameEnd != '>')
+        ++nameEnd;
+    const char* tagEnd = nameEnd < m_end && *nameEnd == '>' ? nameEnd : findAnyQuoted(nameEnd, "<>");
+    if (!tagEnd || *tagEnd != '>')
+        return std::nullopt;
+    const bool empty = tagEnd[-1] == '/';
+    const char* nameStop = empty && tagEnd - 1 < nameEnd ? tagEnd - 1 : nameEnd;
+    return Tag { std::string_view(p, static_cast<std::size_t>(nameStop - p)), empty, tagEnd + 1 };
+}
+
 const char* XmlReading::pastText(const char* p, std::string_view name) const
 {
     // Text, comments and character data up to "</name", white space and '>'. Any other markup
@@ -220,9 +387,7 @@ const char* XmlReading::pastText(const char* p, std::string_view name) const
                 return nullptr;
             p = end + 3;
         } else if (startsWith(p, "/") && startsWith(p + 1, name)) {
-            p += 1 + name.size();
-            while (p < m_end && isSpace(*p))
-                ++p;
+            p = pastSpace(p + 1 + name.size());
             return p < m_end && *p == '>' ? p + 1 : nullptr;
         } else {
             return nullptr;
@@ -231,20 +396,52 @@ const char* XmlReading::pastText(const char* p, std::string_view name) const
     return nullptr;
 }
 
+XmlReading::Next XmlReading::closeElement(std::string_view name)
+{
+    const char kind = name == "plist" ? 'p' : name == "array" ? 'a' : name == "dict" ? 'd' : 0;
+    if (m_open.empty() || m_open.back() != kind)
+        return Next::refuse; // closes what is not open: the reader stops with an error
+    m_open.pop_back();
+    // Once the top value is closed, the reader reads no further.
+    if (kind != 'p' && --m_level == 0)
+        return Next::stop;
+    return Next::read;
+}
+
+XmlReading::Next XmlReading::openContainer(const Tag& tag)
+{
+    // An empty one (<array/>) is a level too.
+    if (m_level + 1 > PropertyList::kMaxDepth)
+        return Next::refuse;
+    if (!tag.empty) {
+        m_open.push_back(tag.name == "array" ? 'a' : 'd');
+        ++m_level;
+    } else if (!m_haveTop) {
+        ++m_level;
+    }
+    m_haveTop = true;
+    return Next::read;
+}
+
+XmlReading::Next XmlReading::readValue(const Tag& tag, const char*& p)
+{
+    static constexpr std::string_view values[] = { "key", "string", "integer", "real", "true", "false", "date", "data" };
+    if (std::find(std::begin(values), std::end(values), tag.name) == std::end(values))
+        return Next::refuse; // a tag the reader does not know
+    if (!tag.empty) {
+        p = pastText(p, tag.name);
+        if (!p)
+            return Next::refuse;
+    }
+    // A top value that holds no other ends the reading.
+    return m_haveTop ? Next::read : Next::stop;
+}
+
 bool XmlReading::withinLimits()
 {
-    // The reader's path of open elements: 'p' for <plist>, 'a' and 'd' for arrays and
-    // dictionaries. `level` is the depth of the container that takes the next value: the open
-    // arrays and dictionaries, and the top value when it is an empty one (<array/>), which then
-    // takes what follows.
-    std::vector<char> open;
-    int level = 0;
-    bool haveTop = false;
-    qint64 elements = 0;
     const char* p = m_p;
     while (true) {
-        while (p < m_end && isSpace(*p))
-            ++p;
+        p = pastSpace(p);
         if (p >= m_end)
             return true;
         if (*p != '<' || ++p >= m_end)
@@ -255,60 +452,23 @@ bool XmlReading::withinLimits()
                 return false;
             continue;
         }
-        // A tag: its name, then attributes, whose quoted text may hold '<' and '>'.
-        const char* nameEnd = p;
-        while (nameEnd < m_end && !isSpace(*nameEnd) && *nameEnd != '<' && *nameEnd != '>')
-            ++nameEnd;
-        const char* tagEnd = nameEnd < m_end && *nameEnd == '>' ? nameEnd : findAnyQuoted(nameEnd, "<>");
-        if (!tagEnd || *tagEnd != '>')
+        const std::optional<Tag> tag = readTag(p);
+        if (!tag)
             return false;
-        const bool empty = tagEnd[-1] == '/';
-        std::string_view name(p, static_cast<std::size_t>((empty && tagEnd - 1 < nameEnd ? tagEnd - 1 : nameEnd) - p));
-        p = tagEnd + 1;
-
-        if (name == "plist") {
-            open.push_back('p');
-            continue;
-        }
-        if (!name.empty() && name.front() == '/') {
-            name.remove_prefix(1);
-            const char kind = name == "plist" ? 'p' : name == "array" ? 'a' : name == "dict" ? 'd' : 0;
-            if (open.empty() || open.back() != kind)
-                return false; // closes what is not open: the reader stops with an error
-            open.pop_back();
-            // Once the top value is closed, the reader reads no further.
-            if (kind != 'p' && --level == 0)
-                return true;
-            continue;
-        }
-        // Every other element is one object of the tree (a key too).
-        if (++elements > PropertyList::kMaxObjects)
-            return false;
-        if (name == "array" || name == "dict") {
-            // An empty one (<array/>) is a level too.
-            if (level + 1 > PropertyList::kMaxDepth)
-                return false;
-            if (!empty) {
-                open.push_back(name == "array" ? 'a' : 'd');
-                ++level;
-            } else if (!haveTop) {
-                ++level;
-            }
-            haveTop = true;
-            continue;
-        }
-        static constexpr std::string_view values[]
-            = { "key", "string", "integer", "real", "true", "false", "date", "data" };
-        if (std::find(std::begin(values), std::end(values), name) == std::end(values))
-            return false; // a tag the reader does not know
-        if (!empty) {
-            p = pastText(p, name);
-            if (!p)
-                return false;
-        }
-        // A top value that holds no other ends the reading.
-        if (!haveTop)
-            return true;
+        p = tag->end;
+        Next next = Next::read;
+        if (tag->name == "plist")
+            m_open.push_back('p');
+        else if (tag->name.starts_with('/'))
+            next = closeElement(tag->name.substr(1));
+        else if (++m_elements > PropertyList::kMaxObjects) // every other element is one object (a key too)
+            next = Next::refuse;
+        else if (tag->name == "array" || tag->name == "dict")
+            next = openContainer(*tag);
+        else
+            next = readValue(*tag, p);
+        if (next != Next::read)
+            return next == Next::stop;
     }
 }
 
@@ -328,87 +488,7 @@ bool PropertyListLimits::binaryWithinLimits(const QByteArray& bytes)
     // than the tree may hold is refused before anything is set aside for it.
     if (!objects.valid() || objects.count() > static_cast<quint64>(PropertyList::kMaxObjects))
         return false;
-
-    // A depth-first walk from the top object on a stack of our own. Each object is read once;
-    // what it stands for (its levels, the objects and the text of its tree) is kept for every
-    // further reference to it, so the walk costs what the bytes hold, whatever they stand for.
-    enum : quint8 { Unseen, Open, Done };
-    struct Tree {
-        int depth = 0;       // container levels, 0 for other objects
-        qint64 objects = 0;  // objects, itself included
-        qint64 textBytes = 0;
-    };
-    std::vector<quint8> state(objects.count(), Unseen);
-    std::vector<Tree> trees(objects.count());
-    struct Frame {
-        quint64 index;
-        BinaryObjects::Contents refs;
-        quint64 next = 0;
-        Tree tree { 0, 1, 0 };
-    };
-    std::vector<Frame> stack;
-
-    // Sums stop just past the limits, so they cannot overflow however often a tree is counted.
-    const auto addTo = [&](Frame& frame, quint64 child) {
-        const Tree& t = trees[child];
-        frame.tree.depth = std::max(frame.tree.depth, t.depth);
-        frame.tree.objects = std::min(frame.tree.objects + t.objects, PropertyList::kMaxObjects + 1);
-        frame.tree.textBytes = std::min(frame.tree.textBytes + t.textBytes, PropertyList::kMaxTextBytes + 1);
-    };
-    const auto withinLimits = [](const Tree& t) {
-        return t.depth <= PropertyList::kMaxDepth && t.objects <= PropertyList::kMaxObjects
-            && t.textBytes <= PropertyList::kMaxTextBytes;
-    };
-    // Reads an object not seen before: a container is opened, anything else is done at once.
-    const auto visit = [&](quint64 index) {
-        BinaryObjects::Contents contents;
-        if (!objects.contents(index, contents))
-            return false;
-        if (!contents.container) {
-            state[index] = Done;
-            trees[index] = Tree { 0, 1, static_cast<qint64>(std::min<quint64>(contents.textBytes, PropertyList::kMaxTextBytes + 1)) };
-            return withinLimits(trees[index]);
-        }
-        if (stack.size() >= static_cast<std::size_t>(PropertyList::kMaxDepth))
-            return false; // one level more than allowed
-        state[index] = Open;
-        stack.push_back(Frame { index, contents });
-        return true;
-    };
-
-    if (!visit(objects.top()))
-        return false;
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        if (frame.next < frame.refs.count) {
-            const quint64 child = objects.reference(frame.refs, frame.next++);
-            if (child >= objects.count() || state[child] == Open)
-                return false; // a reference to nothing, or an object inside itself
-            if (state[child] == Unseen && !visit(child))
-                return false;
-            if (state[child] == Done) {
-                Frame& parent = stack.back(); // `frame` may have moved with the stack
-                addTo(parent, child);
-                if (!withinLimits(parent.tree))
-                    return false;
-            }
-            continue;
-        }
-        Frame done = frame;
-        stack.pop_back();
-        done.tree.depth += 1;
-        state[done.index] = Done;
-        trees[done.index] = done.tree;
-        if (!withinLimits(done.tree))
-            return false;
-        if (!stack.empty()) {
-            addTo(stack.back(), done.index);
-            if (!withinLimits(stack.back().tree))
-                return false;
-        }
-    }
-    // An object read before may lie deeper below a later reference to it than below the first.
-    return withinLimits(trees[objects.top()]);
+    return TreeWalk(objects).withinLimits();
 }
 
 bool PropertyListLimits::xmlWithinLimits(const QByteArray& bytes)

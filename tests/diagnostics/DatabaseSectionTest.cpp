@@ -603,12 +603,16 @@ TEST_F(DatabaseSectionTest, ExportDataOpensTheExportSheetWithTheFirst500)
 
 TEST_F(DatabaseSectionTest, SizeIsTheArchiveWithItsWriteAheadLog)
 {
-    addRows(300);
+    // Rows enough to put well over 100 kB in the log, and few enough that no commit starts a
+    // background checkpoint: nothing moves pages into the archive file while the section and
+    // this test read the two sizes.
+    addRows(60);
     const QString path = archive().dbPath();
+    ASSERT_LT(walFrames(path), CofraStore::kCheckpointPages) << "a checkpoint could run while the sizes are read";
     const qint64 wal = QFileInfo(path + "-wal").size();
     ASSERT_GT(wal, 100 * 1024) << "the rows are expected in the log";
     DatabaseSectionView& s = show();
-    ASSERT_TRUE(waitUntil([&] { return diag().cofraStats().totalCount == 300; }));
+    ASSERT_TRUE(waitUntil([&] { return diag().cofraStats().totalCount == 60; }));
     const qint64 main = QFileInfo(path).size();
     ASSERT_EQ(QFileInfo(path + "-wal").size(), wal);
     EXPECT_EQ(s.statCells()[1]->value(), CofraStats::formatSize(main + wal));

@@ -12,6 +12,7 @@
 #include "diagnostics/LogListView.h"
 #include "diagnostics/LogRow.h"
 #include "diagnostics/PollCard.h"
+#include "diagnostics/PulsingSymbol.h"
 #include "diagnostics/StatusCard.h"
 #include "diagnostics/DiagnosticsStyle.h"
 #include "platform/Appearance.h"
@@ -21,12 +22,15 @@
 #include "ui/PlainButton.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 
 using namespace bc;
 using namespace bctest;
@@ -221,6 +225,61 @@ TEST_F(DiagnosticsWindowTest, CardsAndCountdownFollowTheStore)
     EXPECT_FALSE(store.isPolling());
     EXPECT_TRUE(waitUntil([&] { return poll->shownProgress() == 1.0; }, 3000));
     EXPECT_DOUBLE_EQ(PollCard::progressFor(12.0, false), 1.0);
+}
+
+// The header's antenna pulses from full strength to 35 % and back, and the window's animations
+// move only while it is on screen: a minimised or hidden window wakes nobody, and a ring that
+// should have moved meanwhile is where it belongs as soon as the window is back.
+TEST_F(DiagnosticsWindowTest, AnimationsMoveOnlyWhileTheWindowIsOnScreen)
+{
+    QList<qreal> pulse;
+    for (int step = 0; step <= PulsingSymbol::stepsPerPeriod(); ++step)
+        pulse << PulsingSymbol::opacityAt(step);
+    EXPECT_DOUBLE_EQ(pulse.first(), 1.0);
+    EXPECT_DOUBLE_EQ(pulse.last(), 1.0);
+    EXPECT_NEAR(*std::min_element(pulse.begin(), pulse.end()), 0.35, 1e-9);
+    EXPECT_NEAR(pulse[PulsingSymbol::stepsPerPeriod() / 2], 0.35, 1e-9);
+
+    DiagnosticsView& v = open();
+    PulsingSymbol* antenna = v.antenna();
+    PollCard* poll = v.pollCard();
+    ASSERT_TRUE(waitUntil([&] { return antenna->isPulsing(); }));
+    const qreal first = antenna->opacity();
+    EXPECT_TRUE(waitUntil([&] { return antenna->opacity() != first; }, 2000));
+
+    const auto staysStill = [&] {
+        const qreal opacity = antenna->opacity();
+        const double ring = poll->shownProgress();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return antenna->opacity() == opacity && poll->shownProgress() == ring;
+    };
+    struct Away {
+        const char* what;
+        std::function<void()> leave;
+        std::function<void()> back;
+    };
+    const Away aways[] = {
+        { "minimised", [&] { v.showMinimized(); }, [&] { v.showNormal(); } },
+        { "hidden", [&] { v.hide(); }, [&] { v.show(); } },
+    };
+    for (const Away& away : aways) {
+        SCOPED_TRACE(away.what);
+        store.startPollCountdown();
+        ASSERT_TRUE(waitUntil([&] { return poll->shownProgress() == 0.0; }, 3000));
+        away.leave();
+        EXPECT_TRUE(waitUntil([&] { return !antenna->isPulsing(); }, 2000));
+        // The countdown goes on in the store; the ring waits for the window.
+        clock.advance(1000);
+        EXPECT_TRUE(poll->isMoving());
+        EXPECT_TRUE(staysStill());
+        away.back();
+        EXPECT_TRUE(waitUntil([&] { return antenna->isPulsing(); }, 2000));
+        EXPECT_TRUE(waitUntil([&] { return poll->shownProgress() == poll->progress(); }, 1000));
+        EXPECT_FALSE(poll->isMoving());
+    }
 }
 
 TEST_F(DiagnosticsWindowTest, RowsShowTimeBadgeAndOneBoundedLineOfOutsideText)

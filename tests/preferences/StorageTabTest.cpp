@@ -350,10 +350,14 @@ TEST_F(StorageTabTest, ABackupToANameThatBecameALinkToTheProgramsFilesIsRefused)
 
 TEST_F(StorageTabTest, DatabaseSizeIncludesTheWriteAheadLog)
 {
+    // Rows enough to put well over 100 kB in the log, and few enough that no commit starts a
+    // background checkpoint: nothing moves pages into the archive file while the tab and this
+    // test read the two sizes.
     CofraStore& store = CofraStore::shared();
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= 60; ++i)
         ASSERT_TRUE(store.insertSystem(mail(i, 60 * i)));
     const QString path = store.dbPath();
+    ASSERT_LT(walFrames(path), CofraStore::kCheckpointPages) << "a checkpoint could run while the sizes are read";
     const qint64 wal = QFileInfo(path + "-wal").size();
     ASSERT_GT(wal, 100 * 1024) << "the rows are expected in the log";
     openStorage();

@@ -58,6 +58,23 @@ inline void endProcess(QProcess& process)
 
 inline QString sourceDir() { return QStringLiteral(BRINDLE_SOURCE_DIR); }
 
+// The frames a database's write-ahead log holds, from the page size in its header and its length
+// (0 without a log). A log of fewer frames than the archive's checkpoint size has never started
+// a background checkpoint. SQLite locks the database and its -shm, never the log, so reading
+// the log here leaves the locks of the program's connections alone.
+inline qint64 walFrames(const QString& dbPath)
+{
+    QFile wal(dbPath + QStringLiteral("-wal"));
+    if (!wal.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = wal.read(32);
+    if (header.size() < 32)
+        return 0;
+    const auto byte = [&](int i) { return qint64(static_cast<unsigned char>(header[i])); };
+    const qint64 pageSize = byte(8) << 24 | byte(9) << 16 | byte(10) << 8 | byte(11);
+    return pageSize > 0 ? (wal.size() - 32) / (24 + pageSize) : 0;
+}
+
 // A file's bytes; empty when it cannot be read.
 inline QByteArray fileBytes(const QString& path)
 {
