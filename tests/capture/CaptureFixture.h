@@ -137,6 +137,24 @@ protected:
         ASSERT_TRUE(store->insertSystem(n));
     }
 
+    // A fresh store and engine on the same files, as after a restart of the program.
+    void restart(std::unique_ptr<bc::NotificationListener>& listener)
+    {
+        listener.reset();
+        store = makeStore();
+        listener = makeListener();
+    }
+
+    // The titles of every archived row, sorted.
+    QStringList archivedTitles()
+    {
+        QStringList titles;
+        for (const auto& n : store->fetch(100000))
+            titles.append(n.title);
+        titles.sort();
+        return titles;
+    }
+
     bool isArchived(const QString& title)
     {
         for (const auto& n : store->fetch(100000))

@@ -21,10 +21,8 @@ class CursorsBeyondTheDatabaseTest : public CaptureTest {
 protected:
     void restart(std::unique_ptr<NotificationListener>& listener)
     {
-        listener.reset();
-        store = makeStore();
+        CaptureTest::restart(listener);
         diagnostics.setEntries({});
-        listener = makeListener();
     }
 
     QStringList beyondLines() const { return logMessages().filter(QStringLiteral("is beyond the highest")); }

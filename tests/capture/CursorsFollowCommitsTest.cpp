@@ -28,14 +28,6 @@ protected:
 
     void SetUp() override { db->addApp(1, QStringLiteral("com.example.Notes")); }
 
-    // A fresh store and engine on the same files, as after a restart of the program.
-    void restart(std::unique_ptr<NotificationListener>& listener)
-    {
-        listener.reset();
-        store = makeStore();
-        listener = makeListener();
-    }
-
     QStringList warnings() const { return logMessages().filter(QStringLiteral("Archive write failed")); }
 
     // An engine on the archive, settings and system database in one folder.

@@ -30,12 +30,7 @@ class DeletionsStayDeletedTest : public CaptureTest {
 protected:
     std::unique_ptr<NotificationListener> listener = makeListener();
 
-    void restart()
-    {
-        listener.reset();
-        store = makeStore();
-        listener = makeListener();
-    }
+    void restart() { CaptureTest::restart(listener); }
 
     void deleteArchived(const QStringList& titles)
     {
@@ -45,15 +40,6 @@ protected:
                 ids.append(n.dbId);
         ASSERT_EQ(ids.size(), titles.size());
         ASSERT_TRUE(store->deleteByIds(ids));
-    }
-
-    QStringList archivedTitles()
-    {
-        QStringList titles;
-        for (const auto& n : store->fetch(1000))
-            titles.append(n.title);
-        titles.sort();
-        return titles;
     }
 };
 

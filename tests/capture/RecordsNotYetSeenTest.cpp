@@ -33,13 +33,6 @@ protected:
     // Seconds since 2001 of the starting time, plus some seconds.
     double at(double seconds) const { return bc::time2001::fromDateTime(start) + seconds; }
 
-    void restart(std::unique_ptr<NotificationListener>& listener)
-    {
-        listener.reset();
-        store = makeStore();
-        listener = makeListener();
-    }
-
     void deleteArchived(const QString& title)
     {
         for (const auto& n : store->fetch(100))

@@ -16,21 +16,7 @@ class SourceIdsThatMeetTest : public CaptureTest {
 protected:
     std::unique_ptr<NotificationListener> listener;
 
-    void restart()
-    {
-        listener.reset();
-        store = makeStore();
-        listener = makeListener();
-    }
-
-    QStringList archivedTitles()
-    {
-        QStringList titles;
-        for (const auto& n : store->fetch(1000))
-            titles.append(n.title);
-        titles.sort();
-        return titles;
-    }
+    void restart() { CaptureTest::restart(listener); }
 };
 
 TEST_F(SourceIdsThatMeetTest, TheRecordsOfADatabaseMadeAnewAreArchivedOnce)
