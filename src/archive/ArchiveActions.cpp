@@ -10,7 +10,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 #include <climits>
 
 namespace bc {
@@ -65,8 +64,7 @@ void ArchiveActions::runNext()
         if (m_queue.first().work) {
             auto work = m_queue.first().work;
             CofraStore* store = &m_store;
-            m_running = QtConcurrent::run([this, work = std::move(work), store] {
-                BackgroundPool::becomeWorkerThread();
+            m_running = BackgroundPool::runOnBatchThread([this, work = std::move(work), store] {
                 Reloaded result = work(*store);
                 // Posted to this object: dropped if it is gone by then (its destructor waits here).
                 QMetaObject::invokeMethod(this, [this, result = std::move(result)]() mutable {
