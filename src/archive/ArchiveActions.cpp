@@ -4,6 +4,7 @@
 #include "archive/InlineBanner.h"
 #include "archive/InlineBannerStrip.h"
 #include "capture/NotificationListener.h"
+#include "platform/Allocator.h"
 #include "platform/BackgroundPool.h"
 #include "store/CofraStore.h"
 
@@ -116,11 +117,17 @@ void ArchiveActions::publish(Reloaded& r)
         m_model.offerPreparedRows(std::move(r.prepared));
     m_model.listener().publishFetched(*r.page);
     m_publishedTotal.reset();
+    // After a large page the heaps hand back what they held for it once the window is quiet:
+    // otherwise every thread that read or let go of one keeps its pages.
+    constexpr qsizetype kLargePage = 10'000;
+    const bool large = previous.size() >= kLargePage || m_model.page().size() >= kLargePage;
     BackgroundPool::pool().start(
-        [previous = std::move(previous), spent = m_model.withdrawPreparedRows()]() mutable {
+        [previous = std::move(previous), spent = m_model.withdrawPreparedRows(), large]() mutable {
             BackgroundPool::lowerCurrentThreadPriority();
             previous = {};
             spent.reset();
+            if (large)
+                Allocator::returnFreePagesOnceQuiet();
         });
 }
 
