@@ -2,10 +2,12 @@
 // paint the first screen) and to scroll, and that scrolling builds no widget per row; a row with
 // a body of megabytes against an ordinary one.
 //
-// The work measured here runs on the main thread alone, so its targets are on the main thread's
-// CPU time (kCpuMs), which waits for a core on a busy machine do not lengthen. A step the user
-// drives shares its frame with the rest of the window's work (the toolbar, the hover, the
-// compositor).
+// The work measured here runs on the main thread alone, so its tight targets are on the main
+// thread's CPU time (kCpuMs), which waits for a core on a busy machine do not lengthen. A step the
+// user drives shares its frame with the rest of the window's work (the toolbar, the hover, the
+// compositor). CPU time cannot see a wait (a sleep, a lock, a thread waited for), so each step
+// also has a target on its wall-clock time (kRealMs), with room for a busy machine: the time the
+// user waits.
 
 #include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
@@ -68,7 +70,9 @@ BENCHMARK(BM_OpenArchiveWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
 // loaded rows, its grouping and filtering of the page included, within 150 ms (as the help
 // window). About half of it is turning each row's local time into an instant: with TZ unset the
 // C library looks at /etc/localtime again for every row.
-[[maybe_unused]] const bool kOpenTarget = bcbench::atMost("BM_OpenArchiveWindow", bcbench::kCpuMs, 150);
+// From the click to the first screen, waits included: within 200 ms.
+[[maybe_unused]] const bool kOpenTargets = bcbench::atMost("BM_OpenArchiveWindow", bcbench::kCpuMs, 150)
+    && bcbench::atMost("BM_OpenArchiveWindow", bcbench::kRealMs, 200);
 
 void BM_ScrollArchiveList(benchmark::State& state)
 {
@@ -92,9 +96,10 @@ void BM_ScrollArchiveList(benchmark::State& state)
     state.counters["scrollRange"] = bar->maximum();
 }
 BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
-// A scroll by one screen: the rows painted within a third of a 16 ms frame, and not one widget
-// built for a row.
+// A scroll by one screen: the rows painted within a third of a 16 ms frame, and within the frame
+// waits included, and not one widget built for a row.
 [[maybe_unused]] const bool kScrollTargets = bcbench::atMost("BM_ScrollArchiveList", bcbench::kCpuMs, 5)
+    && bcbench::atMost("BM_ScrollArchiveList", bcbench::kRealMs, 16)
     && bcbench::atMost("BM_ScrollArchiveList", "widgetsAdded", 0);
 
 // One row as the list paints it, its body one paragraph of about 5 MB (Arg 2), of about 1 kB
@@ -238,8 +243,9 @@ void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
 }
 BENCHMARK(BM_SearchKeystrokeWithLongRow)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMillisecond);
 // A keystroke in the search field: the list filtered, laid out again and painted within a third
-// of a 16 ms frame (as the diagnostics window's filter).
-[[maybe_unused]] const bool kKeystrokeTarget = bcbench::atMost("BM_SearchKeystrokeWithLongRow", bcbench::kCpuMs, 5);
+// of a 16 ms frame (as the diagnostics window's filter), and within the frame waits included.
+[[maybe_unused]] const bool kKeystrokeTargets = bcbench::atMost("BM_SearchKeystrokeWithLongRow", bcbench::kCpuMs, 5)
+    && bcbench::atMost("BM_SearchKeystrokeWithLongRow", bcbench::kRealMs, 16);
 
 } // namespace
 
