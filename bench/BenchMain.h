@@ -112,7 +112,7 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare = 
 {
     // The allocator as the program sets it up (src/app/main.cpp), so that what a benchmark
     // measures of memory and page faults is what the program meets.
-    bc::Allocator::keepFreedMemory();
+    bc::Allocator::fixMmapAndTrimThresholds();
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (prepare)

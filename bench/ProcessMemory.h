@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 
 namespace bcbench {
@@ -18,6 +21,24 @@ inline long long procStatusKb(const char* field)
         if (line.startsWith(field))
             return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// How many heaps (arenas) the allocator has made: the main one and one for each thread that met
+// a locked heap, up to its limit.
+inline int allocatorArenas()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = ::open_memstream(&text, &size);
+    if (!out)
+        return -1;
+    ::malloc_info(0, out);
+    std::fclose(out);
+    int arenas = 0;
+    for (const char* at = text; (at = std::strstr(at, "<heap nr=")); ++at)
+        ++arenas;
+    std::free(text);
+    return arenas;
 }
 
 // Starts a new peak: freed heap goes back to the system, then the kernel resets VmHWM to the

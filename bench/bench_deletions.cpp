@@ -11,11 +11,13 @@
 #include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
 #include "MainLoopProbe.h"
+#include "ProcessMemory.h"
 
 #include "archive/ArchiveActions.h"
 #include "archive/ArchiveListAdapter.h"
 #include "archive/ArchiveListView.h"
 #include "archive/ArchiveWindowState.h"
+#include "platform/Allocator.h"
 #include "platform/Time2001.h"
 #include "support/fakes/FakeWorkspace.h"
 
@@ -25,10 +27,12 @@
 #include <QFile>
 #include <QMenu>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <sqlite3.h>
 
@@ -290,6 +294,53 @@ BENCHMARK(BM_PageChange100k)->DenseRange(0, 2)->ArgName("change")->Iterations(4)
     ->UseRealTime();
 [[maybe_unused]] const bool kPageTargets = bcbench::atMost("BM_PageChange20k", "longestGapMs", 16)
     && bcbench::atMost("BM_PageChange100k", "longestGapMs", 100);
+
+// --- memory the program holds with a large page loaded ---------------------------------------------
+
+// What the process holds (resident, as the kernel counts it) beside what its allocations use
+// (in the heaps and in blocks of their own), once `loaded` rows are shown, ten pins have each
+// read the page again on the window's worker and the window has been left alone for a moment:
+// memory the allocator keeps after the pages it let go is memory the user pays for.
+void residentMemory(benchmark::State& state, int loaded)
+{
+    Window& w = window();
+    for (auto _ : state) {
+        loadPage(w, loaded);
+        for (int pin = 0; pin < 10; ++pin) {
+            const auto& page = w.view->model().page();
+            const CapturedNotification row = page.first().pinned ? page.first() : page.at(page.size() / 2);
+            w.probe([&] { w.view->actions().togglePin(row); }, 300);
+        }
+        // The window quiet for a moment: what was let go is handed back then.
+        settle(Allocator::kQuietMs + 300);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    if (w.view->model().loadedCount() != loaded) {
+        state.SkipWithError("the page does not hold the rows it should");
+        return;
+    }
+    const struct mallinfo2 heap = ::mallinfo2();
+    const double inUseMb = double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+    const double residentMb = double(bcbench::procStatusKb("VmRSS:")) / 1024;
+    state.counters["resident_mb"] = residentMb;
+    state.counters["in_use_mb"] = inUseMb;
+    state.counters["heap_mb"] = double(heap.arena + heap.hblkhd) / (1024 * 1024);
+    state.counters["arenas"] = bcbench::allocatorArenas();
+    state.counters["resident_per_in_use"] = inUseMb > 0 ? residentMb / inUseMb : 1e9;
+}
+
+// 100,000 rows loaded, then 20,000: the memory a large page used is handed back when a smaller
+// one follows.
+void BM_ResidentMemory100k(benchmark::State& state) { residentMemory(state, 100'000); }
+void BM_ResidentMemory20k(benchmark::State& state) { residentMemory(state, 20'000); }
+BENCHMARK(BM_ResidentMemory100k)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResidentMemory20k)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// With 100,000 rows, at most twice what is in use: the rest is the program's code and libraries
+// and the heaps' own slack. With 20,000 rows the code and libraries are a large share of the
+// whole, so the limit is on the figure itself: at most 250 MB, less than what the 100,000 rows
+// before them would hold if it were kept.
+[[maybe_unused]] const bool kMemoryTargets = bcbench::atMost("BM_ResidentMemory100k", "resident_per_in_use", 2)
+    && bcbench::atMost("BM_ResidentMemory20k", "resident_mb", 250);
 
 } // namespace
 

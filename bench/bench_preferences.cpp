@@ -301,8 +301,9 @@ void BM_OpenPreferencesWindow(benchmark::State& state)
 BENCHMARK(BM_OpenPreferencesWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 // The window is small and reads nothing on the main thread: it opens within a frame, with room
 // for the window manager's own work (the main thread's CPU time, which a busy machine does not
-// lengthen).
-[[maybe_unused]] const bool kOpenTarget = bcbench::atMost("BM_OpenPreferencesWindow", bcbench::kCpuMs, 12);
+// lengthen), and within two frames of wall-clock time, which also counts any wait.
+[[maybe_unused]] const bool kOpenTargets = bcbench::atMost("BM_OpenPreferencesWindow", bcbench::kCpuMs, 12)
+    && bcbench::atMost("BM_OpenPreferencesWindow", bcbench::kRealMs, 33);
 
 // A click on a tab: the new tab shown and painted (the window's height animation then runs by
 // itself for 180 ms, frame by frame).
@@ -327,9 +328,11 @@ void BM_SwitchTab(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SwitchTab)->Unit(benchmark::kMillisecond)->Iterations(40);
-// A click on a tab: the new tab painted within a third of a frame, the rest of it left to the
-// height animation that follows.
-[[maybe_unused]] const bool kSwitchTarget = bcbench::atMost("BM_SwitchTab", bcbench::kCpuMs, 6);
+// A click on a tab: the new tab painted within a third of a frame of CPU time, the rest of it
+// left to the height animation that follows, and within a frame of wall-clock time, waits
+// included.
+[[maybe_unused]] const bool kSwitchTargets = bcbench::atMost("BM_SwitchTab", bcbench::kCpuMs, 6)
+    && bcbench::atMost("BM_SwitchTab", bcbench::kRealMs, 16);
 
 } // namespace
 

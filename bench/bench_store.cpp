@@ -294,7 +294,7 @@ int main(int argc, char** argv)
     qunsetenv("TZ");
     tzset();
     // The allocator as the program sets it up (src/app/main.cpp).
-    bc::Allocator::keepFreedMemory();
+    bc::Allocator::fixMmapAndTrimThresholds();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     archive();

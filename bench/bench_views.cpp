@@ -2,10 +2,12 @@
 // paint the first screen) and to scroll, and that scrolling builds no widget per row; a row with
 // a body of megabytes against an ordinary one.
 //
-// The work measured here runs on the main thread alone, so its targets are on the main thread's
-// CPU time (kCpuMs), which waits for a core on a busy machine do not lengthen. A step the user
-// drives shares its frame with the rest of the window's work (the toolbar, the hover, the
-// compositor).
+// The work measured here runs on the main thread alone, so its tight targets are on the main
+// thread's CPU time (kCpuMs), which waits for a core on a busy machine do not lengthen. A step the
+// user drives shares its frame with the rest of the window's work (the toolbar, the hover, the
+// compositor). CPU time cannot see a wait (a sleep, a lock, a thread waited for), so each step
+// also has a target on its wall-clock time (kRealMs), with room for a busy machine: the time the
+// user waits.
 
 #include "ArchiveWindowEnv.h"
 #include "BenchMain.h"
@@ -19,11 +21,13 @@
 #include "store/CofraStore.h"
 #include "store/PreferencesStore.h"
 #include "support/fakes/FakeWorkspace.h"
+#include "ui/CachedDrawing.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QStyleOptionViewItem>
 #include <QScrollBar>
@@ -66,7 +70,9 @@ BENCHMARK(BM_OpenArchiveWindow)->Arg(10000)->Unit(benchmark::kMillisecond);
 // loaded rows, its grouping and filtering of the page included, within 150 ms (as the help
 // window). About half of it is turning each row's local time into an instant: with TZ unset the
 // C library looks at /etc/localtime again for every row.
-[[maybe_unused]] const bool kOpenTarget = bcbench::atMost("BM_OpenArchiveWindow", bcbench::kCpuMs, 150);
+// From the click to the first screen, waits included: within 200 ms.
+[[maybe_unused]] const bool kOpenTargets = bcbench::atMost("BM_OpenArchiveWindow", bcbench::kCpuMs, 150)
+    && bcbench::atMost("BM_OpenArchiveWindow", bcbench::kRealMs, 200);
 
 void BM_ScrollArchiveList(benchmark::State& state)
 {
@@ -90,9 +96,10 @@ void BM_ScrollArchiveList(benchmark::State& state)
     state.counters["scrollRange"] = bar->maximum();
 }
 BENCHMARK(BM_ScrollArchiveList)->Unit(benchmark::kMillisecond);
-// A scroll by one screen: the rows painted within a third of a 16 ms frame, and not one widget
-// built for a row.
+// A scroll by one screen: the rows painted within a third of a 16 ms frame, and within the frame
+// waits included, and not one widget built for a row.
 [[maybe_unused]] const bool kScrollTargets = bcbench::atMost("BM_ScrollArchiveList", bcbench::kCpuMs, 5)
+    && bcbench::atMost("BM_ScrollArchiveList", bcbench::kRealMs, 16)
     && bcbench::atMost("BM_ScrollArchiveList", "widgetsAdded", 0);
 
 // One row as the list paints it, its body one paragraph of about 5 MB (Arg 2), of about 1 kB
@@ -133,12 +140,14 @@ void BM_PaintRow(benchmark::State& state)
 {
     Env env(0);
     const auto view = openWithRow(env, 50, int(state.range(0)));
+    const qreal ratio = qreal(state.range(1));
     ArchiveListView* list = view->listView();
     const QModelIndex index = list->model()->index(0, 0);
     QStyleOptionViewItem option;
     option.initFrom(list->viewport());
     option.rect = list->visualRect(index);
-    QImage frame(option.rect.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    QImage frame(option.rect.size() * 2 * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
     const double cpu0 = threadCpuMs();
     for (auto _ : state) {
         QPainter p(&frame);
@@ -153,10 +162,72 @@ void BM_PaintRow(benchmark::State& state)
     state.counters["rows_on_screen"] = rowsOnScreen;
     state.counters["screen_cpu_ms"] = rowCpuMs * rowsOnScreen;
 }
-BENCHMARK(BM_PaintRow)->Arg(0)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMicrosecond);
+// ratio: the screen's device pixel ratio (2 on a high-density screen).
+BENCHMARK(BM_PaintRow)->ArgsProduct({ { 0, 1, 2 }, { 1, 2 } })->ArgNames({ "body", "ratio" })
+    ->Unit(benchmark::kMicrosecond);
 // A screen full of such rows painted within half a frame, whatever the length of their bodies:
 // only what a row shows is laid out.
 [[maybe_unused]] const bool kPaintTarget = bcbench::atMost("BM_PaintRow", "screen_cpu_ms", 8);
+
+// A row's card (a rounded outline, its fill and a hairline at its edge) as the list paints it
+// from its cached copy, beside the same card drawn directly and beside a plain copy of a pixmap
+// of its size made beforehand, alternating, on the same image at the screen's device pixel
+// ratio. The cached copy must cost a fraction of the drawing, and little more than the plain copy
+// (looking it up, never copying the cached pixmap itself), at either ratio.
+void BM_CachedCard(benchmark::State& state)
+{
+    const qreal ratio = qreal(state.range(0));
+    const QRectF card(12, 6, 820, 92);
+    QImage frame(QSize(860, 110) * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::white);
+    const auto draw = [](QPainter& p, const QRectF& r) {
+        QPainterPath fill;
+        fill.addRoundedRect(r, 8, 8);
+        p.fillPath(fill, QColor(246, 246, 248, 128));
+        QPainterPath edge;
+        edge.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.setPen(QPen(QColor(0, 0, 0, 15), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(edge);
+    };
+    QImage ready((card.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    ready.fill(Qt::transparent);
+    {
+        QPainter p(&ready);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(ratio, ratio);
+        draw(p, QRectF(QPointF(0, 0), card.size()));
+    }
+    QPixmap copy = QPixmap::fromImage(ready);
+    copy.setDevicePixelRatio(ratio);
+    enum Way { direct, cached, plainCopy };
+    double ms[3] = {};
+    for (auto _ : state) {
+        for (const Way way : { direct, cached, plainCopy }) {
+            QPainter p(&frame);
+            p.setRenderHint(QPainter::Antialiasing);
+            const double cpu0 = threadCpuMs();
+            if (way == cached)
+                ui::drawCached(p, card, QStringLiteral("bench card"), draw);
+            else if (way == direct)
+                draw(p, card);
+            else
+                p.drawPixmap(card.topLeft(), copy);
+            ms[way] += threadCpuMs() - cpu0;
+        }
+        benchmark::DoNotOptimize(frame);
+    }
+    const double n = std::max<double>(1, double(state.iterations()));
+    state.counters["direct_us"] = ms[direct] * 1e3 / n;
+    state.counters["cached_us"] = ms[cached] * 1e3 / n;
+    state.counters["copy_us"] = ms[plainCopy] * 1e3 / n;
+    state.counters["cached_per_direct"] = ms[direct] > 0 ? ms[cached] / ms[direct] : 1e9;
+    state.counters["cached_per_copy"] = ms[plainCopy] > 0 ? ms[cached] / ms[plainCopy] : 1e9;
+}
+BENCHMARK(BM_CachedCard)->Arg(1)->Arg(2)->ArgName("ratio")->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] const bool kCachedCardTargets = bcbench::atMost("BM_CachedCard", "cached_per_direct", 0.5)
+    && bcbench::atMost("BM_CachedCard", "cached_per_copy", 1.4);
 
 void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
 {
@@ -172,8 +243,9 @@ void BM_SearchKeystrokeWithLongRow(benchmark::State& state)
 }
 BENCHMARK(BM_SearchKeystrokeWithLongRow)->Arg(1)->Arg(2)->ArgName("body")->Unit(benchmark::kMillisecond);
 // A keystroke in the search field: the list filtered, laid out again and painted within a third
-// of a 16 ms frame (as the diagnostics window's filter).
-[[maybe_unused]] const bool kKeystrokeTarget = bcbench::atMost("BM_SearchKeystrokeWithLongRow", bcbench::kCpuMs, 5);
+// of a 16 ms frame (as the diagnostics window's filter), and within the frame waits included.
+[[maybe_unused]] const bool kKeystrokeTargets = bcbench::atMost("BM_SearchKeystrokeWithLongRow", bcbench::kCpuMs, 5)
+    && bcbench::atMost("BM_SearchKeystrokeWithLongRow", bcbench::kRealMs, 16);
 
 } // namespace
 

@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv)
 {
-    bc::Allocator::keepFreedMemory();
+    bc::Allocator::fixMmapAndTrimThresholds();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlecast"));
     QApplication::setOrganizationDomain(QStringLiteral("kiv.com"));

@@ -4,13 +4,13 @@
 #include "archive/InlineBanner.h"
 #include "archive/InlineBannerStrip.h"
 #include "capture/NotificationListener.h"
+#include "platform/Allocator.h"
 #include "platform/BackgroundPool.h"
 #include "store/CofraStore.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 #include <climits>
 
 namespace bc {
@@ -69,8 +69,7 @@ void ArchiveActions::runNext()
             auto edit = m_queue.first().edit;
             auto read = m_queue.first().read;
             CofraStore* store = &m_store;
-            m_running = QtConcurrent::run([this, edit = std::move(edit), read = std::move(read), store] {
-                BackgroundPool::becomeWorkerThread();
+            m_running = BackgroundPool::runOnBatchThread([this, edit = std::move(edit), read = std::move(read), store] {
                 if (edit)
                     edit(*store);
                 Reloaded result = read(*store);
@@ -128,11 +127,17 @@ void ArchiveActions::publish(Reloaded& r)
         m_model.offerPreparedRows(std::move(r.prepared));
     m_model.listener().publishFetched(*r.page);
     m_publishedTotal.reset();
+    // After a large page the heaps hand back what they held for it once the window is quiet:
+    // otherwise every thread that read or let go of one keeps its pages.
+    constexpr qsizetype kLargePage = 10'000;
+    const bool large = previous.size() >= kLargePage || m_model.page().size() >= kLargePage;
     BackgroundPool::pool().start(
-        [previous = std::move(previous), spent = m_model.withdrawPreparedRows()]() mutable {
+        [previous = std::move(previous), spent = m_model.withdrawPreparedRows(), large]() mutable {
             BackgroundPool::lowerCurrentThreadPriority();
             previous = {};
             spent.reset();
+            if (large)
+                Allocator::returnFreePagesOnceQuiet();
         });
 }
 

@@ -6,8 +6,6 @@
 #include "store/PreferencesStore.h"
 #include "ui/OutsideText.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 namespace bc {
 
 namespace {
@@ -97,8 +95,7 @@ void ArchiveListAdapter::makeSpare(QList<ArchiveListEntry> previous)
     // current entries leave too little of it.
     const qsizetype least = m_entries.isEmpty() ? 0 : m_entries.size() + kSpareHeadroom / 2;
     const qsizetype room = m_entries.size() + m_entries.size() / 4 + kSpareHeadroom;
-    m_makingSpare = QtConcurrent::run([this, least, room, spare = std::move(previous)]() mutable {
-        BackgroundPool::becomeWorkerThread();
+    m_makingSpare = BackgroundPool::runOnBatchThread([this, least, room, spare = std::move(previous)]() mutable {
         spare.clear();
         if (least == 0) {
             spare = {};

@@ -2,8 +2,10 @@
 // Threads for long background work (the capture catch-up and its decoding). They run at a lower
 // scheduling priority than the main thread, so the event loop stays responsive while they work.
 // They parse outside input, so their stack is of a known size, whatever limit the user's shell
-// set for the threads of the process.
+// set for the threads of the process. Beside them, a small pool of threads that never preempt the
+// thread that wakes them, for work the main thread hands over piece by piece.
 
+#include <QFuture>
 #include <QThreadPool>
 #include <functional>
 #include <memory>
@@ -19,10 +21,18 @@ public:
     static QThreadPool& pool();
     // Lowers the calling thread's priority to kNice (once per thread; a no-op where unsupported).
     static void lowerCurrentThreadPriority();
-    // Makes the calling thread a worker of the main thread (once per thread; a no-op where
-    // unsupported): waking it to take work never takes the processor from the thread that woke
-    // it, which otherwise loses the rest of its turn for each piece of work it hands over.
-    static void becomeWorkerThread();
+    // Runs `work` on a thread of a small pool of its own whose threads run under SCHED_BATCH for
+    // their whole life (where the system has it): waking one to take work never takes the
+    // processor from the thread that woke it, which otherwise loses the rest of its turn for each
+    // piece of work it hands over. For work the main thread hands over piece by piece; the
+    // threads of the other pools (this one's and Qt's shared one) start under the ordinary
+    // policy, even when such work hands them something.
+    static QFuture<void> runOnBatchThread(std::function<void()> work);
+    // The pool runOnBatchThread uses (to wait for its work; start work through runOnBatchThread).
+    static QThreadPool& batchPool();
+    // Its threads: the work handed over comes in few kinds (the archive window's changes, its
+    // list's spare entries), each one piece at a time.
+    static constexpr int kBatchThreads = 2;
     // The nice value of the background threads (the main thread keeps the process's own).
     static constexpr int kNice = 10;
 

@@ -46,7 +46,7 @@ void drawCached(QPainter& p, const QRectF& rect, const QString& look,
     const auto sixtyFourths = [](qreal v) { return QString::number(qRound(v * 64)); };
     const QString key = QLatin1String("bc.drawing ") + look + QLatin1Char(' ') + sixtyFourths(size.width()) + QLatin1Char(' ')
         + sixtyFourths(size.height()) + QLatin1Char(' ') + sixtyFourths(within.x()) + QLatin1Char(' ')
-        + sixtyFourths(within.y()) + QLatin1Char(' ') + sixtyFourths(scale);
+        + sixtyFourths(within.y()) + QLatin1Char(' ') + sixtyFourths(scale) + QLatin1Char(' ') + sixtyFourths(ratio);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         QImage image(qCeil(within.x() + size.width()), qCeil(within.y() + size.height()), QImage::Format_ARGB32_Premultiplied);
@@ -61,9 +61,10 @@ void drawCached(QPainter& p, const QRectF& rect, const QString& look,
         draw(ip, QRectF(QPointF(0, 0), rect.size()));
         ip.end();
         pixmap = QPixmap::fromImage(std::move(image));
+        // Set once, before the cache shares the pixmap: setting it on a shared pixmap copies it.
+        pixmap.setDevicePixelRatio(ratio);
         QPixmapCache::insert(key, pixmap);
     }
-    pixmap.setDevicePixelRatio(ratio);
     p.save();
     p.resetTransform();
     p.drawPixmap((QPointF(whole) - QPointF(base.dx(), base.dy())) / ratio, pixmap);

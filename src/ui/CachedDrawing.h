@@ -1,8 +1,9 @@
 #pragma once
 // Drawings that many rows repeat (a card's rounded outline, an icon clipped to a rounded square)
-// are rasterised once per size, look and place within a device pixel, and copied pixel for pixel
-// after. Copying an image is a fraction of what rasterising antialiased outlines and clips costs,
-// and the raster engine hands such outlines to worker threads it then waits for.
+// are rasterised once per size, look, scale, place within a device pixel and device pixel
+// ratio, and copied pixel for pixel after. Copying an image is a fraction of what rasterising
+// antialiased outlines and clips costs, and the raster engine hands such outlines to worker
+// threads it then waits for.
 
 #include <QRectF>
 #include <QString>

@@ -1,7 +1,8 @@
 // Cards, icons and the scroll handle of the archive list are drawn once and copied after. A copy
 // must land on the pixels the drawing itself would cover, at the same strength, wherever the
 // painter stands: on an image, moved by a fraction of a pixel, on a high-density image, and on a
-// widget that lies inside a window (the list inside the archive window).
+// widget that lies inside a window (the list inside the archive window). Drawings that differ in
+// anything never get each other's copy, however they follow each other.
 
 #include "ui/CachedDrawing.h"
 
@@ -124,6 +125,104 @@ TEST(CachedDrawing, LandsWhereTheDrawingItselfWould)
             const Difference d = compare(drawn, *copy);
             EXPECT_GT(d.covered, 500) << c.where;
             EXPECT_LE(d.largest, 3) << c.where;
+        }
+    }
+}
+
+namespace {
+
+// One drawing of the shape, on an image of its own, in every way a copy can differ.
+struct Drawing {
+    const char* what = "";
+    qreal ratio = 1;     // the image's device pixel ratio
+    qreal scale = 1;     // the painter's own scale
+    QPointF moved;       // where the painter stands
+    QRectF shape = kShape;
+    QColor fill = QColor(40, 90, 200, 120);
+    QString look = QStringLiteral("test shape blue");
+
+    QImage picture(bool cached) const
+    {
+        QImage image(QSize(240, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(moved);
+        p.scale(scale, scale);
+        const QColor colour = fill;
+        const auto draw = [colour](QPainter& dp, const QRectF& r) {
+            QPainterPath path;
+            path.addRoundedRect(r, 8, 8);
+            dp.fillPath(path, colour);
+        };
+        if (cached)
+            ui::drawCached(p, shape, look, draw);
+        else
+            draw(p, shape);
+        return image;
+    }
+};
+
+} // namespace
+
+TEST(CachedDrawing, DrawingsThatDifferNeverShareACopy)
+{
+    // Each pair differs in one thing only; the second is drawn while the first's copy is cached.
+    const auto drawing = [](const char* what, const std::function<void(Drawing&)>& change = {}) {
+        Drawing d;
+        d.what = what;
+        if (change)
+            change(d);
+        return d;
+    };
+    const struct {
+        Drawing first;
+        Drawing second;
+    } pairs[] = {
+        { drawing("80 wide"), drawing("81 wide", [](Drawing& d) { d.shape = kShape.adjusted(0, 0, 1, 0); }) },
+        { drawing("30 high"), drawing("31 high", [](Drawing& d) { d.shape = kShape.adjusted(0, 0, 0, 1); }) },
+        { drawing("blue"), drawing("red", [](Drawing& d) {
+              d.fill = QColor(200, 40, 40, 200);
+              d.look = QStringLiteral("test shape red");
+          }) },
+        { drawing("a quarter pixel in", [](Drawing& d) { d.moved = { 0.25, 0 }; }),
+            drawing("three quarters in", [](Drawing& d) { d.moved = { 0.75, 0 }; }) },
+        { drawing("at density 1"), drawing("at density 2", [](Drawing& d) { d.ratio = 2; }) },
+        // As many device pixels, corners of another radius.
+        { drawing("160 by 60", [](Drawing& d) { d.shape = QRectF(10, 12, 160, 60); }),
+            drawing("80 by 30 at scale 2", [](Drawing& d) {
+                d.shape = QRectF(5, 6, 80, 30);
+                d.scale = 2;
+            }) },
+        { drawing("at density 2 and scale 1", [](Drawing& d) { d.ratio = 2; }),
+            drawing("at density 1 and scale 2", [](Drawing& d) { d.scale = 2; }) },
+        { drawing("at density 2 and scale 1.5", [](Drawing& d) {
+              d.ratio = 2;
+              d.scale = 1.5;
+          }),
+            drawing("at density 1.5 and scale 2", [](Drawing& d) {
+                d.ratio = 1.5;
+                d.scale = 2;
+            }) },
+    };
+    QPixmapCache::clear(); // once: every drawing below meets the copies of those before it
+    for (const auto& pair : pairs) {
+        const std::string names = std::string(pair.first.what) + " / " + pair.second.what;
+        const QImage firstDrawn = pair.first.picture(false);
+        const QImage secondDrawn = pair.second.picture(false);
+        // One after the other, twice: each is drawn into the cache, then copied from it.
+        for (int round = 0; round < 2; ++round)
+            for (const auto& [drawing, drawn] :
+                { std::pair(&pair.first, &firstDrawn), std::pair(&pair.second, &secondDrawn) }) {
+                const Difference d = compare(*drawn, drawing->picture(true));
+                EXPECT_GT(d.covered, 500) << drawing->what << " (" << names << ")";
+                EXPECT_LE(d.largest, 3) << drawing->what << " (" << names << "), round " << round;
+            }
+        // The two are told apart at all: where they are the same size, they differ by more than
+        // the copies may.
+        if (firstDrawn.size() == secondDrawn.size()) {
+            EXPECT_GT(compare(firstDrawn, secondDrawn).largest, 3) << names;
         }
     }
 }

@@ -38,6 +38,7 @@ public:
         // Work a test left on the pools may still reach the shared instances: it ends first.
         QThreadPool::globalInstance()->waitForDone(30000);
         bc::BackgroundPool::pool().waitForDone(30000);
+        bc::BackgroundPool::batchPool().waitForDone(30000);
         bc::resetAllShared();
         m_dir.reset();
     }
