@@ -207,9 +207,9 @@ NotificationListener::RestoredCursors NotificationListener::restoreCursors(const
 
 void NotificationListener::applyRestoredCursors(const RestoredCursors& c, std::optional<double> cutoff)
 {
-    // Live polls store what they read without a retention test, so their time cursor never
-    // starts before the retention cut-off. Cursors only move forward here: a poll that already
-    // read past the restored point keeps its place.
+    // The time cursor never starts before the retention cut-off: what lies before it is not
+    // stored. Cursors only move forward here: a poll that already read past the restored point
+    // keeps its place.
     double time = c.startTime;
     QSet<qint64> ids = c.recIds;
     if (cutoff && *cutoff > time) {
@@ -428,13 +428,14 @@ void NotificationListener::beginUsernotedPoll(bool afterWrite)
     m_diagnostics.startPollCountdown();
     const UsernotedCursor from { m_lastSeenTimestamp, m_lastSeenRecIds, m_lastSeenRecId, m_lastSeenPassedUntil };
     const double now = m_clock.now2001();
-    // Live polls store what they read without a retention test: the time cursor starts inside
-    // the retention period, and records not yet seen are read back to it at most.
-    const double reach = unseenReach(now, retentionCutoff(now, m_preferences.retentionDays()));
+    // Records older than the retention period are passed, not stored: the retention at launch
+    // deleted them, and no read brings them back. Records not yet seen are read back to it at most.
+    const std::optional<double> cutoff = retentionCutoff(now, m_preferences.retentionDays());
+    const double reach = unseenReach(now, cutoff);
     // The running apps as they are now; the worker names the records' apps from this list.
     const QList<RunningApp> apps = m_workspace.runningApps();
-    runOnWorker(Job::UsernotedPoll, [this, from, now, reach, apps, afterWrite] {
-        const CapturePass::UsernotedOutcome outcome = CapturePass::usernoted(passContext(now, std::nullopt, reach),
+    runOnWorker(Job::UsernotedPoll, [this, from, now, cutoff, reach, apps, afterWrite] {
+        const CapturePass::UsernotedOutcome outcome = CapturePass::usernoted(passContext(now, cutoff, reach),
             m_usernotedDbPath, from, KeyedArchive::Screening::Full,
             [&apps](const QString& id) { return displayName(apps, id); });
         const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
@@ -550,8 +551,10 @@ void NotificationListener::beginLegacyPoll(bool afterWrite)
     const QList<RunningApp> apps = m_workspace.runningApps();
     // The app names as they are now: loadLegacyAppNames() may replace the engine's meanwhile.
     const LegacyReader::AppNames appNames = legacyAppNameCache();
-    runOnWorker(Job::LegacyPoll, [this, since, now, apps, appNames, afterWrite] {
-        const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(time2001::fromDateTime(now), std::nullopt),
+    const double now2001 = time2001::fromDateTime(now);
+    const std::optional<double> cutoff = retentionCutoff(now2001, m_preferences.retentionDays());
+    runOnWorker(Job::LegacyPoll, [this, since, now, now2001, cutoff, apps, appNames, afterWrite] {
+        const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(now2001, cutoff),
             m_legacyDbPath, since, appNames, [&apps](const QString& id) { return displayName(apps, id); }, now);
         const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
         postToMain([this, outcome, page, afterWrite] { finishLegacyPoll(outcome, page, afterWrite); });

@@ -224,3 +224,27 @@ TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnceNoDatabaseHoldsItsRecor
     EXPECT_EQ(kept, (QList<qint64> { 1, 3 }));
     EXPECT_EQ(archivedTitles(), (QStringList { "Legacy three" }));
 }
+
+// What the retention period ended stays out of live polls too: the legacy database loses its
+// newest notes while the program runs, and the import that starts again from the first note
+// passes the old ones.
+TEST_F(DeletionsStayDeletedTest, WhatTheRetentionPeriodEndedStaysOut)
+{
+    preferences.setRetentionDays(7);
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/db.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(1, 1, LegacyBlob::notification(QStringLiteral("Ten days old"), std::nullopt, secondsAgo(10 * kDay)));
+    legacy.addNotification(2, 1, LegacyBlob::notification(QStringLiteral("Today"), std::nullopt, secondsAgo(kMinute)));
+    legacy.addNotification(3, 1, LegacyBlob::notification(QStringLiteral("Newest"), std::nullopt, secondsAgo(1)));
+    restart();
+    runCatchUp(*listener);
+    ASSERT_EQ(archivedTitles(), (QStringList { "Newest", "Today" }));
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(legacy.path()).constData(), &raw), SQLITE_OK);
+    execOn(raw, "DELETE FROM notifications WHERE note_id = 3;");
+    sqlite3_close(raw);
+    listener->pollLegacy();
+    ASSERT_TRUE(waitIdle(*listener));
+    EXPECT_EQ(archivedTitles(), (QStringList { "Newest", "Today" }));
+}
