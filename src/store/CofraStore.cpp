@@ -134,6 +134,7 @@ const std::string& oneTimeCodeCondition()
 }
 
 // What the write-ahead log keeps on disk once it starts over after a checkpoint.
+constexpr qint64 kLogSizeLimitBytes = 4 * 1024 * 1024;
 constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=4194304;";
 
 // Another connection holds the archive at this moment, which says nothing about the file.
@@ -894,7 +895,8 @@ void CofraStore::checkpoint()
     std::lock_guard lock(m_mutex);
     // One checkpoint runs at a time: a background one ends first (it is started under this lock).
     m_checkpointJob.waitForFinished();
-    sql::exec(m_db, "PRAGMA wal_checkpoint(FULL);");
+    // TRUNCATE: FULL, and the log emptied, so that no commit pays for cutting down a large one.
+    sql::exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE);");
 }
 
 int CofraStore::logCommitted(void* store, sqlite3* db, const char* name, int pages)
@@ -918,11 +920,19 @@ void CofraStore::checkpointInBackground()
     m_checkpointJob = QtConcurrent::run(&BackgroundPool::pool(), [this] {
         BackgroundPool::lowerCurrentThreadPriority();
         sqlite3* db = nullptr;
+        int logFrames = 0;
+        int copiedFrames = 0;
         if (sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                 nullptr)
-            == SQLITE_OK
-            && sql::exec(db, "PRAGMA schema_version;") == SQLITE_OK) // reads the header: the log is opened
-            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                == SQLITE_OK
+            && sql::exec(db, "PRAGMA schema_version;") == SQLITE_OK // reads the header: the log is opened
+            && sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) == SQLITE_OK
+            && copiedFrames == logFrames && QFileInfo(m_dbPath + QStringLiteral("-wal")).size() > kLogSizeLimitBytes) {
+            // The whole log is in the archive, and a burst left it large: it is emptied here, not
+            // cut down by the next commit, which may be on the main thread (freeing the space of
+            // a large file takes a while). Without a busy handler this gives way to any writer.
+            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
         sqlite3_close_v2(db);
         m_checkpointRunning = false;
     });

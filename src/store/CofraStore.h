@@ -142,7 +142,7 @@ public:
     CofraStats stats();
     QString integrityCheck();
     // Copies the whole write-ahead log into the archive file now (after a background checkpoint
-    // that is running has ended).
+    // that is running has ended), and empties the log.
     void checkpoint();
     // Pages in the write-ahead log at which a commit asks for a checkpoint (SQLite's own
     // automatic checkpoint asks at the same size). A commit on the main thread leaves the

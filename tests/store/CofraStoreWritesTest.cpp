@@ -187,23 +187,37 @@ TEST_F(StoreTest, ADeletionOfManyRowsIsAllOrNothing)
 }
 
 // After a burst of commits has grown the write-ahead log far beyond the checkpoint size, the log
-// is cut back once it starts over.
+// is cut back once it starts over, and the store's own checkpoint empties it.
 TEST_F(StoreTest, TheWriteAheadLogShrinksAfterABurst)
 {
     bc::CofraStore& s = open();
-    {
+    const QString wal = path + QStringLiteral("-wal");
+    const auto burst = [&] {
         // Another writer that never checkpoints, as a burst on the main thread outruns the
         // background checkpoint.
-        Raw burst(path);
-        burst.exec("PRAGMA wal_autocheckpoint=0;");
-        burst.exec("BEGIN;");
-        burst.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
-                   " INSERT INTO notifications (title, body, timestamp) SELECT 'burst', randomblob(1000), i FROM n;");
-        burst.exec("COMMIT;");
-    }
-    const QString wal = path + QStringLiteral("-wal");
-    ASSERT_GT(QFileInfo(wal).size(), 16 * 1024 * 1024);
-    s.checkpoint();
+        Raw writer(path);
+        writer.exec("PRAGMA wal_autocheckpoint=0;");
+        writer.exec("BEGIN;");
+        writer.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+                    " INSERT INTO notifications (title, body, timestamp) SELECT 'burst', randomblob(1000), i FROM n;");
+        writer.exec("COMMIT;");
+        ASSERT_GT(QFileInfo(wal).size(), 16 * 1024 * 1024);
+    };
+    constexpr qint64 kLimit = 4 * 1024 * 1024;
+
+    // A checkpoint that copied the whole log, and a commit of the store after it.
+    burst();
+    Raw(path).exec("PRAGMA wal_checkpoint(PASSIVE);");
     ASSERT_TRUE(s.insert(notification().bundle("com.a").title("after").body("b").at(kNow)));
-    EXPECT_LE(QFileInfo(wal).size(), 4 * 1024 * 1024 + 64 * 1024);
+    EXPECT_LE(QFileInfo(wal).size(), kLimit + 64 * 1024);
+
+    burst();
+    s.checkpoint();
+    EXPECT_EQ(QFileInfo(wal).size(), 0);
+
+    // The background checkpoint that a commit on the main thread asks for empties the log itself,
+    // so that no later commit has to cut it down.
+    burst();
+    ASSERT_TRUE(s.insert(notification().bundle("com.a").title("live").body("b").at(kNow)));
+    EXPECT_TRUE(bctest::waitUntil([&] { return QFileInfo(wal).size() == 0; }));
 }
