@@ -24,6 +24,15 @@ void execOn(sqlite3* db, const char* sql)
     sqlite3_free(error);
 }
 
+// On a connection of its own, as another process would.
+void execOn(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    execOn(db, sql);
+    sqlite3_close(db);
+}
+
 } // namespace
 
 class DeletionsStayDeletedTest : public CaptureTest {
@@ -75,10 +84,7 @@ TEST_F(DeletionsStayDeletedTest, WhenTheLegacyDatabaseLosesItsNewestNotes)
     ASSERT_EQ(archivedTitles().size(), 5);
 
     deleteArchived({ "Note 2", "Note 3" });
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(legacy.path()).constData(), &raw), SQLITE_OK);
-    execOn(raw, "DELETE FROM notifications WHERE note_id >= 4;");
-    sqlite3_close(raw);
+    execOn(legacy.path(), "DELETE FROM notifications WHERE note_id >= 4;");
     listener->pollLegacy();
     ASSERT_TRUE(waitIdle(*listener));
     EXPECT_EQ(archivedTitles(), (QStringList { "Note 1", "Note 4", "Note 5" }));
@@ -240,10 +246,7 @@ TEST_F(DeletionsStayDeletedTest, WhatTheRetentionPeriodEndedStaysOut)
     runCatchUp(*listener);
     ASSERT_EQ(archivedTitles(), (QStringList { "Newest", "Today" }));
 
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(legacy.path()).constData(), &raw), SQLITE_OK);
-    execOn(raw, "DELETE FROM notifications WHERE note_id = 3;");
-    sqlite3_close(raw);
+    execOn(legacy.path(), "DELETE FROM notifications WHERE note_id = 3;");
     listener->pollLegacy();
     ASSERT_TRUE(waitIdle(*listener));
     EXPECT_EQ(archivedTitles(), (QStringList { "Newest", "Today" }));
