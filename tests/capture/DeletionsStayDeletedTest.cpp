@@ -29,6 +29,7 @@ void execOn(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 30000);
     execOn(db, sql);
     sqlite3_close(db);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace bctest {
@@ -250,7 +251,18 @@ sqlite3* openForWriting(const QString& path)
         sqlite3_close_v2(db);
         return nullptr;
     }
+    // The engine reads these files on its worker threads while a test writes them: a write
+    // waits for a read to end, as the system's own writers do.
+    sqlite3_busy_timeout(db, 30000);
     return db;
+}
+
+// Steps a write; a write that fails fails the test, instead of leaving a database without the
+// rows the test goes on to look for.
+void write(bc::sql::Statement& st)
+{
+    if (st.step() != SQLITE_DONE)
+        ADD_FAILURE() << "Test database write failed: " << sqlite3_errmsg(sqlite3_db_handle(st.get()));
 }
 
 } // namespace
@@ -279,7 +291,7 @@ void UsernotedDbBuilder::addApp(qint64 appId, const std::optional<QString>& iden
         st.bind(2, *identifier);
     else
         st.bindNull(2);
-    st.step();
+    write(st);
 }
 
 void UsernotedDbBuilder::addRecord(qint64 recId, qint64 appId, const std::optional<QByteArray>& data, double deliveredDate)
@@ -295,7 +307,7 @@ void UsernotedDbBuilder::addRecord(qint64 recId, qint64 appId, const std::option
         st.bindNull(3);
     st.bind(4, deliveredDate);
     st.bind(5, deliveredDate);
-    st.step();
+    write(st);
 }
 
 void UsernotedDbBuilder::begin() { bc::sql::exec(m_db, "BEGIN;"); }
@@ -345,7 +357,7 @@ void LegacyDbBuilder::addApp(qint64 appId, const std::optional<QString>& bundleI
         st.bind(2, *bundleId);
     else
         st.bindNull(2);
-    st.step();
+    write(st);
 }
 
 void LegacyDbBuilder::addNotification(qint64 noteId, qint64 appId, const std::optional<QByteArray>& encodedData)
@@ -358,7 +370,7 @@ void LegacyDbBuilder::addNotification(qint64 noteId, qint64 appId, const std::op
         sqlite3_bind_blob(st.get(), 3, encodedData->constData(), static_cast<int>(encodedData->size()), SQLITE_TRANSIENT);
     else
         st.bindNull(3);
-    st.step();
+    write(st);
 }
 
 void LegacyDbBuilder::close()
