@@ -45,6 +45,7 @@ protected:
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(store.dbPath()).constData(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 30000);
         sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db,

@@ -29,6 +29,8 @@ public:
     explicit Raw(const QString& path)
     {
         sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // The store's checkpoints run on threads of their own: wait for one rather than fail.
+        sqlite3_busy_timeout(m_db, 30000);
     }
     ~Raw() { sqlite3_close_v2(m_db); }
     Raw(const Raw&) = delete;
