@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdexcept>
 
 namespace bctest {
 
@@ -257,12 +257,12 @@ sqlite3* openForWriting(const QString& path)
     return db;
 }
 
-// Steps a write; a write that fails fails the test, instead of leaving a database without the
-// rows the test goes on to look for.
+// Steps a write; a write that fails ends the test (or benchmark) that asked for it, instead of
+// leaving a database without the rows it goes on to look for.
 void write(bc::sql::Statement& st)
 {
     if (st.step() != SQLITE_DONE)
-        ADD_FAILURE() << "Test database write failed: " << sqlite3_errmsg(sqlite3_db_handle(st.get()));
+        throw std::runtime_error(std::string("Test database write failed: ") + sqlite3_errmsg(sqlite3_db_handle(st.get())));
 }
 
 } // namespace
