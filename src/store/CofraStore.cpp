@@ -136,6 +136,10 @@ const std::string& oneTimeCodeCondition()
 // What the write-ahead log keeps on disk once it starts over after a checkpoint.
 constexpr qint64 kLogSizeLimitBytes = 4 * 1024 * 1024;
 constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=4194304;";
+// Commits closer together than this are one burst; the background checkpoint looks for a pause
+// this long for about a second.
+constexpr qint64 kPauseMs = 5;
+constexpr int kPauseRounds = 200;
 
 // Another connection holds the archive at this moment, which says nothing about the file.
 bool isLock(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
@@ -304,6 +308,7 @@ CofraStore::CofraStore(QString dbPath, UserDefaults& defaults, Clock& clock)
 
 CofraStore::~CofraStore()
 {
+    m_closing = true;
     m_checkpointJob.waitForFinished();
     if (m_db)
         sqlite3_close_v2(m_db);
@@ -899,8 +904,21 @@ void CofraStore::checkpoint()
     sql::exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE);");
 }
 
+namespace {
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+qint64 CofraStore::msSinceLastCommit() const { return (steadyNs() - m_lastCommitNs) / 1000000; }
+
 int CofraStore::logCommitted(void* store, sqlite3* db, const char* name, int pages)
 {
+    static_cast<CofraStore*>(store)->m_lastCommitNs = steadyNs();
     if (pages < kCheckpointPages)
         return SQLITE_OK;
     const QCoreApplication* app = QCoreApplication::instance();
@@ -920,18 +938,28 @@ void CofraStore::checkpointInBackground()
     m_checkpointJob = QtConcurrent::run(&BackgroundPool::pool(), [this] {
         BackgroundPool::lowerCurrentThreadPriority();
         sqlite3* db = nullptr;
-        int logFrames = 0;
-        int copiedFrames = 0;
         if (sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                 nullptr)
                 == SQLITE_OK
-            && sql::exec(db, "PRAGMA schema_version;") == SQLITE_OK // reads the header: the log is opened
-            && sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) == SQLITE_OK
-            && copiedFrames == logFrames && QFileInfo(m_dbPath + QStringLiteral("-wal")).size() > kLogSizeLimitBytes) {
-            // The whole log is in the archive, and a burst left it large: it is emptied here, not
-            // cut down by the next commit, which may be on the main thread (freeing the space of
-            // a large file takes a while). Without a busy handler this gives way to any writer.
-            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            && sql::exec(db, "PRAGMA schema_version;") == SQLITE_OK) { // reads the header: the log is opened
+            // Once the whole log is in the archive, a log that a burst made large is emptied here,
+            // not cut down by the next commit, which may be on the main thread (freeing the space
+            // of a large file takes a while). Emptying it holds the write lock all that while, so
+            // it waits for a pause between commits: during a burst the log only grows, and the
+            // captures never wait for it. Without a busy handler this gives way to any writer.
+            for (int round = 0; round < kPauseRounds && !m_closing; ++round) {
+                int logFrames = 0;
+                int copiedFrames = 0;
+                if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) != SQLITE_OK
+                    || copiedFrames != logFrames || QFileInfo(m_dbPath + QStringLiteral("-wal")).size() <= kLogSizeLimitBytes)
+                    break;
+                const qint64 quiet = msSinceLastCommit();
+                if (quiet >= kPauseMs) {
+                    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs - quiet));
+            }
         }
         sqlite3_close_v2(db);
         m_checkpointRunning = false;

@@ -217,6 +217,8 @@ private:
     // SQLite's write-ahead-log hook: called after each commit with the log's size in pages.
     static int logCommitted(void* store, sqlite3* db, const char* name, int pages);
     void checkpointInBackground();
+    // How long no commit has ended, in milliseconds.
+    qint64 msSinceLastCommit() const;
     std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;
 
     QString m_dbPath;
@@ -230,6 +232,9 @@ private:
     mutable FairMutex m_mutex;
     // The background checkpoint asked for by a commit on the main thread; one at a time.
     std::atomic<bool> m_checkpointRunning { false };
+    std::atomic<bool> m_closing { false };
+    // When the last commit of this store's connection ended, on the steady clock (nanoseconds).
+    std::atomic<qint64> m_lastCommitNs { 0 };
     QFuture<void> m_checkpointJob;
 };
 
