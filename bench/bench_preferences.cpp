@@ -76,33 +76,44 @@ double threadCpuMs()
 
 // The list of archived apps the excluded-apps sheet reads, beside the shell's same statement on
 // the same file: both single-threaded, so CPU time against CPU time (the shell's own timer,
-// user + sys, best of 7), which a busy machine does not lengthen as it does wall time.
+// user + sys). The machine has slow stretches of a second or more; so the rounds alternate, the
+// shell's 7 runs and then our 7, and the figure is our best against the shell's best.
 void BM_DistinctApps(benchmark::State& state)
 {
     Setup& s = setup();
     bc::CofraStore& store = bc::CofraStore::shared();
-    const bcbench::ShellTime shell = bcbench::shellTime(s.archive, QString::fromUtf8(bc::CofraStore::distinctAppsStatement()));
+    const QString statement = QString::fromUtf8(bc::CofraStore::distinctAppsStatement());
+    constexpr int kRuns = 7;
     double bestCpu = -1;
+    double bestShellCpu = -1;
     for (auto _ : state) {
-        const double cpu0 = threadCpuMs();
-        auto apps = store.distinctApps();
-        const double cpu = threadCpuMs() - cpu0;
-        bestCpu = bestCpu < 0 ? cpu : std::min(bestCpu, cpu);
-        if (apps.size() != 80) {
-            state.SkipWithError("unexpected list");
+        const bcbench::ShellTime shell = bcbench::shellTime(s.archive, statement, ".output /dev/null\n", kRuns);
+        if (shell.cpuMs <= 0) {
+            state.SkipWithError("the sqlite3 shell is missing or failed: the target cannot be checked");
             break;
         }
-        benchmark::DoNotOptimize(apps);
+        double roundBest = -1;
+        for (int run = 0; run < kRuns; ++run) {
+            const double cpu0 = threadCpuMs();
+            auto apps = store.distinctApps();
+            const double cpu = threadCpuMs() - cpu0;
+            roundBest = roundBest < 0 ? cpu : std::min(roundBest, cpu);
+            if (apps.size() != 80) {
+                state.SkipWithError("unexpected list");
+                return;
+            }
+            benchmark::DoNotOptimize(apps);
+        }
+        bestCpu = bestCpu < 0 ? roundBest : std::min(bestCpu, roundBest);
+        bestShellCpu = bestShellCpu < 0 ? shell.cpuMs : std::min(bestShellCpu, shell.cpuMs);
     }
-    state.counters["shell_real_ms"] = shell.realMs;
-    state.counters["shell_cpu_ms"] = shell.cpuMs;
+    if (bestShellCpu <= 0 || bestCpu < 0)
+        return;
+    state.counters["shell_cpu_ms"] = bestShellCpu;
     state.counters["best_cpu_ms"] = bestCpu;
-    if (shell.cpuMs <= 0)
-        state.SkipWithError("the sqlite3 shell is missing or failed: the target cannot be checked");
-    else
-        state.counters["cpu_times_shell"] = bestCpu / shell.cpuMs;
+    state.counters["cpu_times_shell"] = bestCpu / bestShellCpu;
 }
-BENCHMARK(BM_DistinctApps)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_DistinctApps)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The same statement on the same file, its rows turned into our own values as the shell turns
 // them into text: no slower than the shell, within the few milliseconds its timer is off by.
 [[maybe_unused]] const bool kDistinctAppsTarget = bcbench::atMost("BM_DistinctApps", "cpu_times_shell", 1.2);
