@@ -48,8 +48,6 @@ public:
         QString failure;
     };
 
-    static constexpr int kPageRows = ReadPaging::kRows;
-
     // The path of the first regular file whose name ends in ".db" (case counts) in the folder's
     // listing; the folder's own path when there is none.
     static QString databasePath(const QString& folder);

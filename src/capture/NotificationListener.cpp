@@ -694,18 +694,19 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
             m_lastSeenNoteId = legacy.noteId;
         logUnreadable(legacy, Category::legacy);
     });
+    if (legacy.found > 0) {
+        const FetchedPage legacyPage = legacy.keptAny ? fetchPage() : FetchedPage {};
+        postToMain([this, legacy, legacyPage] {
+            m_lastSeenNoteId = std::max(m_lastSeenNoteId, legacy.noteId);
+            if (legacy.failed)
+                logWriteFailure(Category::legacy);
+            if (legacy.keptAny)
+                publishFetched(legacyPage);
+        });
+    }
+    // Last, after what the catch-up found is on its way to the window.
     if (!m_stopping)
         RememberedDeletions::forgetUnreachable(m_store, usernotedPath, legacyPath);
-    if (legacy.found == 0)
-        return;
-    const FetchedPage legacyPage = legacy.keptAny ? fetchPage() : FetchedPage {};
-    postToMain([this, legacy, legacyPage] {
-        m_lastSeenNoteId = std::max(m_lastSeenNoteId, legacy.noteId);
-        if (legacy.failed)
-            logWriteFailure(Category::legacy);
-        if (legacy.keptAny)
-            publishFetched(legacyPage);
-    });
 }
 
 } // namespace bc

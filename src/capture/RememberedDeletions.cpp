@@ -4,8 +4,11 @@
 #include "store/CofraStore.h"
 #include "store/Sqlite.h"
 
+#include <QFile>
+#include <cerrno>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace bc {
 
@@ -14,19 +17,29 @@ namespace {
 // The archive keeps delivery dates to the millisecond.
 constexpr double kDateTolerance = 0.001;
 
+// Whether nothing is at the path: no entry, or a folder or other file that is no database. A name
+// that cannot be looked at (a folder without access) is not known to be missing.
+bool isMissing(const QString& path)
+{
+    if (ReadOnlyDatabase::isRegularFile(path))
+        return false;
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 || errno == ENOENT || errno == ENOTDIR;
+}
+
 // Asks one database whether it holds a record: by its id (?1), and by its date (between ?2 and ?3)
 // where the statement has those.
 class Holder {
 public:
     Holder(const QString& path, const char* statement)
-        : m_present(ReadOnlyDatabase::isRegularFile(path)), m_db(path), m_lookup(m_db.handle(), statement)
+        : m_missing(isMissing(path)), m_db(path), m_lookup(m_db.handle(), statement)
     {
     }
 
     // Whether the database holds the record; nullopt when it cannot tell.
     std::optional<bool> holds(qint64 id, double timestamp)
     {
-        if (!m_present)
+        if (m_missing)
             return false;
         if (!m_lookup.ok())
             return std::nullopt;
@@ -45,7 +58,7 @@ public:
     }
 
 private:
-    bool m_present;
+    bool m_missing;
     ReadOnlyDatabase m_db;
     sql::Statement m_lookup;
 };

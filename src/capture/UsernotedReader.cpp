@@ -224,7 +224,8 @@ class RowReader {
 public:
     RowReader(sqlite3* db, const UsernotedCursor& cursor, double now, KeyedArchive::Screening screening,
         const UsernotedReader::DisplayName& displayName, const ReadPaging& paging, HandOff<QList<Row>>& pages)
-        : m_apps(db)
+        : m_db(db)
+        , m_apps(db)
         , m_cursor(cursor)
         , m_now(now)
         , m_screening(screening)
@@ -274,7 +275,7 @@ private:
             if (!add(Pending { recId, st.int64(1), delivered, st.blob(2), Row::Fault::None, {} }))
                 return false;
         }
-        return finished(st, rc);
+        return finished(rc);
     }
 
     // Rows whose date is no finite number.
@@ -284,15 +285,15 @@ private:
         while ((rc = st.step()) == SQLITE_ROW)
             if (!add(Pending { st.int64(0), 0, 0, {}, Row::Fault::Date, {} }))
                 return false;
-        return finished(st, rc);
+        return finished(rc);
     }
 
     // Whether a statement went to its end; a failure ends the read and is kept.
-    bool finished(const sql::Statement& st, int rc)
+    bool finished(int rc)
     {
         if (rc == SQLITE_DONE)
             return true;
-        m_failure = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.get())));
+        m_failure = QString::fromUtf8(sqlite3_errmsg(m_db));
         return false;
     }
 
@@ -373,6 +374,7 @@ private:
         return *name;
     }
 
+    sqlite3* m_db;
     AppLookup m_apps;
     const UsernotedCursor& m_cursor;
     const double m_now;

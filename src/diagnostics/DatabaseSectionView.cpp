@@ -330,9 +330,7 @@ void DatabaseSectionView::createBackup()
     inBackground(Flag::backup, [archive, path] { return archive->backup(path); },
         [path](const BackupResult& result, const QPointer<DiagnosticsStore>& store) {
             if (!result.ok) {
-                const QString why = result.refusedLiveArchive ? refusalReason(OwnFile::archive)
-                    : result.refusedSettingsFile             ? refusalReason(OwnFile::settings)
-                                                             : result.error;
+                const QString why = result.refusal() != OwnFile::none ? refusalReason(result.refusal()) : result.error;
                 logTo(store, L10n::format(QStringLiteral("diag.db.backup.fail"), why), Level::warning, Category::cofra);
                 return;
             }

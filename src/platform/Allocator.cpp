@@ -1,6 +1,7 @@
 #include "platform/Allocator.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <cstdlib> // defines __GLIBC__ with the GNU C library
@@ -26,14 +27,15 @@ void Allocator::returnFreePagesOnceQuiet()
         return;
     // One timer, on the main thread, restarted by every call from whichever thread.
     QMetaObject::invokeMethod(app, [] {
-        static QTimer* quiet = [] {
-            auto* timer = new QTimer(QCoreApplication::instance());
-            timer->setSingleShot(true);
-            timer->setInterval(kQuietMs);
-            QObject::connect(timer, &QTimer::timeout,
+        // Owned by the application object, and made again should that one be replaced.
+        static QPointer<QTimer> quiet;
+        if (!quiet) {
+            quiet = new QTimer(QCoreApplication::instance());
+            quiet->setSingleShot(true);
+            quiet->setInterval(kQuietMs);
+            QObject::connect(quiet, &QTimer::timeout,
                 [] { QThreadPool::globalInstance()->start([] { ::malloc_trim(0); }); });
-            return timer;
-        }();
+        }
         quiet->start();
     }, Qt::QueuedConnection);
 #endif

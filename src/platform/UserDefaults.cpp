@@ -228,7 +228,7 @@ void UserDefaults::saveLocked()
     // Only the run's first failure is told; the values stay in memory for the next save.
     if (saved || m_saveFailure)
         return;
-    m_saveFailure = SaveFailure { m_path, paths::resolvedPath(m_path), error };
+    m_saveFailure = SaveFailure { m_path, QFileInfo(m_path).isSymLink() ? paths::resolvedPath(m_path) : m_path, error };
     for (const std::weak_ptr<SaveFailureWatcher>& w : m_saveFailureWatchers) {
         if (const std::shared_ptr<SaveFailureWatcher> watcher = w.lock())
             (*watcher)(*m_saveFailure);

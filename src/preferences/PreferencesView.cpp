@@ -291,10 +291,8 @@ void PreferencesView::copyBackup(const QString& destination)
                 return;
             self->m_backupRunning = false;
             emit self->backupRunningChanged(false);
-            if (result.refusedLiveArchive)
-                self->showBackupError(refusalMessage(SaveChoice::Refusal::archive));
-            else if (result.refusedSettingsFile)
-                self->showBackupError(refusalMessage(SaveChoice::Refusal::settings));
+            if (result.refusal() != OwnFile::none)
+                self->showBackupError(refusalMessage(result.refusal()));
             else if (!result.ok)
                 self->showBackupError(result.error);
             emit self->backupFinished(result.ok);

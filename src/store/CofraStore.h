@@ -8,6 +8,7 @@
 // damaged file stays exactly as it was for the user to recover, and every operation that writes
 // returns its empty result. openProblem() says why, for the launch to report.
 
+#include "platform/PrivateFile.h"
 #include "store/CapturedNotification.h"
 #include "store/CofraStats.h"
 #include "store/ExcludedBundleIds.h"
@@ -61,6 +62,10 @@ struct BackupResult {
     bool refusedLiveArchive = false;
     // The destination was the settings file; nothing was written.
     bool refusedSettingsFile = false;
+    OwnFile refusal() const
+    {
+        return refusedLiveArchive ? OwnFile::archive : refusedSettingsFile ? OwnFile::settings : OwnFile::none;
+    }
 };
 
 class CofraStore {
@@ -197,9 +202,10 @@ public:
     static const char* oneTimeCodeStatement();
 
 private:
-    // Deletes the rows `condition` selects (every row when it is empty), `times` times with the parameters bind() sets for each
-    // turn, in one transaction, remembering those from a source; the rows deleted, nullopt when
-    // the transaction failed (then nothing is deleted). Called under the lock.
+    // Deletes the rows `condition` selects (every row when it is empty), `times` times with the
+    // parameters bind() sets for each turn, in one transaction, remembering those from a source;
+    // the rows deleted, nullopt when the transaction failed (then nothing is deleted). Called
+    // under the lock.
     std::optional<int> removeRows(const std::string& condition, qsizetype times,
         const std::function<void(sql::Statement&, qsizetype)>& bind);
     // Whether the table of remembered source records exists (created when missing). Under the lock.
@@ -232,6 +238,7 @@ private:
     mutable FairMutex m_mutex;
     // The background checkpoint asked for by a commit on the main thread; one at a time.
     std::atomic<bool> m_checkpointRunning { false };
+    // Set as the store goes: a background checkpoint looking for a pause ends at once.
     std::atomic<bool> m_closing { false };
     // When the last commit of this store's connection ended, on the steady clock (nanoseconds).
     std::atomic<qint64> m_lastCommitNs { 0 };
