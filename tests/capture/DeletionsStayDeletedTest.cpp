@@ -4,7 +4,9 @@
 // and settings that are lost.
 
 #include "CaptureFixture.h"
+#include "capture/RememberedDeletions.h"
 #include "store/SettingsKeys.h"
+#include "support/Sandbox.h"
 
 #include <QFile>
 
@@ -230,6 +232,26 @@ TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnceNoDatabaseHoldsItsRecor
         kept.append(key.sourceId);
     EXPECT_EQ(kept, (QList<qint64> { 1, 3 }));
     EXPECT_EQ(archivedTitles(), (QStringList { "Legacy three" }));
+}
+
+// A database in a folder that cannot be looked into is not missing: it might hold the record.
+TEST_F(DeletionsStayDeletedTest, ADatabaseThatCannotBeLookedAtForgetsNothing)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    archiveNote(5, "com.example.Notes", "Deleted");
+    store->deleteAll();
+    ASSERT_EQ(store->deletedSourceRecords().size(), 1);
+    const QString closed = QFileInfo(usernotedPathInHome()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
+    const QString noLegacy = legacyFolderInHome() + "/db.db";
+    EXPECT_EQ(bc::RememberedDeletions::forgetUnreachable(*store, usernotedPathInHome(), noLegacy), 0);
+    EXPECT_EQ(store->deletedSourceRecords().size(), 1);
+
+    // Looked into, and found missing.
+    ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(bc::RememberedDeletions::forgetUnreachable(*store, usernotedPathInHome(), noLegacy), 1);
+    EXPECT_TRUE(store->deletedSourceRecords().isEmpty());
 }
 
 // What the retention period ended stays out of live polls too: the legacy database loses its

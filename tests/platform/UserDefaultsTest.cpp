@@ -341,6 +341,30 @@ TEST(UserDefaults, AFailedSaveIsToldOnce)
     EXPECT_EQ(told.size(), 2);
 }
 
+// A settings file that is no link is written at its own name, also in a folder reached through
+// one: the failure names no link.
+TEST(UserDefaults, AFailedSaveOfAFileThatIsNoLinkNamesNoLink)
+{
+    BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("dotfiles"));
+    const QString linkedFolder = dir.filePath(QStringLiteral("config"));
+    writeBytes(folder + QStringLiteral("/defaults.json"), R"({"hasAcceptedEULA": true})");
+    ASSERT_TRUE(QFile::link(folder, linkedFolder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString path = linkedFolder + QStringLiteral("/defaults.json");
+
+    UserDefaults d(path);
+    QList<UserDefaults::SaveFailure> told;
+    const auto watcher = std::make_shared<UserDefaults::SaveFailureWatcher>(
+        [&told](const UserDefaults::SaveFailure& f) { told.append(f); });
+    d.watchSaveFailure(watcher);
+    d.setInteger(QStringLiteral("lastSeenUsernotedRecId"), 7);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].writtenAt, path);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
 // Ids are saved as integers and read back exactly, all 64 bits: through a double, 2^53 + 1 would
 // come back as 2^53 and its record be read again at every launch.
 TEST(UserDefaults, IntegersKeepAll64BitsThroughTheFile)
