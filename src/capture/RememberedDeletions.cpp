@@ -31,8 +31,9 @@ bool isMissing(const QString& path)
 // where the statement has those.
 class Holder {
 public:
-    Holder(const QString& path, const char* statement)
-        : m_missing(isMissing(path)), m_db(path), m_lookup(m_db.handle(), statement)
+    // readBefore: the archive has read records from this database.
+    Holder(const QString& path, bool readBefore, const char* statement)
+        : m_missing(isMissing(path)), m_readBefore(readBefore), m_db(path), m_lookup(m_db.handle(), statement)
     {
     }
 
@@ -40,7 +41,7 @@ public:
     std::optional<bool> holds(qint64 id, double timestamp)
     {
         if (m_missing)
-            return false;
+            return m_readBefore ? std::nullopt : std::optional(false);
         if (!m_lookup.ok())
             return std::nullopt;
         sqlite3_reset(m_lookup.get());
@@ -59,6 +60,7 @@ public:
 
 private:
     bool m_missing;
+    bool m_readBefore;
     ReadOnlyDatabase m_db;
     sql::Statement m_lookup;
 };
@@ -71,16 +73,16 @@ qsizetype RememberedDeletions::forgetUnreachable(CofraStore& store, const QStrin
     const QList<SourceRecordKey> remembered = store.deletedSourceRecords();
     if (remembered.isEmpty())
         return 0;
-    Holder usernoted(usernotedPath,
+    Holder usernoted(usernotedPath, store.hasReadFrom(SourceDatabase::usernoted),
         "SELECT 1 FROM record WHERE rec_id = ?1 AND delivered_date >= ?2 AND delivered_date <= ?3 LIMIT 1");
-    Holder legacy(legacyPath, "SELECT 1 FROM notifications WHERE note_id = ?1 LIMIT 1");
+    Holder legacy(legacyPath, store.hasReadFrom(SourceDatabase::legacy),
+        "SELECT 1 FROM notifications WHERE note_id = ?1 LIMIT 1");
     QList<SourceRecordKey> unreachable;
     for (const SourceRecordKey& key : remembered) {
-        const std::optional<bool> inUsernoted = usernoted.holds(key.sourceId, key.timestamp);
+        // A record that cannot be told missing from a database keeps its deletion.
+        const std::optional<bool> inUsernoted = key.isUndated() ? false : usernoted.holds(key.sourceId, key.timestamp);
         const std::optional<bool> inLegacy = legacy.holds(key.sourceId, key.timestamp);
-        if (!inUsernoted || !inLegacy)
-            return 0;
-        if (!*inUsernoted && !*inLegacy)
+        if (inUsernoted == false && inLegacy == false)
             unreachable.append(key);
     }
     if (unreachable.isEmpty() || !store.forgetDeletedSourceRecords(unreachable))

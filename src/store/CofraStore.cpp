@@ -25,8 +25,12 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
+#include <variant>
+#include <vector>
 
 namespace bc {
 
@@ -66,6 +70,7 @@ constexpr const char* kAppNameIndex =
 // ids can meet).
 // - row_id NULL: the user deleted the row that held the record; no read archives it again.
 // - row_id set: the record is archived in that row without its source id, which another row holds.
+// An undated legacy note's timestamp is SourceRecordKey::kUndated.
 constexpr const char* kSourceRecords =
     "CREATE TABLE IF NOT EXISTS source_records (\n"
     "    source_id INTEGER NOT NULL,\n"
@@ -74,6 +79,18 @@ constexpr const char* kSourceRecords =
     "    PRIMARY KEY (source_id, timestamp)\n"
     ") WITHOUT ROWID;\n"
     "CREATE INDEX IF NOT EXISTS idx_source_records_row ON source_records(row_id) WHERE row_id IS NOT NULL;";
+
+// The system databases the archive has read records from, by name ("usernoted", "legacy"). A
+// database that is missing at a catch-up may come back (moved, on a disk not mounted, restored):
+// one of these might still hold what the user deleted, one never read holds nothing.
+constexpr const char* kSourceDatabases = "CREATE TABLE IF NOT EXISTS source_databases (name TEXT PRIMARY KEY) WITHOUT ROWID;";
+
+constexpr const char* kNoteDatabase = "INSERT OR IGNORE INTO source_databases (name) VALUES (?1);";
+
+QString databaseName(SourceDatabase source)
+{
+    return source == SourceDatabase::usernoted ? QStringLiteral("usernoted") : QStringLiteral("legacy");
+}
 
 constexpr const char* kFetch =
     "SELECT id, system_note_id, bundle_id, app_name, title, body, timestamp, pinned\n"
@@ -179,56 +196,91 @@ int stepOnce(Statement& st)
     return rc;
 }
 
-// Deletes the rows a condition selects (every row when it is empty), inside a transaction of the
-// caller's, and remembers those that came from a source (their source id and delivery date), so
-// that no read archives them again. The condition's parameters are bound alike in each of its
-// statements.
-class RowRemoval {
-public:
-    RowRemoval(sqlite3* db, const std::string& condition)
-        : m_db(db)
-        , m_rememberKeyed(db,
-              ("INSERT OR IGNORE INTO source_records (source_id, timestamp, row_id)\n"
-               "SELECT system_note_id, timestamp, NULL FROM notifications\n"
-               "WHERE system_note_id IS NOT NULL AND timestamp IS NOT NULL"
-                  + andCondition(condition) + ";")
-                  .c_str())
-        // The rows stored without their source id are few: each is looked up in the archive.
-        , m_rememberUnkeyed(db,
-              ("UPDATE source_records SET row_id = NULL\n"
-               "WHERE row_id IS NOT NULL AND EXISTS (SELECT 1 FROM notifications WHERE id = source_records.row_id"
-                  + andCondition(condition) + ");")
-                  .c_str())
-        // Without a condition SQLite empties the table in one step.
-        , m_delete(db, ("DELETE FROM notifications" + (condition.empty() ? std::string() : " WHERE " + condition) + ";").c_str())
-    {
-    }
+} // namespace
 
-    bool ok() const { return m_rememberKeyed.ok() && m_rememberUnkeyed.ok() && m_delete.ok(); }
+// The rows one deletion removes: a condition on the table notifications (every row when it is
+// empty) and the values of its parameters ?1, ?2... in order.
+struct RowCondition {
+    using Value = std::variant<qint64, double, QString>;
+    std::string where;
+    std::vector<Value> values;
 
-    // The number of rows deleted; nullopt when a statement failed.
-    std::optional<int> run(const std::function<void(Statement&)>& bind)
+    void bindTo(Statement& st) const
     {
-        for (Statement* st : { &m_rememberKeyed, &m_rememberUnkeyed, &m_delete }) {
-            if (bind)
-                bind(*st);
-            if (stepOnce(*st) != SQLITE_DONE)
-                return std::nullopt;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int index = int(i) + 1;
+            std::visit(
+                [&](const auto& v) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, qint64>)
+                        st.bindInt64(index, v);
+                    else
+                        st.bind(index, v);
+                },
+                values[i]);
         }
-        return sqlite3_changes(m_db);
     }
-
-private:
-    static std::string andCondition(const std::string& condition)
-    {
-        return condition.empty() ? std::string() : " AND (" + condition + ")";
-    }
-
-    sqlite3* m_db;
-    Statement m_rememberKeyed;
-    Statement m_rememberUnkeyed;
-    Statement m_delete;
 };
+
+namespace {
+
+// The conditions of the user's deletions (see RowCondition).
+// The rows of a list of archive ids, as one parameter (a JSON array), so that a deletion of a
+// selection runs each of its statements once, however many rows are selected.
+constexpr const char* kRowsWithIds = "id IN (SELECT value FROM json_each(?1))";
+constexpr const char* kRowsOfApp = "app_name = ?1";
+constexpr const char* kRowsOfUnnamedApp = "bundle_id = ?1 AND (app_name IS NULL OR app_name = '')";
+constexpr const char* kRowsOfDay = "timestamp >= ?1 AND timestamp < ?2";
+
+// Retention: the rows stored without their source id that it deletes are not remembered (no read
+// stores a record older than the retention period), then the rows.
+constexpr const char* kRetentionUnkeyed =
+    "DELETE FROM source_records WHERE row_id IN (SELECT id FROM notifications WHERE timestamp < ?1);";
+constexpr const char* kRetentionRows = "DELETE FROM notifications WHERE timestamp < ?1;";
+
+RowCondition rowsWithIds(const QList<qint64>& ids)
+{
+    QString list = QStringLiteral("[");
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            list += u',';
+        list += QString::number(ids[i]);
+    }
+    list += u']';
+    return { kRowsWithIds, { list } };
+}
+
+// The statements of a deletion, each run once: the rows that came from a source are remembered
+// (their source id and delivery date; a row stored without its source id through its entry in
+// source_records, found by that table's index on row_id), then the rows are deleted. Without a
+// condition SQLite empties the table in one step.
+std::vector<std::string> removalStatements(const std::string& where)
+{
+    const std::string and_ = where.empty() ? std::string() : " AND (" + where + ")";
+    return {
+        "INSERT OR IGNORE INTO source_records (source_id, timestamp, row_id)\n"
+        "SELECT system_note_id, timestamp, NULL FROM notifications\n"
+        "WHERE system_note_id IS NOT NULL AND timestamp IS NOT NULL" + and_ + ";",
+        "UPDATE source_records SET row_id = NULL\nWHERE "
+            + (where.empty() ? std::string("row_id IS NOT NULL")
+                             : "row_id IN (SELECT id FROM notifications WHERE " + where + ")")
+            + ";",
+        "DELETE FROM notifications" + (where.empty() ? std::string() : " WHERE " + where) + ";",
+    };
+}
+
+// Deletes the rows `rows` selects inside a transaction of the caller's, remembering those that
+// came from a source, so that no read archives them again; the number of rows deleted, nullopt
+// when a statement failed.
+std::optional<int> deleteRemembering(sqlite3* db, const RowCondition& rows)
+{
+    for (const std::string& text : removalStatements(rows.where)) {
+        Statement st(db, text.c_str());
+        rows.bindTo(st);
+        if (st.step() != SQLITE_DONE)
+            return std::nullopt;
+    }
+    return sqlite3_changes(db);
+}
 
 ArchiveOpenProblem problemOf(sqlite3* db)
 {
@@ -324,6 +376,17 @@ CofraStore& CofraStore::shared()
 const char* CofraStore::fetchStatement() { return kFetch; }
 const char* CofraStore::duplicateStatement() { return kDuplicate; }
 const char* CofraStore::distinctAppsStatement() { return kDistinctApps; }
+
+std::vector<std::string> CofraStore::deletionStatements()
+{
+    std::vector<std::string> all { kRetentionUnkeyed, kRetentionRows };
+    for (const std::string& where : { std::string(kRowsWithIds), std::string(kRowsOfApp), std::string(kRowsOfUnnamedApp),
+             std::string(kRowsOfDay), oneTimeCodeCondition() }) {
+        for (std::string& statement : removalStatements(where))
+            all.push_back(std::move(statement));
+    }
+    return all;
+}
 
 const char* CofraStore::oneTimeCodeStatement()
 {
@@ -468,9 +531,9 @@ std::optional<ArchiveOpenProblem> CofraStore::createSchema()
         note(sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;"));
     note(sql::exec(m_db, kPinnedIndex));
     note(sql::exec(m_db, kAppNameIndex));
-    const int sourceRecords = sql::exec(m_db, kSourceRecords);
-    note(sourceRecords);
-    m_sourceRecordsReady = sourceRecords == SQLITE_OK;
+    const int sourceTables = createSourceTables();
+    note(sourceTables);
+    m_sourceRecordsReady = sourceTables == SQLITE_OK;
     return result;
 }
 
@@ -510,22 +573,18 @@ bool CofraStore::insert(const CapturedNotification& n)
 namespace {
 
 // Stores records of the system databases one at a time, inside a transaction of the caller's.
-// A record is known by its source id and its delivery date:
-// - one the user deleted, or one archived earlier without its source id, is not stored again;
-// - one whose source id no row holds is stored under it;
-// - one whose source id a row holds with the same date is that row's record: not stored again;
-// - one whose source id a row holds with another date is another notification: it is stored
-//   without its source id, and source_records remembers which row holds it.
-// An undated record (its source gave it no delivery date, so it carries the time it was read) is
-// known by its source id alone.
+// A dated record is known by its source id and its delivery date, an undated legacy note by its
+// note id among the undated notes (see SourceRecordKey).
 class SystemInsert {
 public:
     explicit SystemInsert(sqlite3* db)
         : m_db(db)
         , m_known(db, "SELECT 1 FROM source_records WHERE source_id = ?1 AND timestamp = ?2;")
-        , m_knownId(db, "SELECT 1 FROM source_records WHERE source_id = ?1 LIMIT 1;")
         , m_keyed(db, kInsertSystem)
         , m_holderTime(db, "SELECT timestamp FROM notifications WHERE system_note_id = ?1;")
+        , m_holderTexts(db,
+              "SELECT 1 FROM notifications\n"
+              "WHERE system_note_id = ?1 AND bundle_id IS ?2 AND title IS ?3 AND body IS ?4;")
         , m_unkeyed(db, kInsertUnkeyed)
         , m_remember(db, "INSERT INTO source_records (source_id, timestamp, row_id) VALUES (?1, ?2, ?3);")
     {
@@ -533,56 +592,118 @@ public:
 
     bool ok() const
     {
-        return m_known.ok() && m_knownId.ok() && m_keyed.ok() && m_holderTime.ok() && m_unkeyed.ok() && m_remember.ok();
+        return m_known.ok() && m_keyed.ok() && m_holderTime.ok() && m_holderTexts.ok() && m_unkeyed.ok()
+            && m_remember.ok();
     }
 
     // Whether a row was added; nullopt when a statement failed.
     std::optional<bool> store(const CapturedNotification& n, bool undated)
     {
-        const double ts = time2001::fromDateTime(n.timestamp);
-        Statement& known = undated ? m_knownId : m_known;
-        known.bindInt64(1, n.noteId);
-        if (!undated)
-            known.bind(2, ts);
-        const int knownRc = stepOnce(known);
-        if (knownRc == SQLITE_ROW)
-            return false;
-        if (knownRc != SQLITE_DONE)
-            return std::nullopt;
+        return undated ? storeUndated(n) : storeDated(n);
+    }
 
-        bindTexts(m_keyed, 2, n);
+private:
+    // Each step: whether it found what it looks for (or did what it says); nullopt when its
+    // statement failed. A step that does not find "no" ends the insert.
+    using Found = std::optional<bool>;
+
+    // A step that found the record archived or deleted: nothing is added (nullopt: it failed).
+    static std::optional<bool> nothingAdded(Found step) { return step ? std::optional(false) : std::nullopt; }
+
+    // One the user deleted, or one archived earlier without its source id, is not stored again.
+    // One whose source id no row holds is stored under it. One whose source id a row holds with
+    // the same date is that row's record; with another date it is another notification, stored
+    // without its source id.
+    std::optional<bool> storeDated(const CapturedNotification& n)
+    {
+        const SourceRecordKey key { n.noteId, time2001::fromDateTime(n.timestamp) };
+        if (const Found known = isKnown(key); known != false)
+            return nothingAdded(known);
+        if (const Found stored = storeUnderItsId(n, key.timestamp); stored != false)
+            return stored;
+        if (const Found same = holderHasDate(key); same != false)
+            return nothingAdded(same);
+        return storeWithoutItsId(n, key);
+    }
+
+    // An undated legacy note is never stored under its note id, which belongs to the dated
+    // records: a system record of that id, archived or deleted, is another notification. One that
+    // an earlier version archived under its note id is known by that row's texts.
+    std::optional<bool> storeUndated(const CapturedNotification& n)
+    {
+        const SourceRecordKey key { n.noteId, SourceRecordKey::kUndated };
+        if (const Found known = isKnown(key); known != false)
+            return nothingAdded(known);
+        if (const Found archivedEarlier = holderHasTexts(n); archivedEarlier != false)
+            return nothingAdded(archivedEarlier);
+        return storeWithoutItsId(n, key);
+    }
+
+    // Whether source_records holds the key: a deletion, or a row stored without its source id.
+    Found isKnown(const SourceRecordKey& key)
+    {
+        m_known.bindInt64(1, key.sourceId);
+        m_known.bind(2, key.timestamp);
+        return stepFinds(m_known);
+    }
+
+    // Whether the record was stored under its source id (no other row holds it).
+    Found storeUnderItsId(const CapturedNotification& n, double timestamp)
+    {
         m_keyed.bindInt64(1, n.noteId);
-        m_keyed.bind(6, ts);
+        bindTexts(m_keyed, 2, n);
+        m_keyed.bind(6, timestamp);
         if (stepOnce(m_keyed) != SQLITE_DONE)
             return std::nullopt;
-        if (sqlite3_changes(m_db) > 0)
-            return true;
-        if (undated)
-            return false;
+        return sqlite3_changes(m_db) > 0;
+    }
 
-        // Another row holds the source id.
-        m_holderTime.bindInt64(1, n.noteId);
-        const int holderRc = m_holderTime.step();
-        const bool sameRecord = holderRc == SQLITE_ROW && (m_holderTime.isNull(0) || m_holderTime.real(0) == ts);
+    // Whether the row that holds the source id has the key's date (or none).
+    Found holderHasDate(const SourceRecordKey& key)
+    {
+        m_holderTime.bindInt64(1, key.sourceId);
+        const int rc = m_holderTime.step();
+        const bool same = rc == SQLITE_ROW && (m_holderTime.isNull(0) || m_holderTime.real(0) == key.timestamp);
         sqlite3_reset(m_holderTime.get());
-        if (holderRc != SQLITE_ROW && holderRc != SQLITE_DONE)
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             return std::nullopt;
-        if (sameRecord)
-            return false;
+        return same;
+    }
 
+    // Whether the row that holds the note id has the note's app and texts.
+    Found holderHasTexts(const CapturedNotification& n)
+    {
+        m_holderTexts.bindInt64(1, n.noteId);
+        m_holderTexts.bind(2, n.appBundleId);
+        m_holderTexts.bind(3, n.title);
+        m_holderTexts.bind(4, n.body);
+        return stepFinds(m_holderTexts);
+    }
+
+    // Stores the record without its source id, and notes in source_records which row holds it.
+    std::optional<bool> storeWithoutItsId(const CapturedNotification& n, const SourceRecordKey& key)
+    {
         bindTexts(m_unkeyed, 1, n);
-        m_unkeyed.bind(5, ts);
+        m_unkeyed.bind(5, time2001::fromDateTime(n.timestamp));
         if (stepOnce(m_unkeyed) != SQLITE_DONE)
             return std::nullopt;
-        m_remember.bindInt64(1, n.noteId);
-        m_remember.bind(2, ts);
+        m_remember.bindInt64(1, key.sourceId);
+        m_remember.bind(2, key.timestamp);
         m_remember.bindInt64(3, sqlite3_last_insert_rowid(m_db));
         if (stepOnce(m_remember) != SQLITE_DONE)
             return std::nullopt;
         return true;
     }
 
-private:
+    // Whether a query finds a row; nullopt when it failed.
+    static Found stepFinds(Statement& st)
+    {
+        const int rc = stepOnce(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return std::nullopt;
+        return rc == SQLITE_ROW;
+    }
+
     // Bundle id, app name, title and body from parameter `first` on.
     static void bindTexts(Statement& st, int first, const CapturedNotification& n)
     {
@@ -594,9 +715,9 @@ private:
 
     sqlite3* m_db;
     Statement m_known;
-    Statement m_knownId;
     Statement m_keyed;
     Statement m_holderTime;
+    Statement m_holderTexts;
     Statement m_unkeyed;
     Statement m_remember;
 };
@@ -695,20 +816,19 @@ void CofraStore::deleteById(qint64 id) { deleteByIds({ id }); }
 bool CofraStore::deleteByIds(const QList<qint64>& ids)
 {
     std::lock_guard lock(m_mutex);
-    return removeRows("id = ?1", ids.size(), [&ids](Statement& st, qsizetype i) { st.bindInt64(1, ids[i]); }).has_value();
+    return removeRows(rowsWithIds(ids)).has_value();
 }
 
 void CofraStore::deleteApp(const QString& appName)
 {
     std::lock_guard lock(m_mutex);
-    removeRows("app_name = ?1", 1, [&](Statement& st, qsizetype) { st.bind(1, appName); });
+    removeRows({ kRowsOfApp, { appName } });
 }
 
 void CofraStore::deleteUnnamedApp(const QString& bundleId)
 {
     std::lock_guard lock(m_mutex);
-    removeRows("bundle_id = ?1 AND (app_name IS NULL OR app_name = '')", 1,
-        [&](Statement& st, qsizetype) { st.bind(1, bundleId); });
+    removeRows({ kRowsOfUnnamedApp, { bundleId } });
 }
 
 std::optional<std::pair<double, double>> CofraStore::dayBounds(const QString& dayKey) const
@@ -725,10 +845,7 @@ void CofraStore::deleteDay(const QString& dayKey)
     if (!bounds)
         return;
     std::lock_guard lock(m_mutex);
-    removeRows("timestamp >= ?1 AND timestamp < ?2", 1, [&](Statement& st, qsizetype) {
-        st.bind(1, bounds->first);
-        st.bind(2, bounds->second);
-    });
+    removeRows({ kRowsOfDay, { bounds->first, bounds->second } });
 }
 
 int CofraStore::countApp(const QString& appName)
@@ -754,7 +871,7 @@ int CofraStore::countDay(const QString& dayKey)
 void CofraStore::deleteAll()
 {
     std::lock_guard lock(m_mutex);
-    removeRows({}, 1, nullptr);
+    removeRows({});
 }
 
 int CofraStore::deleteOlderThan(long long days)
@@ -766,10 +883,8 @@ int CofraStore::deleteOlderThan(long long days)
     if (!transaction.isOpen() || !hasSourceRecords())
         return 0;
     const double cutoff = time2001::cutoffBefore(m_clock.now2001(), days, 86400.0);
-    Statement unkeyed(m_db,
-        "DELETE FROM source_records WHERE row_id IS NOT NULL\n"
-        "AND EXISTS (SELECT 1 FROM notifications WHERE id = source_records.row_id AND timestamp < ?1);");
-    Statement rows(m_db, "DELETE FROM notifications WHERE timestamp < ?1");
+    Statement unkeyed(m_db, kRetentionUnkeyed);
+    Statement rows(m_db, kRetentionRows);
     unkeyed.bind(1, cutoff);
     rows.bind(1, cutoff);
     if (unkeyed.step() != SQLITE_DONE || rows.step() != SQLITE_DONE)
@@ -794,26 +909,16 @@ int CofraStore::deleteOneTimeCodes(long long olderThanHours)
         return 0;
     std::lock_guard lock(m_mutex);
     const double cutoff = time2001::cutoffBefore(m_clock.now2001(), olderThanHours, 3600.0);
-    return removeRows(oneTimeCodeCondition(), 1, [cutoff](Statement& st, qsizetype) { st.bind(1, cutoff); }).value_or(0);
+    return removeRows({ oneTimeCodeCondition(), { cutoff } }).value_or(0);
 }
 
-std::optional<int> CofraStore::removeRows(const std::string& condition, qsizetype times,
-    const std::function<void(sql::Statement&, qsizetype)>& bind)
+std::optional<int> CofraStore::removeRows(const RowCondition& rows)
 {
     WriteTransaction transaction(m_db);
     if (!transaction.isOpen() || !hasSourceRecords())
         return std::nullopt;
-    RowRemoval removal(m_db, condition);
-    if (!removal.ok())
-        return std::nullopt;
-    int deleted = 0;
-    for (qsizetype i = 0; i < times; ++i) {
-        const std::optional<int> n = removal.run(bind ? [&](Statement& st) { bind(st, i); } : std::function<void(Statement&)>());
-        if (!n)
-            return std::nullopt;
-        deleted += *n;
-    }
-    if (!transaction.commit())
+    const std::optional<int> deleted = deleteRemembering(m_db, rows);
+    if (!deleted || !transaction.commit())
         return std::nullopt;
     return deleted;
 }
@@ -849,8 +954,64 @@ bool CofraStore::forgetDeletedSourceRecords(const QList<SourceRecordKey>& keys)
 bool CofraStore::hasSourceRecords()
 {
     if (!m_sourceRecordsReady)
-        m_sourceRecordsReady = sql::exec(m_db, kSourceRecords) == SQLITE_OK;
+        m_sourceRecordsReady = createSourceTables() == SQLITE_OK;
     return m_sourceRecordsReady;
+}
+
+int CofraStore::createSourceTables()
+{
+    Statement existing(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'source_databases';");
+    const bool databasesNoted = existing.step() == SQLITE_ROW;
+    int rc = sql::exec(m_db, kSourceRecords);
+    if (rc == SQLITE_OK)
+        rc = sql::exec(m_db, kSourceDatabases);
+    if (rc != SQLITE_OK)
+        return rc;
+    Statement note(m_db, kNoteDatabase);
+    const auto noteName = [&note](SourceDatabase source) {
+        note.bind(1, databaseName(source));
+        return stepOnce(note);
+    };
+    // An archive that remembered deletions before it noted the databases it read: the cursors
+    // tell which it read; when they are lost, either may have been.
+    Statement deletions(m_db, "SELECT 1 FROM source_records WHERE row_id IS NULL LIMIT 1;");
+    if (!databasesNoted && deletions.step() == SQLITE_ROW) {
+        const bool usernoted = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp) > 0
+            || settings::read(m_defaults, settings::lastSeenUsernotedRecId) > 0;
+        const bool legacy = settings::read(m_defaults, settings::lastSeenSystemNoteId) > 0;
+        const bool neither = !usernoted && !legacy;
+        if ((usernoted || neither) && (rc = noteName(SourceDatabase::usernoted)) != SQLITE_DONE)
+            return rc;
+        if ((legacy || neither) && (rc = noteName(SourceDatabase::legacy)) != SQLITE_DONE)
+            return rc;
+    }
+    Statement read(m_db, "SELECT name FROM source_databases;");
+    while ((rc = read.step()) == SQLITE_ROW) {
+        for (const SourceDatabase source : { SourceDatabase::usernoted, SourceDatabase::legacy }) {
+            if (read.text(0) == databaseName(source))
+                m_readFrom[std::size_t(source)] = true;
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool CofraStore::noteReadFrom(SourceDatabase source)
+{
+    std::lock_guard lock(m_mutex);
+    if (!hasSourceRecords())
+        return false;
+    if (!m_readFrom[std::size_t(source)]) {
+        Statement note(m_db, kNoteDatabase);
+        note.bind(1, databaseName(source));
+        m_readFrom[std::size_t(source)] = note.step() == SQLITE_DONE;
+    }
+    return m_readFrom[std::size_t(source)];
+}
+
+bool CofraStore::hasReadFrom(SourceDatabase source)
+{
+    std::lock_guard lock(m_mutex);
+    return hasSourceRecords() && m_readFrom[std::size_t(source)];
 }
 
 CofraStats CofraStore::stats()
@@ -941,29 +1102,34 @@ void CofraStore::checkpointInBackground()
         if (sqlite3_open_v2(QFile::encodeName(m_dbPath).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                 nullptr)
                 == SQLITE_OK
-            && sql::exec(db, "PRAGMA schema_version;") == SQLITE_OK) { // reads the header: the log is opened
-            // Once the whole log is in the archive, a log that a burst made large is emptied here,
-            // not cut down by the next commit, which may be on the main thread (freeing the space
-            // of a large file takes a while). Emptying it holds the write lock all that while, so
-            // it waits for a pause between commits: during a burst the log only grows, and the
-            // captures never wait for it. Without a busy handler this gives way to any writer.
-            for (int round = 0; round < kPauseRounds && !m_closing; ++round) {
-                int logFrames = 0;
-                int copiedFrames = 0;
-                if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) != SQLITE_OK
-                    || copiedFrames != logFrames || QFileInfo(m_dbPath + QStringLiteral("-wal")).size() <= kLogSizeLimitBytes)
-                    break;
-                const qint64 quiet = msSinceLastCommit();
-                if (quiet >= kPauseMs) {
-                    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs - quiet));
-            }
-        }
+            && sql::exec(db, "PRAGMA schema_version;") == SQLITE_OK) // reads the header: the log is opened
+            emptyLargeLogInAPause(db);
         sqlite3_close_v2(db);
         m_checkpointRunning = false;
     });
+}
+
+void CofraStore::emptyLargeLogInAPause(sqlite3* db)
+{
+    // Once the whole log is in the archive, a log that a burst made large is emptied here, not cut
+    // down by the next commit, which may be on the main thread (freeing the space of a large file
+    // takes a while). Emptying it holds the write lock all that while, so it waits for a pause
+    // between commits: during a burst the log only grows, and the captures never wait for it.
+    // Each round copies what was committed meanwhile; without a busy handler the checkpoints give
+    // way to any writer.
+    for (int round = 0; round < kPauseRounds && !m_closing; ++round) {
+        int logFrames = 0;
+        int copiedFrames = 0;
+        if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copiedFrames) != SQLITE_OK
+            || copiedFrames != logFrames || QFileInfo(m_dbPath + QStringLiteral("-wal")).size() <= kLogSizeLimitBytes)
+            return;
+        const qint64 quiet = msSinceLastCommit();
+        if (quiet >= kPauseMs) {
+            sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs - quiet));
+    }
 }
 
 namespace {

@@ -18,10 +18,12 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <atomic>
-#include <functional>
-#include <string>
+#include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -30,6 +32,8 @@ namespace bc {
 namespace sql {
 class Statement;
 }
+
+struct RowCondition;
 
 class Clock;
 class UserDefaults;
@@ -46,12 +50,19 @@ struct ArchiveOpenProblem {
     QString message;   // the engine's text for it
 };
 
-// A record of a system database as the archive knows it: its note id and delivery date.
+// A record of a system database as the archive knows it: its note id and delivery date. A legacy
+// note without a date of its own has a key of its own, kUndated in place of the date, so that it
+// never meets a dated record of the same id.
 struct SourceRecordKey {
+    static constexpr double kUndated = -std::numeric_limits<double>::infinity();
     qint64 sourceId = 0;
-    double timestamp = 0; // seconds since 2001
+    double timestamp = 0; // seconds since 2001, or kUndated
+    bool isUndated() const { return timestamp == kUndated; }
     bool operator==(const SourceRecordKey&) const = default;
 };
+
+// The databases records are read from.
+enum class SourceDatabase { usernoted, legacy };
 
 // The outcome of CofraStore::backup().
 struct BackupResult {
@@ -91,14 +102,24 @@ public:
     // Insert of a record of a system database, known by its note id and its delivery date: false
     // when the archive holds it already or the user deleted it. A record whose note id another
     // row holds with another date is another notification, archived without its note id.
+    // The reader notes its database with noteReadFrom() before it stores the first record.
     bool insertSystem(const CapturedNotification& n);
     // The same for many records, in one transaction: for each record whether a row was added.
-    // undated[i] is true when the source gave record i no delivery date (it is dated when it was
-    // read): such a record is known by its note id alone; missing entries count as false.
-    // nullopt when the transaction failed (the archive is locked beyond the busy timeout, the
-    // disk is full, the file is damaged or did not open); then none of the records is stored.
+    // undated[i] is true when record i is a legacy note without a date of its own (it is dated
+    // when it was read): such a note is known by its note id among the undated notes, and
+    // archived without its note id, which belongs to dated records; missing entries count as
+    // false. nullopt when the transaction failed (the archive is locked beyond the busy timeout,
+    // the disk is full, the file is damaged or did not open); then none of the records is stored.
     std::optional<QList<bool>> insertSystemBatch(const QList<CapturedNotification>& records,
         const QList<bool>& undated = {});
+    // Notes in the archive that records of `source` are read into it: a database the archive has
+    // read may hold records the user deleted, also while it is missing (see hasReadFrom()). Writes
+    // once per archive; false when that write failed.
+    bool noteReadFrom(SourceDatabase source);
+    // Whether the archive ever read records from `source`. An archive older than this note counts
+    // the databases its cursors show it read (both when they are lost) as read, once it remembers
+    // a deletion.
+    bool hasReadFrom(SourceDatabase source);
     // How many records a caller hands to one insertSystemBatch(): large enough that the commit
     // costs little, small enough that other operations never wait long for the store.
     static constexpr int kBatchRows = 1000;
@@ -200,16 +221,19 @@ public:
     static const char* distinctAppsStatement();
     // The one-time-code purge's statement.
     static const char* oneTimeCodeStatement();
+    // Every statement of the deletions but the one of every row (query plans).
+    static std::vector<std::string> deletionStatements();
 
 private:
-    // Deletes the rows `condition` selects (every row when it is empty), `times` times with the
-    // parameters bind() sets for each turn, in one transaction, remembering those from a source;
-    // the rows deleted, nullopt when the transaction failed (then nothing is deleted). Called
-    // under the lock.
-    std::optional<int> removeRows(const std::string& condition, qsizetype times,
-        const std::function<void(sql::Statement&, qsizetype)>& bind);
-    // Whether the table of remembered source records exists (created when missing). Under the lock.
+    // Deletes the rows `rows` selects in one transaction, remembering those from a source; the
+    // rows deleted, nullopt when the transaction failed (then nothing is deleted). Called under
+    // the lock.
+    std::optional<int> removeRows(const RowCondition& rows);
+    // Whether the tables of the source records and of the databases read exist (created when
+    // missing). Under the lock.
     bool hasSourceRecords();
+    // Creates them; SQLite's result.
+    int createSourceTables();
     void open();
     void restrictFileModes();
     std::optional<ArchiveOpenProblem> openForWriting();
@@ -223,6 +247,9 @@ private:
     // SQLite's write-ahead-log hook: called after each commit with the log's size in pages.
     static int logCommitted(void* store, sqlite3* db, const char* name, int pages);
     void checkpointInBackground();
+    // Empties a log that a burst made large, once all of it is in the archive, in a pause between
+    // commits; gives up after about a second without one. On the background checkpoint's thread.
+    void emptyLargeLogInAPause(sqlite3* db);
     // How long no commit has ended, in milliseconds.
     qint64 msSinceLastCommit() const;
     std::optional<std::pair<double, double>> dayBounds(const QString& dayKey) const;
@@ -234,6 +261,8 @@ private:
     sqlite3* m_db = nullptr;
     std::optional<ArchiveOpenProblem> m_openProblem;
     bool m_sourceRecordsReady = false;
+    // The databases known to have been read (noted in the archive); filled when the tables are ready.
+    std::array<bool, 2> m_readFrom {};
     // Fair, so a capture waits for at most one step of a running backup.
     mutable FairMutex m_mutex;
     // The background checkpoint asked for by a commit on the main thread; one at a time.

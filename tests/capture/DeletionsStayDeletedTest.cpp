@@ -44,6 +44,17 @@ protected:
 
     void restart() { CaptureTest::restart(listener); }
 
+    // The settings file is set aside (or never saved): the next launch has no cursors.
+    void restartWithTheCursorsLost()
+    {
+        listener.reset();
+        for (const QLatin1StringView key : { bc::settings::lastSeenUsernotedRecId.name, bc::settings::lastSeenSystemNoteId.name,
+                 bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name })
+            defaults.remove(QString(key));
+        store = makeStore();
+        listener = makeListener();
+    }
+
     void deleteArchived(const QStringList& titles)
     {
         QList<qint64> ids;
@@ -137,13 +148,8 @@ TEST_F(DeletionsStayDeletedTest, WhenTheCursorsAreLost)
     ASSERT_EQ(archivedTitles().size(), 5);
     deleteArchived({ "Last week", "Yesterday", "Legacy", "Legacy undated" });
 
-    listener.reset();
-    for (const QLatin1StringView key : { bc::settings::lastSeenUsernotedRecId.name, bc::settings::lastSeenSystemNoteId.name,
-             bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name })
-        defaults.remove(QString(key));
     clock.advance(60000); // the undated note is read at another time
-    store = makeStore();
-    listener = makeListener();
+    restartWithTheCursorsLost();
     runCatchUp(*listener);
     poll(*listener);
     EXPECT_EQ(archivedTitles(), (QStringList { "Today" }));
@@ -232,6 +238,42 @@ TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnceNoDatabaseHoldsItsRecor
         kept.append(key.sourceId);
     EXPECT_EQ(kept, (QList<qint64> { 1, 3 }));
     EXPECT_EQ(archivedTitles(), (QStringList { "Legacy three" }));
+}
+
+// A source folder away for one launch (moved, on a disk not mounted, being restored) may come back
+// with every record the user deleted: a database the archive has read forgets nothing while it is
+// missing. One it never read holds nothing: here the legacy database, which most systems lack,
+// and once the usernoted database is back, what it no longer holds is forgotten.
+TEST_F(DeletionsStayDeletedTest, ASourceFolderAwayForALaunchForgetsNothing)
+{
+    auto db = std::make_unique<UsernotedDbBuilder>(usernotedPathInHome());
+    db->addApp(1, QStringLiteral("com.example.Notes"));
+    for (int i = 1; i <= 10; ++i)
+        db->addRecord(i, 1, Blob::request(QStringLiteral("Record %1").arg(i), "x"), secondsAgo(3600 - i * kMinute));
+    runCatchUp(*listener);
+    ASSERT_EQ(archivedTitles().size(), 10);
+    deleteArchived({ "Record 3", "Record 4" });
+    db.reset();
+
+    const QString folder = QFileInfo(usernotedPathInHome()).dir().absolutePath().section(u'/', 0, -2);
+    ASSERT_TRUE(folder.endsWith("group.com.apple.usernoted")) << folder.toStdString();
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    restart();
+    runCatchUp(*listener);
+    EXPECT_EQ(store->deletedSourceRecords().size(), 2);
+
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    poll(*listener);
+    EXPECT_EQ(archivedTitles().size(), 8);
+    EXPECT_FALSE(isArchived("Record 3"));
+    EXPECT_FALSE(isArchived("Record 4"));
+
+    execOn(usernotedPathInHome(), "DELETE FROM record WHERE rec_id IN (3, 4);");
+    restart();
+    runCatchUp(*listener);
+    EXPECT_TRUE(store->deletedSourceRecords().isEmpty());
 }
 
 // A database in a folder that cannot be looked into is not missing: it might hold the record.

@@ -93,3 +93,42 @@ TEST_F(SourceIdsThatMeetTest, ARowArchivedWithoutItsSourceIdIsRememberedWhenDele
     EXPECT_FALSE(store->insertSystem(record("first", 300)));
     EXPECT_EQ(archivedTitles(), QStringList { "third" });
 }
+
+// A legacy note without a date of its own is known among the undated notes: a system record of
+// its id, archived or deleted, does not keep it out, and a second read adds no copy.
+class UndatedLegacyNoteTest : public SourceIdsThatMeetTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(UndatedLegacyNoteTest, IsNotKeptOutByASystemRecordOfItsId)
+{
+    const bool systemRowDeleted = GetParam();
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    db.addRecord(9, 1, Blob::request("System nine", "x"), secondsAgo(600));
+    restart();
+    runCatchUp(*listener);
+    ASSERT_EQ(archivedTitles(), QStringList { "System nine" });
+    if (systemRowDeleted)
+        store->deleteById(store->fetch(1).value(0).dbId);
+
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/db.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(9, 1, LegacyBlob::notification(QStringLiteral("Legacy nine"), std::nullopt, std::nullopt));
+    restart(); // the legacy database is found at the engine's construction
+    runCatchUp(*listener);
+    const QStringList expected = systemRowDeleted ? QStringList { "Legacy nine" }
+                                                  : QStringList { "Legacy nine", "System nine" };
+    EXPECT_EQ(archivedTitles(), expected);
+
+    // Read again at another time (it is dated when it is read), with the cursors lost.
+    clock.advance(60000);
+    for (const QLatin1StringView key : { bc::settings::lastSeenSystemNoteId.name, bc::settings::lastSeenUsernotedRecId.name,
+             bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name })
+        defaults.remove(QString(key));
+    restart();
+    runCatchUp(*listener);
+    poll(*listener);
+    EXPECT_EQ(archivedTitles(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemRecord, UndatedLegacyNoteTest, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Deleted" : "Archived"; });

@@ -2,6 +2,7 @@
 // stored in one transaction, and the cursor writers that follow those commits.
 
 #include "StoreTestUtil.h"
+#include "store/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -184,6 +185,82 @@ TEST_F(StoreTest, ADeletionOfManyRowsIsAllOrNothing)
     EXPECT_TRUE(s.deleteByIds(ids));
     EXPECT_EQ(s.count(), 0);
     EXPECT_EQ(s.deletedSourceRecords().size(), 400);
+}
+
+// The deletions find the rows stored without their source id (every new record after a source
+// was made anew) through the index on row_id, on an archive the planner knows holds many of them.
+TEST_F(StoreTest, DeletionsFindRowsStoredWithoutTheirSourceIdThroughTheIndex)
+{
+    bc::CofraStore& s = open();
+    ASSERT_TRUE(s.insertSystemBatch(records(1, 300)).has_value());
+    QList<bc::CapturedNotification> madeAnew = records(1, 300);
+    for (auto& n : madeAnew)
+        n.timestamp = n.timestamp.addSecs(60);
+    ASSERT_EQ(s.insertSystemBatch(madeAnew), QList<bool>(300, true));
+    Raw raw(path);
+    raw.exec("ANALYZE;");
+    for (const std::string& statement : bc::CofraStore::deletionStatements()) {
+        const QString plan = raw.column(("EXPLAIN QUERY PLAN " + statement).c_str()).join(u'\n');
+        SCOPED_TRACE(statement);
+        EXPECT_FALSE(plan.contains("SCAN source_records")) << plan.toStdString();
+        EXPECT_FALSE(plan.contains("row_id>?")) << plan.toStdString();
+    }
+}
+
+// A legacy note without a date of its own that an earlier version archived under its note id is
+// known by that row's texts; another undated note of that id is archived once.
+TEST_F(StoreTest, AnUndatedNoteArchivedUnderItsNoteIdEarlierIsNotArchivedAgain)
+{
+    bc::CofraStore& s = open();
+    Raw(path).exec("INSERT INTO notifications (system_note_id, bundle_id, title, body, timestamp)"
+                   " VALUES (12, 'com.a', 'Undated', 'b', 1);");
+    auto note = notification().bundle("com.a").title("Undated").body("b").at(kNow).noteId(12).build();
+    EXPECT_EQ(s.insertSystemBatch({ note }, { true }), QList<bool> { false });
+    note.title = QStringLiteral("Another undated note of that id");
+    EXPECT_EQ(s.insertSystemBatch({ note }, { true }), QList<bool> { true });
+    EXPECT_EQ(s.insertSystemBatch({ note }, { true }), QList<bool> { false });
+    EXPECT_EQ(s.count(), 2);
+}
+
+// An archive that remembered deletions before it noted the databases it read takes them from its
+// cursors, and counts both as read when they are lost; one without deletions needs none.
+TEST_F(StoreTest, AnArchiveOlderThanItsNoteOfDatabasesReadTakesItFromItsCursors)
+{
+    using Source = bc::SourceDatabase;
+    struct Case {
+        const char* what;
+        bool deletions;
+        qint64 recIdCursor;
+        qint64 noteIdCursor;
+        bool usernoted;
+        bool legacy;
+    };
+    const Case cases[] = {
+        { "the system database read", true, 40, 0, true, false },
+        { "the legacy database read", true, 0, 7, false, true },
+        { "both read", true, 40, 7, true, true },
+        { "the cursors lost", true, 0, 0, true, true },
+        { "no deletion remembered", false, 40, 7, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        open();
+        ASSERT_TRUE(store->insertSystemBatch(records(1, 3)).has_value());
+        if (c.deletions)
+            store->deleteAll();
+        store.reset();
+        Raw(path).exec("DROP TABLE source_databases;");
+        bc::settings::write(*defaults, bc::settings::lastSeenUsernotedRecId, c.recIdCursor);
+        bc::settings::write(*defaults, bc::settings::lastSeenSystemNoteId, c.noteIdCursor);
+        open();
+        EXPECT_EQ(store->hasReadFrom(Source::usernoted), c.usernoted);
+        EXPECT_EQ(store->hasReadFrom(Source::legacy), c.legacy);
+        ASSERT_TRUE(store->noteReadFrom(Source::legacy));
+        open();
+        EXPECT_TRUE(store->hasReadFrom(Source::legacy));
+        store.reset();
+    }
 }
 
 // After a burst of commits has grown the write-ahead log far beyond the checkpoint size, the log
