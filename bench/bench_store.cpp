@@ -1,6 +1,8 @@
 // The archive's hot paths on a large archive: the page fetch of the archive window and the live
 // insert with its duplicate test. Prints the fetch's query plan and, beside the fetch, the time
-// the sqlite3 shell takes for the same statement on the same file.
+// the sqlite3 shell takes for the same statement on the same file. Also the deletion of a
+// selection of rows stored without their source id (as after a system database was made anew),
+// against the same deletion of rows stored with it.
 //
 // After the benchmarks, the page fetch and a fetch of 100,000 rows (the archive window with many
 // older rows loaded) are set against the shell once more, side by side and alternating, and the
@@ -16,8 +18,10 @@
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
+#include "support/ArchiveViewsFixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -30,6 +34,8 @@
 #include <ctime>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
+#include <variant>
 
 namespace {
 
@@ -176,6 +182,158 @@ BENCHMARK(BM_LiveInsert)->Arg(0)->Arg(1)->ArgName("duplicate")->Unit(benchmark::
 // and none may hold the window for half a frame, as a checkpoint's disk flush would (10-20 ms).
 [[maybe_unused]] const bool kLiveInsertTargets = bcbench::atMost("BM_LiveInsert", bcbench::kRealMs, 0.3)
     && bcbench::atMost("BM_LiveInsert", "slowest_ms", 8);
+
+// --- deleting a selection after a source was made anew -----------------------------------------
+
+// A system database made anew starts its note ids again: every record read from it after that
+// has the note id of an archived row with another date, and is stored without its id (with a
+// row in source_records pointing to it). The window's "Delete selected" of the newest rows then
+// deletes rows of that kind only; it must cost about what deleting rows stored with their ids
+// costs, since the store's lock is held throughout.
+constexpr int kSourceRecords = 20000; // records read before the source was made anew, and after
+constexpr int kSelected = 2000;
+constexpr int kDeletionRounds = 7;
+
+// Stores the readings through the archive's store, a batch at a time as the capture hands them
+// over, and closes it (the last connection empties the log into the file). Whether every record
+// was added.
+bool archiveReadings(const QString& path, const QList<QList<bc::CapturedNotification>>& readings)
+{
+    bc::UserDefaults defaults; // memory only
+    bc::CofraStore store(path, defaults, bc::Clock::system());
+    for (const QList<bc::CapturedNotification>& reading : readings)
+        for (qsizetype at = 0; at < reading.size(); at += bc::CofraStore::kBatchRows) {
+            const std::optional<QList<bool>> added = store.insertSystemBatch(reading.mid(at, bc::CofraStore::kBatchRows));
+            if (!added || added->contains(false))
+                return false;
+        }
+    store.checkpoint();
+    return true;
+}
+
+long long countRows(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return n;
+}
+
+// The two templates, built once; each round deletes from copies of them.
+struct DeletionArchives {
+    QTemporaryDir dir;
+    // 20,000 rows with their ids, then 20,000 newer ones with the same ids, stored without them.
+    QString madeAnew = dir.filePath(QStringLiteral("made-anew.db"));
+    // 40,000 rows, each with its own id: as many rows, none stored without its id.
+    QString keyed = dir.filePath(QStringLiteral("keyed.db"));
+    bool ok = false;
+
+    DeletionArchives()
+    {
+        // A record a minute, newest first; the second reading is newer than all of the first.
+        const QDateTime newest = QDateTime::currentDateTime();
+        const QDateTime before = newest.addSecs(-60LL * (kSourceRecords + 1));
+        ok = archiveReadings(madeAnew,
+                 { bcfixture::generatedPage(kSourceRecords, before, 60), bcfixture::generatedPage(kSourceRecords, newest, 60) })
+            && archiveReadings(keyed, { bcfixture::generatedPage(2 * kSourceRecords, newest, 60) });
+        const char* rows = "SELECT COUNT(*) FROM notifications;";
+        const char* unkeyed = "SELECT COUNT(*) FROM notifications WHERE system_note_id IS NULL;";
+        std::printf("archives for deleting %d selected rows: made anew %lld rows, %lld without their source id; "
+                    "keyed %lld rows, %lld without\n",
+            kSelected, countRows(madeAnew, rows), countRows(madeAnew, unkeyed), countRows(keyed, rows),
+            countRows(keyed, unkeyed));
+        std::fflush(stdout);
+    }
+};
+
+DeletionArchives& deletionArchives()
+{
+    static DeletionArchives a;
+    return a;
+}
+
+void removeArchive(const QString& path)
+{
+    for (const char* suffix : { "", "-wal", "-shm" })
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// One round on one kind: the template copied to `path` (no connection has the template open, so
+// its bytes are copied whole and no lock is dropped), a store opened on the copy, the newest
+// `kSelected` rows read as the window reads its page, and their deletion timed alone. The
+// deletion's wall time in ms (what the store's lock is held for), or an error.
+std::variant<double, std::string> timedDeletion(const QString& from, const QString& path, bool selectionUnkeyed)
+{
+    removeArchive(path);
+    if (!QFile::copy(from, path))
+        return std::string("the archive could not be copied");
+    double ms = 0;
+    {
+        bc::UserDefaults defaults; // memory only
+        bc::CofraStore store(path, defaults, bc::Clock::system());
+        const int rowsBefore = store.count();
+        QList<qint64> ids;
+        qsizetype unkeyed = 0;
+        for (const bc::CapturedNotification& n : store.fetch(kSelected)) {
+            ids.append(n.dbId);
+            unkeyed += n.noteId == 0 ? 1 : 0;
+        }
+        if (ids.size() != kSelected || unkeyed != (selectionUnkeyed ? kSelected : 0))
+            return std::string("the selection is not the rows it should be");
+        QElapsedTimer t;
+        t.start();
+        const bool deleted = store.deleteByIds(ids);
+        ms = t.nsecsElapsed() / 1e6;
+        // Like with like: both deletions remove as many rows and remember as many records.
+        if (!deleted || store.count() != rowsBefore - kSelected || store.deletedSourceRecords().size() != kSelected)
+            return std::string("the deletion did not delete and remember the selected rows");
+    }
+    removeArchive(path);
+    return ms;
+}
+
+// The rounds alternate between the two kinds (which one goes first alternates too), each on a
+// fresh copy of its template; best against best, so a slow stretch of the machine does not fall
+// on one side only. The benchmark's own time is a whole round, copies and openings included;
+// its figures are the counters.
+void BM_DeleteSelectionAfterSourceMadeAnew(benchmark::State& state)
+{
+    DeletionArchives& a = deletionArchives();
+    if (!a.ok) {
+        state.SkipWithError("the archives could not be built");
+        return;
+    }
+    double bestMadeAnew = -1;
+    double bestKeyed = -1;
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool madeAnew = (turn + round) % 2 == 0;
+            const auto ms = timedDeletion(madeAnew ? a.madeAnew : a.keyed,
+                a.dir.filePath(QStringLiteral("round-%1-%2.db").arg(round).arg(QLatin1String(madeAnew ? "made-anew" : "keyed"))), madeAnew);
+            if (const auto* error = std::get_if<std::string>(&ms)) {
+                state.SkipWithError(error->c_str());
+                return;
+            }
+            double& best = madeAnew ? bestMadeAnew : bestKeyed;
+            best = best < 0 ? std::get<double>(ms) : std::min(best, std::get<double>(ms));
+        }
+        ++round;
+    }
+    state.counters["made_anew_ms"] = bestMadeAnew;
+    state.counters["keyed_ms"] = bestKeyed;
+    state.counters["made_anew_per_keyed"] = bestKeyed > 0 ? bestMadeAnew / bestKeyed : 1e9;
+}
+BENCHMARK(BM_DeleteSelectionAfterSourceMadeAnew)->Iterations(kDeletionRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Rows stored without their source id cost what rows stored with it cost: at most twice.
+[[maybe_unused]] const bool kMadeAnewTarget
+    = bcbench::atMost("BM_DeleteSelectionAfterSourceMadeAnew", "made_anew_per_keyed", 2);
 
 // One sqlite3 shell session on the archive: the script read from a pipe, every row formatted and
 // written to /dev/null. Its wall time from start to end, and the CPU time (user + sys) of each

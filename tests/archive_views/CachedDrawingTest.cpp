@@ -2,13 +2,19 @@
 // must land on the pixels the drawing itself would cover, at the same strength, wherever the
 // painter stands: on an image, moved by a fraction of a pixel, on a high-density image, and on a
 // widget that lies inside a window (the list inside the archive window). Drawings that differ in
-// anything never get each other's copy, however they follow each other.
+// anything never get each other's copy, however they follow each other. At any device pixel ratio
+// the painter is handed the cached pixmap itself, at that ratio, and never a copy made for the
+// draw.
 
 #include "ui/CachedDrawing.h"
 
 #include <QImage>
+#include <QList>
 #include <QPainter>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPixmapCache>
 #include <QWidget>
 #include <functional>
@@ -224,5 +230,94 @@ TEST(CachedDrawing, DrawingsThatDifferNeverShareACopy)
         if (firstDrawn.size() == secondDrawn.size()) {
             EXPECT_GT(compare(firstDrawn, secondDrawn).largest, 3) << names;
         }
+    }
+}
+
+namespace {
+
+// A screen of a given device pixel ratio that records the pixmaps painted on it: which pixmap
+// (its cache key names its pixels: a copy has another), at which ratio and where.
+class PixmapRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        qint64 pixmap = 0;
+        qreal ratio = 0;
+        QRectF target;
+    };
+
+    explicit PixmapRecorder(int ratio) : m_ratio(ratio) { }
+    ~PixmapRecorder() override = default;
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<Drawn>& drawn() const { return m_engine.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return 240;
+        case PdmHeight:
+            return 120;
+        case PdmWidthMM:
+            return 64;
+        case PdmHeightMM:
+            return 32;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return m_ratio;
+        case PdmDevicePixelRatioScaled:
+            return int(m_ratio * devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(m);
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) { }
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override { }
+        void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF&) override
+        {
+            drawn.append({ pm.cacheKey(), pm.devicePixelRatio(), r });
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+        QList<Drawn> drawn;
+    };
+
+    mutable Engine m_engine;
+    int m_ratio;
+};
+
+} // namespace
+
+TEST(CachedDrawing, PaintsTheCachedPixmapItselfAtTheScreensRatio)
+{
+    for (const int ratio : { 1, 2 }) {
+        QPixmapCache::clear();
+        PixmapRecorder screen(ratio);
+        for (int draw = 0; draw < 3; ++draw) {
+            QPainter p(&screen);
+            paint(p, true);
+        }
+        ASSERT_EQ(screen.drawn().size(), 3) << "ratio " << ratio;
+        for (const PixmapRecorder::Drawn& d : screen.drawn()) {
+            EXPECT_EQ(d.ratio, ratio);
+            EXPECT_EQ(d.target, kShape) << "ratio " << ratio;
+        }
+        // The first draw fills the cache; the later ones paint the very pixmap it holds. A ratio
+        // set on the pixmap found there would copy all of its pixels, on every draw.
+        EXPECT_EQ(screen.drawn().at(1).pixmap, screen.drawn().at(0).pixmap) << "ratio " << ratio;
+        EXPECT_EQ(screen.drawn().at(2).pixmap, screen.drawn().at(0).pixmap) << "ratio " << ratio;
     }
 }
