@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 using namespace bc;
+using bctest::kNobody;
+using bctest::lstatOf;
 
 namespace {
 
@@ -54,14 +56,6 @@ private:
     QByteArray m_runtime;
     QByteArray m_tmp;
 };
-
-struct stat lstatOf(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        st.st_mode = 0;
-    return st;
-}
 
 // Whether the socket's folder is one only this user can enter.
 void expectPrivateFolder(const QString& socketName)
@@ -138,8 +132,6 @@ private:
     int m_report[2] = { -1, -1 };
     bool m_ready = false;
 };
-
-constexpr uid_t kNobody = 65534;
 
 } // namespace
 
