@@ -6,6 +6,7 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -211,6 +212,64 @@ TEST(SingleInstanceOwner, AnotherAccountsListenerIsNotTakenForARunningCopy)
     EXPECT_TRUE(ours.claim()) << "a socket of another account silenced the launch";
     QTest::qWait(200);
     EXPECT_FALSE(listener.received().contains("activate"));
+    // The copy that started can be found: a later one comes to it rather than starting as well.
+    SingleInstance later(name);
+    EXPECT_FALSE(later.claim()) << "the first copy runs where no later copy finds it";
+}
+
+// Where the lock cannot be had, in a folder of another account, a running copy of ours is still
+// brought forward; without one, no copy takes over, and the claim says why.
+TEST(SingleInstanceOwner, InAFolderOfAnotherAccountNoCopyTakesOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another account needs root to make";
+    const QString folder = QDir::homePath() + "/theirs";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString name = folder + QStringLiteral("/com.kiv.Brindlecast.%1").arg(::geteuid());
+    {
+        // Started while the folder was still the user's.
+        SingleInstance running(name);
+        int activations = 0;
+        QObject::connect(&running, &SingleInstance::activateRequested, [&] { ++activations; });
+        ASSERT_TRUE(running.claim());
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+
+        SingleInstance next(name);
+        EXPECT_FALSE(next.claim());
+        EXPECT_TRUE(bctest::waitUntil([&] { return activations == 1; })) << "the running copy was not asked";
+        EXPECT_TRUE(next.problem().isEmpty()) << next.problem().toStdString();
+    }
+    ASSERT_EQ(lstatOf(name).st_mode, mode_t(0)) << "the copy that ran left its socket";
+
+    SingleInstance alone(name);
+    EXPECT_FALSE(alone.claim()) << "a copy took over without the lock";
+    EXPECT_TRUE(alone.problem().contains(folder)) << alone.problem().toStdString();
+    EXPECT_EQ(lstatOf(name).st_mode, mode_t(0)) << "a copy listens without the lock";
+}
+
+// The lock file's folder is locked only while a lock file that is not ours is replaced in it; a
+// hold on it that lasts (by another process that can open the folder) ends the claim with a
+// problem instead of holding the launch up.
+TEST(SingleInstanceOwner, AFolderHeldLockedDoesNotHoldTheLaunchUp)
+{
+    SharedTempFolder tmp;
+    const QString name = tmp.path() + QStringLiteral("/com.kiv.Brindlecast.%1").arg(::geteuid());
+    ASSERT_TRUE(QFile::link(tmp.path() + "/elsewhere", SingleInstance::lockFileName(name)));
+    const int folder = ::open(QFile::encodeName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+
+    SingleInstance ours(name);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(ours.claim());
+    EXPECT_LT(waited.elapsed(), 10000);
+    EXPECT_FALSE(ours.problem().isEmpty());
+    ::close(folder);
+    // Once the folder is free, the lock file is replaced and the claim goes through.
+    SingleInstance later(name);
+    EXPECT_TRUE(later.claim()) << later.problem().toStdString();
 }
 
 // Where a name lies in a shared folder, the lock file's place can be taken by someone else: a
