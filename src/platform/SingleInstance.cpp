@@ -339,8 +339,11 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::defaultServerName()
 {
     const QString name = QStringLiteral("%1.%2").arg(QLatin1String(bundleIdentifier)).arg(::getuid());
+    // The runtime folder only when it is really the user's: the lock beside the socket needs a
+    // folder nobody else can place a name in.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
+    struct stat st {};
+    if (runtime.startsWith(u'/') && ::lstat(QFile::encodeName(runtime).constData(), &st) == 0 && isFolderOfOurOwn(st))
         return runtime + u'/' + name;
     // The temporary folder is shared by every account: the socket goes into a folder of our own.
     const QString folder

@@ -13,7 +13,8 @@
 // socket's folder allows because it is the user's own. Where the lock cannot be had (a folder of
 // another account) a running copy is still asked, but no copy takes over: claim() says why.
 // Only a socket of the same user counts: one that another account listens on is never taken for
-// a running copy, and is removed like a socket left behind.
+// a running copy, and is removed like a socket left behind. The default name always lies in a
+// folder of the user's own.
 
 #include <QObject>
 #include <QString>
@@ -31,7 +32,8 @@ public:
     explicit SingleInstance(QString serverName = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // "com.kiv.Brindlecast.<uid>", in $XDG_RUNTIME_DIR when that is set. Otherwise in the
+    // "com.kiv.Brindlecast.<uid>", in $XDG_RUNTIME_DIR when that is a real folder (not a link)
+    // of the user's in which no other account can replace a name. Otherwise in the
     // folder "com.kiv.Brindlecast-<uid>" of the temporary folder, made private (0700) and
     // checked to be the user's own; when another account holds that name, in the data folder.
     static QString defaultServerName();

@@ -217,6 +217,48 @@ TEST(SingleInstanceOwner, AnotherAccountsListenerIsNotTakenForARunningCopy)
     EXPECT_FALSE(later.claim()) << "the first copy runs where no later copy finds it";
 }
 
+// The runtime folder holds the socket only when it is really the user's; otherwise the socket
+// goes to the private folder of the temporary folder, as without one.
+TEST(SingleInstanceOwner, ARuntimeFolderThatIsALinkOrNotOursIsNotUsed)
+{
+    struct Case {
+        const char* what;
+        bool link;
+        uid_t owner;
+        mode_t mode;
+        bool used;
+    };
+    const Case cases[] = {
+        { "a private folder of the user's", false, ::geteuid(), 0700, true },
+        { "a link to a private folder of the user's", true, ::geteuid(), 0700, false },
+        { "a folder of the user's that every account can write in", false, ::geteuid(), 0777, false },
+        { "another account's folder", false, kNobody, 0700, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner != ::geteuid() && ::geteuid() != 0)
+            continue; // a folder of another account needs root to make
+        SharedTempFolder tmp;
+        const QString folder = tmp.path() + "/runtime-folder";
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const QString runtime = c.link ? tmp.path() + "/runtime-link" : folder;
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(folder, runtime));
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+        const QString name = SingleInstance::defaultServerName();
+        EXPECT_EQ(QFileInfo(name).absolutePath() == runtime, c.used) << name.toStdString();
+        if (!c.used) {
+            EXPECT_TRUE(name.startsWith(tmp.path() + u'/')) << name.toStdString();
+            expectPrivateFolder(name);
+        }
+        EXPECT_EQ(lstatOf(folder).st_mode & 07777, c.mode) << "the runtime folder was changed";
+    }
+}
+
 // Where the lock cannot be had, in a folder of another account, a running copy of ours is still
 // brought forward; without one, no copy takes over, and the claim says why.
 TEST(SingleInstanceOwner, InAFolderOfAnotherAccountNoCopyTakesOver)
