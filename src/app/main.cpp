@@ -9,6 +9,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     bc::Allocator::fixMmapAndTrimThresholds();
@@ -19,10 +21,15 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One copy per user: a second one brings the first forward and leaves before it builds
-    // anything.
+    // anything. One that can neither find a running copy nor make sure it is alone says why and
+    // does not start.
     bc::SingleInstance instance;
-    if (!instance.claim())
-        return 0;
+    if (!instance.claim()) {
+        if (instance.problem().isEmpty())
+            return 0;
+        std::fprintf(stderr, "brindlecast: %s\n", qPrintable(instance.problem()));
+        return 1;
+    }
 
     bc::AppDelegate delegate;
     QObject::connect(&instance, &bc::SingleInstance::activateRequested, &delegate,

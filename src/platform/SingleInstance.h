@@ -8,8 +8,13 @@
 // a stopped process): the later copy waits for its answer however long that takes.
 // Asking, removing a socket left behind and listening are one step for the user's whole session:
 // a lock file beside the socket is held across them, so two copies started together never both
-// listen. Only a socket of the same user counts: one that another account listens on is never
-// taken for a running copy, and the socket itself lies in a folder no other account can enter.
+// listen. The lock is always taken, never skipped: what stands at its name and is not a private
+// file of the user's (another account's file, a link, a folder) is replaced by one, which the
+// socket's folder allows because it is the user's own. Where the lock cannot be had (a folder of
+// another account) a running copy is still asked, but no copy takes over: claim() says why.
+// Only a socket of the same user counts: one that another account listens on is never taken for
+// a running copy, and is removed like a socket left behind. The default name always lies in a
+// folder of the user's own.
 
 #include <QObject>
 #include <QString>
@@ -27,7 +32,8 @@ public:
     explicit SingleInstance(QString serverName = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // "com.kiv.Brindlecast.<uid>", in $XDG_RUNTIME_DIR when that is set. Otherwise in the
+    // "com.kiv.Brindlecast.<uid>", in $XDG_RUNTIME_DIR when that is a real folder (not a link)
+    // of the user's in which no other account can replace a name. Otherwise in the
     // folder "com.kiv.Brindlecast-<uid>" of the temporary folder, made private (0700) and
     // checked to be the user's own; when another account holds that name, in the data folder.
     static QString defaultServerName();
@@ -37,9 +43,13 @@ public:
 
     // True when no other copy runs: this copy now listens. False when another copy runs; it has
     // then been sent "activate" and answered. Waits while a running copy is busy, and while
-    // another copy of the session claims.
+    // another copy of the session claims. Also false, with problem() set, when no copy answers
+    // but this one cannot take over safely: the lock file cannot be had, or the socket cannot be
+    // listened on.
     bool claim();
     QString serverName() const { return m_name; }
+    // Why the last claim() neither took over nor was answered, in a sentence; empty otherwise.
+    QString problem() const { return m_problem; }
 
 signals:
     // Another copy asked this one to come forward.
@@ -52,11 +62,11 @@ protected:
 
 private:
     void onNewConnection();
-    // Whether a copy of this user listens and answers "activate"; `foreign` is set when the
-    // socket is another account's.
-    bool askRunningCopy(bool* foreign) const;
+    // Whether a copy of this user listens and answers "activate".
+    bool askRunningCopy() const;
 
     QString m_name;
+    QString m_problem;
     QLocalServer* m_server = nullptr;
 };
 

@@ -230,4 +230,29 @@ TEST(Program, SecondLaunchExitsAtOnceWithStatusZero)
     bctest::endProcess(first);
 }
 
+// A copy that finds no running copy and cannot listen where a later one would look for it does
+// not start unseen: it says why and ends with status 1.
+TEST(Program, ACopyThatCannotListenSaysWhyAndExitsWithStatusOne)
+{
+    if (bctest::builtProgram().isEmpty())
+        GTEST_SKIP() << "program not built next to the tests";
+    // No runtime folder, and a temporary folder so deep that no socket name fits in it.
+    const QString deep = QDir::homePath() + u'/' + QString(120, u'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), deep);
+    program.setProcessEnvironment(env);
+    program.start(bctest::builtProgram(), {});
+    const bool ended = program.waitForFinished(10000);
+    if (!ended)
+        bctest::endProcess(program);
+    ASSERT_TRUE(ended) << "the copy runs where no later copy can find it";
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("cannot listen at %1/").arg(deep))) << said.toStdString();
+}
+
 } // namespace

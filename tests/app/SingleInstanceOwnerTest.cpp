@@ -6,6 +6,7 @@
 #include "support/TestUtil.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -25,6 +26,8 @@
 #include <unistd.h>
 
 using namespace bc;
+using bctest::kNobody;
+using bctest::lstatOf;
 
 namespace {
 
@@ -54,14 +57,6 @@ private:
     QByteArray m_runtime;
     QByteArray m_tmp;
 };
-
-struct stat lstatOf(const QString& path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        st.st_mode = 0;
-    return st;
-}
 
 // Whether the socket's folder is one only this user can enter.
 void expectPrivateFolder(const QString& socketName)
@@ -138,8 +133,6 @@ private:
     int m_report[2] = { -1, -1 };
     bool m_ready = false;
 };
-
-constexpr uid_t kNobody = 65534;
 
 } // namespace
 
@@ -219,6 +212,106 @@ TEST(SingleInstanceOwner, AnotherAccountsListenerIsNotTakenForARunningCopy)
     EXPECT_TRUE(ours.claim()) << "a socket of another account silenced the launch";
     QTest::qWait(200);
     EXPECT_FALSE(listener.received().contains("activate"));
+    // The copy that started can be found: a later one comes to it rather than starting as well.
+    SingleInstance later(name);
+    EXPECT_FALSE(later.claim()) << "the first copy runs where no later copy finds it";
+}
+
+// The runtime folder holds the socket only when it is really the user's; otherwise the socket
+// goes to the private folder of the temporary folder, as without one.
+TEST(SingleInstanceOwner, ARuntimeFolderThatIsALinkOrNotOursIsNotUsed)
+{
+    struct Case {
+        const char* what;
+        bool link;
+        uid_t owner;
+        mode_t mode;
+        bool used;
+    };
+    const Case cases[] = {
+        { "a private folder of the user's", false, ::geteuid(), 0700, true },
+        { "a link to a private folder of the user's", true, ::geteuid(), 0700, false },
+        { "a folder of the user's that every account can write in", false, ::geteuid(), 0777, false },
+        { "another account's folder", false, kNobody, 0700, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.owner != ::geteuid() && ::geteuid() != 0)
+            continue; // a folder of another account needs root to make
+        SharedTempFolder tmp;
+        const QString folder = tmp.path() + "/runtime-folder";
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const QString runtime = c.link ? tmp.path() + "/runtime-link" : folder;
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(folder, runtime));
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+
+        const QString name = SingleInstance::defaultServerName();
+        EXPECT_EQ(QFileInfo(name).absolutePath() == runtime, c.used) << name.toStdString();
+        if (!c.used) {
+            EXPECT_TRUE(name.startsWith(tmp.path() + u'/')) << name.toStdString();
+            expectPrivateFolder(name);
+        }
+        EXPECT_EQ(lstatOf(folder).st_mode & 07777, c.mode) << "the runtime folder was changed";
+    }
+}
+
+// Where the lock cannot be had, in a folder of another account, a running copy of ours is still
+// brought forward; without one, no copy takes over, and the claim says why.
+TEST(SingleInstanceOwner, InAFolderOfAnotherAccountNoCopyTakesOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a folder of another account needs root to make";
+    const QString folder = QDir::homePath() + "/theirs";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString name = folder + QStringLiteral("/com.kiv.Brindlecast.%1").arg(::geteuid());
+    {
+        // Started while the folder was still the user's.
+        SingleInstance running(name);
+        int activations = 0;
+        QObject::connect(&running, &SingleInstance::activateRequested, [&] { ++activations; });
+        ASSERT_TRUE(running.claim());
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+
+        SingleInstance next(name);
+        EXPECT_FALSE(next.claim());
+        EXPECT_TRUE(bctest::waitUntil([&] { return activations == 1; })) << "the running copy was not asked";
+        EXPECT_TRUE(next.problem().isEmpty()) << next.problem().toStdString();
+    }
+    ASSERT_EQ(lstatOf(name).st_mode, mode_t(0)) << "the copy that ran left its socket";
+
+    SingleInstance alone(name);
+    EXPECT_FALSE(alone.claim()) << "a copy took over without the lock";
+    EXPECT_TRUE(alone.problem().contains(folder)) << alone.problem().toStdString();
+    EXPECT_EQ(lstatOf(name).st_mode, mode_t(0)) << "a copy listens without the lock";
+}
+
+// The lock file's folder is locked only while a lock file that is not ours is replaced in it; a
+// hold on it that lasts (by another process that can open the folder) ends the claim with a
+// problem instead of holding the launch up.
+TEST(SingleInstanceOwner, AFolderHeldLockedDoesNotHoldTheLaunchUp)
+{
+    SharedTempFolder tmp;
+    const QString name = tmp.path() + QStringLiteral("/com.kiv.Brindlecast.%1").arg(::geteuid());
+    ASSERT_TRUE(QFile::link(tmp.path() + "/elsewhere", SingleInstance::lockFileName(name)));
+    const int folder = ::open(QFile::encodeName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+
+    SingleInstance ours(name);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(ours.claim());
+    EXPECT_LT(waited.elapsed(), 10000);
+    EXPECT_FALSE(ours.problem().isEmpty());
+    ::close(folder);
+    // Once the folder is free, the lock file is replaced and the claim goes through.
+    SingleInstance later(name);
+    EXPECT_TRUE(later.claim()) << later.problem().toStdString();
 }
 
 // Where a name lies in a shared folder, the lock file's place can be taken by someone else: a

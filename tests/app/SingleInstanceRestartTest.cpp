@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -328,8 +329,53 @@ TEST(SingleInstanceRestart, ACopyStartedRightAfterAKillTakesOver)
     }
 }
 
+// What stands at the lock file's name before the copies start.
+enum class AtLockName { nothing, othersFile, link, folder };
+
+// Puts that at the lock file of `name`; false when it cannot be made.
+bool placeAtLockName(const QString& name, AtLockName what)
+{
+    const QString lock = SingleInstance::lockFileName(name);
+    switch (what) {
+    case AtLockName::nothing:
+        return true;
+    case AtLockName::othersFile:
+        // Left by a run as root: not the user's to lock.
+        return bctest::writeFile(lock, "theirs")
+            && ::chown(QFile::encodeName(lock).constData(), bctest::kNobody, bctest::kNobody) == 0;
+    case AtLockName::link:
+        return bctest::writeFile(name + ".elsewhere/target", "elsewhere") && QFile::link(name + ".elsewhere/target", lock);
+    case AtLockName::folder:
+        return bctest::writeFile(lock + "/inside", "kept");
+    }
+    return false;
+}
+
+// After the claims: the lock file is a private file of the user's, and what stood at its name
+// before is unharmed (a link's target as it was, a folder kept beside it with its contents).
+void expectLockFileOursAndOldEntryUnharmed(const QString& name, AtLockName what)
+{
+    const QString lock = SingleInstance::lockFileName(name);
+    const struct stat st = bctest::lstatOf(lock);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the lock file's name holds no regular file";
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    if (what == AtLockName::link) {
+        const QString target = name + ".elsewhere/target";
+        EXPECT_TRUE(S_ISREG(bctest::lstatOf(target).st_mode));
+        EXPECT_EQ(bctest::fileBytes(target), "elsewhere") << "written through the link";
+    } else if (what == AtLockName::folder) {
+        const QFileInfo info(lock);
+        int kept = 0;
+        for (const QString& entry : info.dir().entryList({ info.fileName() + '*' }, QDir::Dirs | QDir::NoDotAndDotDot))
+            kept += bctest::fileBytes(info.dir().filePath(entry) + "/inside") == "kept";
+        EXPECT_EQ(kept, 1) << "the folder's contents were not kept beside the lock file";
+    }
+}
+
 // Two copies that claim at the same moment, each pausing between finding no answer and taking
-// the socket over: exactly one listens, and the other is answered by it.
+// the socket over: exactly one listens, and the other is answered by it. So too when the lock
+// file's name holds something that is not the user's lock file: it is replaced, never skipped.
 TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
 {
     if (runAsCopy())
@@ -338,20 +384,28 @@ TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
     struct Case {
         const char* before;
         bool crashedSocket;
+        AtLockName atLockName;
     };
     const Case cases[] = {
-        { "no socket yet", false },
-        { "the socket of a crashed copy left behind", true },
+        { "no socket yet", false, AtLockName::nothing },
+        { "the socket of a crashed copy left behind", true, AtLockName::nothing },
+        { "a crashed copy's socket, and another account's file at the lock file's name", true,
+            AtLockName::othersFile },
+        { "a crashed copy's socket, and a link to a file elsewhere at the lock file's name", true, AtLockName::link },
+        { "a crashed copy's socket, and a folder at the lock file's name", true, AtLockName::folder },
     };
     int index = 0;
     for (const Case& c : cases) {
-        for (int round = 0; round < 2; ++round) {
+        if (c.atLockName == AtLockName::othersFile && ::geteuid() != 0)
+            continue; // a file of another account needs root to make
+        for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(c.before);
             SCOPED_TRACE(round);
             const QString name = QDir::homePath() + QStringLiteral("/socket-%1").arg(index++);
             if (c.crashedSocket) {
                 ASSERT_TRUE(leaveCrashedSocket(name));
             }
+            ASSERT_TRUE(placeAtLockName(name, c.atLockName));
             Copy copies[2];
             for (Copy& copy : copies)
                 copy.start(name, kPauseMs);
@@ -376,6 +430,7 @@ TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
             // The name leads to the copy that listens.
             SingleInstance later(name);
             EXPECT_FALSE(later.claim()) << "no copy answers at the name";
+            expectLockFileOursAndOldEntryUnharmed(name, c.atLockName);
         }
     }
 }

@@ -97,6 +97,18 @@ inline mode_t fileMode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
+// What lies at the path itself, a link not followed; st_mode 0 when there is nothing.
+inline struct stat lstatOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+// The account (nobody) that tests running as root give files and processes of another account.
+constexpr uid_t kNobody = 65534;
+
 // Sets the process time zone (TZ, e.g. "Europe/Berlin") for one scope; restores it afterwards.
 class ScopedTimeZone {
 public:
