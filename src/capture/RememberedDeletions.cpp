@@ -80,9 +80,9 @@ qsizetype RememberedDeletions::forgetUnreachable(CofraStore& store, const QStrin
     QList<SourceRecordKey> unreachable;
     for (const SourceRecordKey& key : remembered) {
         // A record that cannot be told missing from a database keeps its deletion.
-        const std::optional<bool> inUsernoted = key.isUndated() ? false : usernoted.holds(key.sourceId, key.timestamp);
-        const std::optional<bool> inLegacy = legacy.holds(key.sourceId, key.timestamp);
-        if (inUsernoted == false && inLegacy == false)
+        if (!key.isUndated() && usernoted.holds(key.sourceId, key.timestamp) != false)
+            continue;
+        if (legacy.holds(key.sourceId, key.timestamp) == false)
             unreachable.append(key);
     }
     if (unreachable.isEmpty() || !store.forgetDeletedSourceRecords(unreachable))

@@ -974,8 +974,11 @@ int CofraStore::createSourceTables()
     };
     // An archive that remembered deletions before it noted the databases it read: the cursors
     // tell which it read; when they are lost, either may have been.
-    Statement deletions(m_db, "SELECT 1 FROM source_records WHERE row_id IS NULL LIMIT 1;");
-    if (!databasesNoted && deletions.step() == SQLITE_ROW) {
+    const auto remembersDeletions = [this] {
+        Statement deletions(m_db, "SELECT 1 FROM source_records WHERE row_id IS NULL LIMIT 1;");
+        return deletions.step() == SQLITE_ROW;
+    };
+    if (!databasesNoted && remembersDeletions()) {
         const bool usernoted = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp) > 0
             || settings::read(m_defaults, settings::lastSeenUsernotedRecId) > 0;
         const bool legacy = settings::read(m_defaults, settings::lastSeenSystemNoteId) > 0;

@@ -10,6 +10,7 @@
 #include "store/CofraStore.h"
 #include "store/DiagnosticsStore.h"
 #include "store/PreferencesStore.h"
+#include "store/SettingsKeys.h"
 #include "support/NotificationDbBuilder.h"
 #include "support/fakes/FakeAccessibility.h"
 #include "support/fakes/FakeClock.h"
@@ -135,6 +136,14 @@ protected:
         n.title = title;
         n.timestamp = delivered ? bc::time2001::toDateTime(*delivered) : clock.now();
         ASSERT_TRUE(store->insertSystem(n));
+    }
+
+    // The settings file is set aside (or never saved): every capture cursor is gone.
+    void forgetCursors()
+    {
+        for (const QLatin1StringView key : { bc::settings::lastSeenUsernotedRecId.name, bc::settings::lastSeenSystemNoteId.name,
+                 bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name })
+            defaults.remove(QString(key));
     }
 
     // A fresh store and engine on the same files, as after a restart of the program.

@@ -5,7 +5,6 @@
 
 #include "CaptureFixture.h"
 #include "capture/RememberedDeletions.h"
-#include "store/SettingsKeys.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
@@ -48,9 +47,7 @@ protected:
     void restartWithTheCursorsLost()
     {
         listener.reset();
-        for (const QLatin1StringView key : { bc::settings::lastSeenUsernotedRecId.name, bc::settings::lastSeenSystemNoteId.name,
-                 bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name })
-            defaults.remove(QString(key));
+        forgetCursors();
         store = makeStore();
         listener = makeListener();
     }

@@ -4,7 +4,6 @@
 // still ignored.
 
 #include "CaptureFixture.h"
-#include "store/SettingsKeys.h"
 
 #include <QFile>
 
@@ -121,9 +120,7 @@ TEST_P(UndatedLegacyNoteTest, IsNotKeptOutByASystemRecordOfItsId)
 
     // Read again at another time (it is dated when it is read), with the cursors lost.
     clock.advance(60000);
-    for (const QLatin1StringView key : { bc::settings::lastSeenSystemNoteId.name, bc::settings::lastSeenUsernotedRecId.name,
-             bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name })
-        defaults.remove(QString(key));
+    forgetCursors();
     restart();
     runCatchUp(*listener);
     poll(*listener);
