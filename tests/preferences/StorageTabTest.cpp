@@ -111,7 +111,7 @@ TEST_F(StorageTabTest, EveryChoiceIsStoredAsDaysAndTheNoteFollows)
         SCOPED_TRACE(c.key);
         choose(picker, L10n::text(QString::fromLatin1(c.key)));
         EXPECT_EQ(PreferencesStore::shared().retentionDays(), c.days);
-        // Read back as another start of the program would: an integer under the Part's key.
+        // Read back as another start of the program would: an integer under the setting's own name.
         const QJsonObject file = QJsonDocument::fromJson(fileBytes(defaultsPath())).object();
         ASSERT_TRUE(file.value("retentionDays").isDouble());
         EXPECT_EQ(file.value("retentionDays").toInteger(), c.days);

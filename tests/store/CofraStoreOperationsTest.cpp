@@ -405,17 +405,7 @@ TEST_F(StoreTest, FetchDuplicateTestAndAppListUseIndexes)
 {
     open();
     Raw raw(path);
-    // EXPLAIN QUERY PLAN's text is in column 3.
-    const auto planText = [&](const char* sql) {
-        QStringList out;
-        sqlite3_stmt* st = nullptr;
-        const QByteArray q = QByteArray("EXPLAIN QUERY PLAN ") + sql;
-        EXPECT_EQ(sqlite3_prepare_v2(raw.db(), q.constData(), -1, &st, nullptr), SQLITE_OK);
-        while (st && sqlite3_step(st) == SQLITE_ROW)
-            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
-        sqlite3_finalize(st);
-        return out.join('\n');
-    };
+    const auto planText = [&](const char* sql) { return raw.plan(sql); };
     const QString fetchPlan = planText(bc::CofraStore::fetchStatement());
     EXPECT_FALSE(fetchPlan.contains("TEMP B-TREE")) << fetchPlan.toStdString();
     EXPECT_TRUE(fetchPlan.contains("USING INDEX")) << fetchPlan.toStdString();

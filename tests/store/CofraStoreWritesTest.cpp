@@ -200,7 +200,7 @@ TEST_F(StoreTest, DeletionsFindRowsStoredWithoutTheirSourceIdThroughTheIndex)
     Raw raw(path);
     raw.exec("ANALYZE;");
     for (const std::string& statement : bc::CofraStore::deletionStatements()) {
-        const QString plan = raw.column(("EXPLAIN QUERY PLAN " + statement).c_str()).join(u'\n');
+        const QString plan = raw.plan(statement);
         SCOPED_TRACE(statement);
         EXPECT_FALSE(plan.contains("SCAN source_records")) << plan.toStdString();
         EXPECT_FALSE(plan.contains("row_id>?")) << plan.toStdString();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
+#include <string>
 #include <sys/stat.h>
 
 namespace storetest {
@@ -43,8 +44,8 @@ public:
         EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (err ? err : "");
         sqlite3_free(err);
     }
-    // Column 0 of every row, as text.
-    QStringList column(const char* sql)
+    // One column of every row, as text.
+    QStringList column(const char* sql, int index = 0)
     {
         QStringList out;
         sqlite3_stmt* st = nullptr;
@@ -53,11 +54,16 @@ public:
             return out;
         }
         while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, index));
             out << (t ? QString::fromUtf8(t) : QStringLiteral("<null>"));
         }
         sqlite3_finalize(st);
         return out;
+    }
+    // The query plan's text (the detail column of EXPLAIN QUERY PLAN), a line per step.
+    QString plan(const std::string& sql)
+    {
+        return column(("EXPLAIN QUERY PLAN " + sql).c_str(), 3).join(u'\n');
     }
     long long integer(const char* sql)
     {
