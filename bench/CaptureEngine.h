@@ -22,9 +22,10 @@
 namespace bcbench {
 
 struct Engine {
-    Engine(const QString& usernotedDbPath, bc::Clock& clock, bc::FileWatcher* watcher)
+    // archivePath empty: a new archive in a folder of the engine's own.
+    Engine(const QString& usernotedDbPath, bc::Clock& clock, bc::FileWatcher* watcher, const QString& archivePath = {})
         : defaults(dir.path() + QStringLiteral("/defaults.json")) // the cursors are written to a file, as in the program
-        , store(dir.path() + QStringLiteral("/cofra.db"), defaults, clock)
+        , store(archivePath.isEmpty() ? dir.path() + QStringLiteral("/cofra.db") : archivePath, defaults, clock)
         , diagnostics(clock, [this]() -> bc::CofraStore& { return store; })
         , preferences(defaults)
     {

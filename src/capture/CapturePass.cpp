@@ -49,7 +49,7 @@ void CapturePass::keepRecentNames(Outcome& outcome)
         outcome.recentlyAdded.remove(0, outcome.recentlyAdded.size() - kRecentNames);
 }
 
-qsizetype CapturePass::storeInOrder(const Context& context, SourceDatabase source, const QList<Entry>& entries,
+qsizetype CapturePass::storeInOrder(const Context& context, const QList<Entry>& entries,
     Outcome& outcome, const std::function<void(qsizetype end)>& committed)
 {
     const qsizetype count = entries.size();
@@ -76,10 +76,7 @@ qsizetype CapturePass::storeInOrder(const Context& context, SourceDatabase sourc
         while (end < count && !entries[end].record)
             ++end;
         if (!batch.isEmpty()) {
-            // The archive notes the database before it holds a record of it.
-            const std::optional<QList<bool>> added = context.store.noteReadFrom(source)
-                ? context.store.insertSystemBatch(batch, undated)
-                : std::nullopt;
+            const std::optional<QList<bool>> added = context.store.insertSystemBatch(batch, undated);
             if (!added) {
                 outcome.failed = true;
                 if (first > done)
@@ -137,7 +134,7 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
             for (const UsernotedReader::Row& row : std::as_const(page))
                 entries.append({ row.record ? worthStoring(context, *row.record, row.delivered, outcome) : nullptr });
             qsizetype passed = 0;
-            const qsizetype done = storeInOrder(context, SourceDatabase::usernoted, entries, outcome, [&](qsizetype end) {
+            const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
                 for (; passed < end; ++passed) {
                     const UsernotedReader::Row& row = page[passed];
                     switch (row.fault) {
@@ -207,7 +204,7 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
                     : nullptr;
                 entries.append({ record, row.undated });
             }
-            const qsizetype done = storeInOrder(context, SourceDatabase::legacy, entries, outcome, [&](qsizetype end) {
+            const qsizetype done = storeInOrder(context, entries, outcome, [&](qsizetype end) {
                 if (end == 0)
                     return;
                 // Ascending note ids: the last entry done is the highest.

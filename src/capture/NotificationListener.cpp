@@ -2,7 +2,6 @@
 
 #include "capture/AXObserver.h"
 #include "capture/ReadOnlyDatabase.h"
-#include "capture/RememberedDeletions.h"
 
 #include "platform/BackgroundPool.h"
 #include "platform/Clock.h"
@@ -29,7 +28,8 @@ namespace {
 using Level = DiagnosticEntry::Level;
 using Category = DiagnosticEntry::Category;
 
-constexpr double kCatchUpFallbackSeconds = 2592000.0; // 30 days
+// How far back a first start reads.
+constexpr double kCatchUpFallbackSeconds = CofraStore::kFirstReadReachSeconds;
 constexpr double kSecondsPerDay = 86400.0;
 
 template <class T>
@@ -704,9 +704,6 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
                 publishFetched(legacyPage);
         });
     }
-    // Last, after what the catch-up found is on its way to the window.
-    if (!m_stopping)
-        RememberedDeletions::forgetUnreachable(m_store, usernotedPath, legacyPath);
 }
 
 } // namespace bc

@@ -68,7 +68,8 @@ constexpr const char* kAppNameIndex =
 // system_note_id: a source id with its delivery date (seconds since 2001), which together tell one
 // notification from another (a database made anew starts its ids again, and the two databases'
 // ids can meet).
-// - row_id NULL: the user deleted the row that held the record; no read archives it again.
+// - row_id NULL: the user deleted the row that held the record; no read archives it again. The
+//   second index finds the deletions by date, for the retention period to forget.
 // - row_id set: the record is archived in that row without its source id, which another row holds.
 // An undated legacy note's timestamp is SourceRecordKey::kUndated.
 constexpr const char* kSourceRecords =
@@ -78,19 +79,35 @@ constexpr const char* kSourceRecords =
     "    row_id INTEGER,\n"
     "    PRIMARY KEY (source_id, timestamp)\n"
     ") WITHOUT ROWID;\n"
-    "CREATE INDEX IF NOT EXISTS idx_source_records_row ON source_records(row_id) WHERE row_id IS NOT NULL;";
+    "CREATE INDEX IF NOT EXISTS idx_source_records_row ON source_records(row_id) WHERE row_id IS NOT NULL;\n"
+    "CREATE INDEX IF NOT EXISTS idx_source_records_deleted ON source_records(timestamp) WHERE row_id IS NULL;";
 
-// The system databases the archive has read records from, by name ("usernoted", "legacy"). A
-// database that is missing at a catch-up may come back (moved, on a disk not mounted, restored):
-// one of these might still hold what the user deleted, one never read holds nothing.
-constexpr const char* kSourceDatabases = "CREATE TABLE IF NOT EXISTS source_databases (name TEXT PRIMARY KEY) WITHOUT ROWID;";
+// What the archive knows of itself, by name:
+// - earlier_rows_end: the highest row id when this version first opened the archive. The rows up
+//   to it were written by an earlier version, which archived a legacy note without a date of its
+//   own under its note id, dated when it was read (0: none).
+// - deletions_forgotten_before: the remembered deletions of records delivered before this time
+//   (seconds since 2001) are forgotten (see CofraStore::deleteOlderThan()).
+constexpr const char* kArchiveFacts =
+    "CREATE TABLE IF NOT EXISTS archive_facts (name TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID;";
 
-constexpr const char* kNoteDatabase = "INSERT OR IGNORE INTO source_databases (name) VALUES (?1);";
+// The note ids of deleted rows that an earlier version wrote, and of the deletions that version
+// remembered: any of them may have been a legacy note without a date of its own, which that
+// version remembered by its note id alone. Such a note stays out, as it did then.
+constexpr const char* kEarlierDeletions =
+    "CREATE TABLE IF NOT EXISTS earlier_deletions (source_id INTEGER PRIMARY KEY);";
 
-QString databaseName(SourceDatabase source)
-{
-    return source == SourceDatabase::usernoted ? QStringLiteral("usernoted") : QStringLiteral("legacy");
-}
+constexpr const char* kEarlierRowsEnd = "earlier_rows_end";
+constexpr const char* kDeletionsForgottenBefore = "deletions_forgotten_before";
+
+// Run once, when this version first opens an archive: the highest row id an earlier version wrote
+// (every later row has a higher one: AUTOINCREMENT), and the note ids of the deletions it
+// remembered, which might be of undated notes.
+constexpr const char* kNoteEarlierVersion =
+    "INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
+    "SELECT DISTINCT source_id FROM source_records WHERE row_id IS NULL AND timestamp > -1e999;\n"
+    "INSERT INTO archive_facts (name, value)\n"
+    "VALUES ('earlier_rows_end', (SELECT COALESCE(MAX(id), 0) FROM notifications));";
 
 constexpr const char* kFetch =
     "SELECT id, system_note_id, bundle_id, app_name, title, body, timestamp, pinned\n"
@@ -231,11 +248,29 @@ constexpr const char* kRowsOfApp = "app_name = ?1";
 constexpr const char* kRowsOfUnnamedApp = "bundle_id = ?1 AND (app_name IS NULL OR app_name = '')";
 constexpr const char* kRowsOfDay = "timestamp >= ?1 AND timestamp < ?2";
 
-// Retention: the rows stored without their source id that it deletes are not remembered (no read
-// stores a record older than the retention period), then the rows.
+// Retention, in this order (?1 the cutoff, ?2 SourceRecordKey::kUndated):
+// - the note ids of the rows an earlier version wrote, which may be undated notes, as in a deletion;
+// - an undated note's row: its deletion is remembered, since it is dated when it is read and so
+//   always inside the period;
+// - the other rows stored without their source id: not remembered, no read stores them again;
+// - the rows.
+constexpr const char* kRetentionEarlier =
+    "INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
+    "SELECT system_note_id FROM notifications\n"
+    "WHERE timestamp < ?1 AND system_note_id IS NOT NULL\n"
+    "AND +id <= (SELECT value FROM archive_facts WHERE name = 'earlier_rows_end');";
+constexpr const char* kRetentionUndated =
+    "UPDATE source_records SET row_id = NULL\n"
+    "WHERE row_id IN (SELECT id FROM notifications WHERE timestamp < ?1) AND timestamp = ?2;";
 constexpr const char* kRetentionUnkeyed =
     "DELETE FROM source_records WHERE row_id IN (SELECT id FROM notifications WHERE timestamp < ?1);";
 constexpr const char* kRetentionRows = "DELETE FROM notifications WHERE timestamp < ?1;";
+// The deletions no read can bring back (?1 the time before which they are forgotten, ?2 kUndated).
+constexpr const char* kForgetDeletions =
+    "DELETE FROM source_records WHERE row_id IS NULL AND timestamp < ?1 AND timestamp > ?2;";
+constexpr const char* kNoteForgotten =
+    "INSERT INTO archive_facts (name, value) VALUES ('deletions_forgotten_before', ?1)\n"
+    "ON CONFLICT (name) DO UPDATE SET value = MAX(value, excluded.value);";
 
 RowCondition rowsWithIds(const QList<qint64>& ids)
 {
@@ -251,12 +286,13 @@ RowCondition rowsWithIds(const QList<qint64>& ids)
 
 // The statements of a deletion, each run once: the rows that came from a source are remembered
 // (their source id and delivery date; a row stored without its source id through its entry in
-// source_records, found by that table's index on row_id), then the rows are deleted. Without a
+// source_records, found by that table's index on row_id), and so are the note ids of the rows an
+// earlier version wrote (`earlierRows`: there are some); then the rows are deleted. Without a
 // condition SQLite empties the table in one step.
-std::vector<std::string> removalStatements(const std::string& where)
+std::vector<std::string> removalStatements(const std::string& where, bool earlierRows)
 {
     const std::string and_ = where.empty() ? std::string() : " AND (" + where + ")";
-    return {
+    std::vector<std::string> statements {
         "INSERT OR IGNORE INTO source_records (source_id, timestamp, row_id)\n"
         "SELECT system_note_id, timestamp, NULL FROM notifications\n"
         "WHERE system_note_id IS NOT NULL AND timestamp IS NOT NULL" + and_ + ";",
@@ -264,16 +300,24 @@ std::vector<std::string> removalStatements(const std::string& where)
             + (where.empty() ? std::string("row_id IS NOT NULL")
                              : "row_id IN (SELECT id FROM notifications WHERE " + where + ")")
             + ";",
-        "DELETE FROM notifications" + (where.empty() ? std::string() : " WHERE " + where) + ";",
     };
+    if (earlierRows) {
+        // "+id": the condition's own index finds the rows, not a walk of every earlier one.
+        statements.push_back("INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
+                             "SELECT system_note_id FROM notifications\n"
+                             "WHERE system_note_id IS NOT NULL" + and_ + "\n"
+                             "AND +id <= (SELECT value FROM archive_facts WHERE name = 'earlier_rows_end');");
+    }
+    statements.push_back("DELETE FROM notifications" + (where.empty() ? std::string() : " WHERE " + where) + ";");
+    return statements;
 }
 
 // Deletes the rows `rows` selects inside a transaction of the caller's, remembering those that
 // came from a source, so that no read archives them again; the number of rows deleted, nullopt
 // when a statement failed.
-std::optional<int> deleteRemembering(sqlite3* db, const RowCondition& rows)
+std::optional<int> deleteRemembering(sqlite3* db, const RowCondition& rows, bool earlierRows)
 {
-    for (const std::string& text : removalStatements(rows.where)) {
+    for (const std::string& text : removalStatements(rows.where, earlierRows)) {
         Statement st(db, text.c_str());
         rows.bindTo(st);
         if (st.step() != SQLITE_DONE)
@@ -379,10 +423,11 @@ const char* CofraStore::distinctAppsStatement() { return kDistinctApps; }
 
 std::vector<std::string> CofraStore::deletionStatements()
 {
-    std::vector<std::string> all { kRetentionUnkeyed, kRetentionRows };
+    std::vector<std::string> all { kRetentionEarlier, kRetentionUndated, kRetentionUnkeyed, kRetentionRows,
+        kForgetDeletions };
     for (const std::string& where : { std::string(kRowsWithIds), std::string(kRowsOfApp), std::string(kRowsOfUnnamedApp),
              std::string(kRowsOfDay), oneTimeCodeCondition() }) {
-        for (std::string& statement : removalStatements(where))
+        for (std::string& statement : removalStatements(where, true))
             all.push_back(std::move(statement));
     }
     return all;
@@ -577,14 +622,26 @@ namespace {
 // note id among the undated notes (see SourceRecordKey).
 class SystemInsert {
 public:
-    explicit SystemInsert(sqlite3* db)
+    // What became of one record.
+    enum class Outcome {
+        added,   // a row was added
+        present, // archived already, deleted by the user, or older than what a read may store
+        failed,  // a statement failed
+    };
+
+    // earlierRowsEnd: the last row an earlier version wrote (0: none). refusedBefore: dated
+    // records delivered before it are not stored (they may be deletions the archive forgot).
+    SystemInsert(sqlite3* db, qint64 earlierRowsEnd, double refusedBefore)
         : m_db(db)
+        , m_earlierRowsEnd(earlierRowsEnd)
+        , m_refusedBefore(refusedBefore)
         , m_known(db, "SELECT 1 FROM source_records WHERE source_id = ?1 AND timestamp = ?2;")
         , m_keyed(db, kInsertSystem)
         , m_holderTime(db, "SELECT timestamp FROM notifications WHERE system_note_id = ?1;")
-        , m_holderTexts(db,
-              "SELECT 1 FROM notifications\n"
-              "WHERE system_note_id = ?1 AND bundle_id IS ?2 AND title IS ?3 AND body IS ?4;")
+        , m_earlierHolder(db,
+              "SELECT id FROM notifications\n"
+              "WHERE system_note_id = ?1 AND id <= ?5 AND bundle_id IS ?2 AND title IS ?3 AND body IS ?4;")
+        , m_earlierDeletion(db, "SELECT 1 FROM earlier_deletions WHERE source_id = ?1;")
         , m_unkeyed(db, kInsertUnkeyed)
         , m_remember(db, "INSERT INTO source_records (source_id, timestamp, row_id) VALUES (?1, ?2, ?3);")
     {
@@ -592,116 +649,140 @@ public:
 
     bool ok() const
     {
-        return m_known.ok() && m_keyed.ok() && m_holderTime.ok() && m_holderTexts.ok() && m_unkeyed.ok()
-            && m_remember.ok();
+        return m_known.ok() && m_keyed.ok() && m_holderTime.ok() && m_earlierHolder.ok() && m_earlierDeletion.ok()
+            && m_unkeyed.ok() && m_remember.ok();
     }
 
-    // Whether a row was added; nullopt when a statement failed.
-    std::optional<bool> store(const CapturedNotification& n, bool undated)
+    Outcome store(const CapturedNotification& n, bool undated)
     {
         return undated ? storeUndated(n) : storeDated(n);
     }
 
 private:
-    // Each step: whether it found what it looks for (or did what it says); nullopt when its
-    // statement failed. A step that does not find "no" ends the insert.
-    using Found = std::optional<bool>;
-
-    // A step that found the record archived or deleted: nothing is added (nullopt: it failed).
-    static std::optional<bool> nothingAdded(Found step) { return step ? std::optional(false) : std::nullopt; }
+    // Each step either settles what becomes of the record, or finds nothing that does (nullopt)
+    // and the next step goes on.
+    using Settled = std::optional<Outcome>;
 
     // One the user deleted, or one archived earlier without its source id, is not stored again.
     // One whose source id no row holds is stored under it. One whose source id a row holds with
     // the same date is that row's record; with another date it is another notification, stored
     // without its source id.
-    std::optional<bool> storeDated(const CapturedNotification& n)
+    Outcome storeDated(const CapturedNotification& n)
     {
         const SourceRecordKey key { n.noteId, time2001::fromDateTime(n.timestamp) };
-        if (const Found known = isKnown(key); known != false)
-            return nothingAdded(known);
-        if (const Found stored = storeUnderItsId(n, key.timestamp); stored != false)
-            return stored;
-        if (const Found same = holderHasDate(key); same != false)
-            return nothingAdded(same);
+        if (key.timestamp < m_refusedBefore)
+            return Outcome::present;
+        if (const Settled known = isKnown(key))
+            return *known;
+        if (const Settled stored = storeUnderItsId(n, key.timestamp))
+            return *stored;
+        if (const Settled same = holderHasItsDate(key))
+            return *same;
         return storeWithoutItsId(n, key);
     }
 
     // An undated legacy note is never stored under its note id, which belongs to the dated
-    // records: a system record of that id, archived or deleted, is another notification. One that
-    // an earlier version archived under its note id is known by that row's texts.
-    std::optional<bool> storeUndated(const CapturedNotification& n)
+    // records: a system record of that id, archived or deleted, is another notification. An
+    // earlier version archived such notes under their note id: the row of that id and the note's
+    // texts, if that version wrote it, is the note's own, and a deleted row of that version's may
+    // have been.
+    Outcome storeUndated(const CapturedNotification& n)
     {
         const SourceRecordKey key { n.noteId, SourceRecordKey::kUndated };
-        if (const Found known = isKnown(key); known != false)
-            return nothingAdded(known);
-        if (const Found archivedEarlier = holderHasTexts(n); archivedEarlier != false)
-            return nothingAdded(archivedEarlier);
+        if (const Settled known = isKnown(key))
+            return *known;
+        if (m_earlierRowsEnd > 0) {
+            if (const Settled own = earlierRowIsItsOwn(n, key))
+                return *own;
+            if (const Settled deleted = earlierDeletionHasItsId(key))
+                return *deleted;
+        }
         return storeWithoutItsId(n, key);
     }
 
-    // Whether source_records holds the key: a deletion, or a row stored without its source id.
-    Found isKnown(const SourceRecordKey& key)
+    // Present when source_records holds the key: a deletion, or a row stored without its source id.
+    Settled isKnown(const SourceRecordKey& key)
     {
         m_known.bindInt64(1, key.sourceId);
         m_known.bind(2, key.timestamp);
-        return stepFinds(m_known);
+        return presentIfFound(m_known);
     }
 
-    // Whether the record was stored under its source id (no other row holds it).
-    Found storeUnderItsId(const CapturedNotification& n, double timestamp)
+    // Added when no other row holds the source id.
+    Settled storeUnderItsId(const CapturedNotification& n, double timestamp)
     {
         m_keyed.bindInt64(1, n.noteId);
         bindTexts(m_keyed, 2, n);
         m_keyed.bind(6, timestamp);
         if (stepOnce(m_keyed) != SQLITE_DONE)
-            return std::nullopt;
-        return sqlite3_changes(m_db) > 0;
+            return Outcome::failed;
+        return sqlite3_changes(m_db) > 0 ? Settled(Outcome::added) : std::nullopt;
     }
 
-    // Whether the row that holds the source id has the key's date (or none).
-    Found holderHasDate(const SourceRecordKey& key)
+    // Present when the row that holds the source id has the key's date (or none).
+    Settled holderHasItsDate(const SourceRecordKey& key)
     {
         m_holderTime.bindInt64(1, key.sourceId);
         const int rc = m_holderTime.step();
         const bool same = rc == SQLITE_ROW && (m_holderTime.isNull(0) || m_holderTime.real(0) == key.timestamp);
         sqlite3_reset(m_holderTime.get());
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return std::nullopt;
-        return same;
+            return Outcome::failed;
+        return same ? Settled(Outcome::present) : std::nullopt;
     }
 
-    // Whether the row that holds the note id has the note's app and texts.
-    Found holderHasTexts(const CapturedNotification& n)
+    // Present when an earlier version's row of the note id has the note's app and texts: that row
+    // takes the note's key, so that its deletion keeps the note out.
+    Settled earlierRowIsItsOwn(const CapturedNotification& n, const SourceRecordKey& key)
     {
-        m_holderTexts.bindInt64(1, n.noteId);
-        m_holderTexts.bind(2, n.appBundleId);
-        m_holderTexts.bind(3, n.title);
-        m_holderTexts.bind(4, n.body);
-        return stepFinds(m_holderTexts);
+        m_earlierHolder.bindInt64(1, n.noteId);
+        m_earlierHolder.bind(2, n.appBundleId);
+        m_earlierHolder.bind(3, n.title);
+        m_earlierHolder.bind(4, n.body);
+        m_earlierHolder.bindInt64(5, m_earlierRowsEnd);
+        const int rc = m_earlierHolder.step();
+        const qint64 row = rc == SQLITE_ROW ? m_earlierHolder.int64(0) : 0;
+        sqlite3_reset(m_earlierHolder.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return Outcome::failed;
+        if (rc == SQLITE_DONE)
+            return std::nullopt;
+        return remember(key, row) ? Outcome::present : Outcome::failed;
+    }
+
+    // Present when a deleted row of an earlier version's had the note id.
+    Settled earlierDeletionHasItsId(const SourceRecordKey& key)
+    {
+        m_earlierDeletion.bindInt64(1, key.sourceId);
+        return presentIfFound(m_earlierDeletion);
     }
 
     // Stores the record without its source id, and notes in source_records which row holds it.
-    std::optional<bool> storeWithoutItsId(const CapturedNotification& n, const SourceRecordKey& key)
+    Outcome storeWithoutItsId(const CapturedNotification& n, const SourceRecordKey& key)
     {
         bindTexts(m_unkeyed, 1, n);
         m_unkeyed.bind(5, time2001::fromDateTime(n.timestamp));
         if (stepOnce(m_unkeyed) != SQLITE_DONE)
-            return std::nullopt;
-        m_remember.bindInt64(1, key.sourceId);
-        m_remember.bind(2, key.timestamp);
-        m_remember.bindInt64(3, sqlite3_last_insert_rowid(m_db));
-        if (stepOnce(m_remember) != SQLITE_DONE)
-            return std::nullopt;
-        return true;
+            return Outcome::failed;
+        return remember(key, sqlite3_last_insert_rowid(m_db)) ? Outcome::added : Outcome::failed;
     }
 
-    // Whether a query finds a row; nullopt when it failed.
-    static Found stepFinds(Statement& st)
+    // Notes that `row` holds the record of `key`.
+    bool remember(const SourceRecordKey& key, qint64 row)
+    {
+        m_remember.bindInt64(1, key.sourceId);
+        m_remember.bind(2, key.timestamp);
+        m_remember.bindInt64(3, row);
+        return stepOnce(m_remember) == SQLITE_DONE;
+    }
+
+    // Present when a query finds a row.
+    static Settled presentIfFound(Statement& st)
     {
         const int rc = stepOnce(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return std::nullopt;
-        return rc == SQLITE_ROW;
+            return Outcome::failed;
+        return rc == SQLITE_ROW ? Settled(Outcome::present) : std::nullopt;
     }
 
     // Bundle id, app name, title and body from parameter `first` on.
@@ -714,10 +795,13 @@ private:
     }
 
     sqlite3* m_db;
+    qint64 m_earlierRowsEnd;
+    double m_refusedBefore;
     Statement m_known;
     Statement m_keyed;
     Statement m_holderTime;
-    Statement m_holderTexts;
+    Statement m_earlierHolder;
+    Statement m_earlierDeletion;
     Statement m_unkeyed;
     Statement m_remember;
 };
@@ -744,14 +828,18 @@ std::optional<QList<bool>> CofraStore::insertSystemBatch(const QList<CapturedNot
     QList<bool> added;
     added.reserve(records.size());
     {
-        SystemInsert insert(m_db);
+        // Before the deletions forgotten, and before a read's reach: a clock that was far ahead
+        // when they were forgotten does not keep out what is new once it is set right.
+        const double refusedBefore
+            = std::min(m_deletionsForgottenBefore, m_clock.now2001() - kFirstReadReachSeconds);
+        SystemInsert insert(m_db, m_earlierRowsEnd, refusedBefore);
         if (!insert.ok())
             return std::nullopt;
         for (qsizetype i = 0; i < records.size(); ++i) {
-            const std::optional<bool> rowAdded = insert.store(records[i], undated.value(i, false));
-            if (!rowAdded)
+            const SystemInsert::Outcome outcome = insert.store(records[i], undated.value(i, false));
+            if (outcome == SystemInsert::Outcome::failed)
                 return std::nullopt;
-            added.append(*rowAdded);
+            added.append(outcome == SystemInsert::Outcome::added);
         }
     }
     if (!transaction.commit())
@@ -877,20 +965,31 @@ void CofraStore::deleteAll()
 int CofraStore::deleteOlderThan(long long days)
 {
     std::lock_guard lock(m_mutex);
-    // Rows the retention period ends are not remembered as the user's deletions: no read stores a
-    // record older than that period.
     WriteTransaction transaction(m_db);
     if (!transaction.isOpen() || !hasSourceRecords())
         return 0;
-    const double cutoff = time2001::cutoffBefore(m_clock.now2001(), days, 86400.0);
-    Statement unkeyed(m_db, kRetentionUnkeyed);
-    Statement rows(m_db, kRetentionRows);
-    unkeyed.bind(1, cutoff);
-    rows.bind(1, cutoff);
-    if (unkeyed.step() != SQLITE_DONE || rows.step() != SQLITE_DONE)
+    const double now = m_clock.now2001();
+    const double cutoff = time2001::cutoffBefore(now, days, 86400.0);
+    const auto run = [this](const char* text, std::initializer_list<double> values) {
+        Statement st(m_db, text);
+        int index = 0;
+        for (const double v : values)
+            st.bind(++index, v);
+        return st.step() == SQLITE_DONE;
+    };
+    const double undated = SourceRecordKey::kUndated;
+    if (m_earlierRowsEnd > 0 && !run(kRetentionEarlier, { cutoff }))
+        return 0;
+    if (!run(kRetentionUndated, { cutoff, undated }) || !run(kRetentionUnkeyed, { cutoff }) || !run(kRetentionRows, { cutoff }))
         return 0;
     const int deleted = sqlite3_changes(m_db);
-    return transaction.commit() ? deleted : 0;
+    const double forgetBefore = std::min(cutoff, now - kFirstReadReachSeconds);
+    if (!run(kForgetDeletions, { forgetBefore, undated }) || !run(kNoteForgotten, { forgetBefore }))
+        return 0;
+    if (!transaction.commit())
+        return 0;
+    m_deletionsForgottenBefore = std::max(m_deletionsForgottenBefore, forgetBefore);
+    return deleted;
 }
 
 QList<AppEntry> CofraStore::distinctApps()
@@ -917,7 +1016,7 @@ std::optional<int> CofraStore::removeRows(const RowCondition& rows)
     WriteTransaction transaction(m_db);
     if (!transaction.isOpen() || !hasSourceRecords())
         return std::nullopt;
-    const std::optional<int> deleted = deleteRemembering(m_db, rows);
+    const std::optional<int> deleted = deleteRemembering(m_db, rows, m_earlierRowsEnd > 0);
     if (!deleted || !transaction.commit())
         return std::nullopt;
     return deleted;
@@ -933,24 +1032,6 @@ QList<SourceRecordKey> CofraStore::deletedSourceRecords()
     return keys;
 }
 
-bool CofraStore::forgetDeletedSourceRecords(const QList<SourceRecordKey>& keys)
-{
-    std::lock_guard lock(m_mutex);
-    WriteTransaction transaction(m_db);
-    if (!transaction.isOpen())
-        return false;
-    Statement st(m_db, "DELETE FROM source_records WHERE source_id = ?1 AND timestamp = ?2 AND row_id IS NULL;");
-    if (!st.ok())
-        return false;
-    for (const SourceRecordKey& key : keys) {
-        st.bindInt64(1, key.sourceId);
-        st.bind(2, key.timestamp);
-        if (stepOnce(st) != SQLITE_DONE)
-            return false;
-    }
-    return transaction.commit();
-}
-
 bool CofraStore::hasSourceRecords()
 {
     if (!m_sourceRecordsReady)
@@ -960,61 +1041,31 @@ bool CofraStore::hasSourceRecords()
 
 int CofraStore::createSourceTables()
 {
-    Statement existing(m_db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'source_databases';");
-    const bool databasesNoted = existing.step() == SQLITE_ROW;
-    int rc = sql::exec(m_db, kSourceRecords);
-    if (rc == SQLITE_OK)
-        rc = sql::exec(m_db, kSourceDatabases);
-    if (rc != SQLITE_OK)
-        return rc;
-    Statement note(m_db, kNoteDatabase);
-    const auto noteName = [&note](SourceDatabase source) {
-        note.bind(1, databaseName(source));
-        return stepOnce(note);
-    };
-    // An archive that remembered deletions before it noted the databases it read: the cursors
-    // tell which it read; when they are lost, either may have been.
-    const auto remembersDeletions = [this] {
-        Statement deletions(m_db, "SELECT 1 FROM source_records WHERE row_id IS NULL LIMIT 1;");
-        return deletions.step() == SQLITE_ROW;
-    };
-    if (!databasesNoted && remembersDeletions()) {
-        const bool usernoted = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp) > 0
-            || settings::read(m_defaults, settings::lastSeenUsernotedRecId) > 0;
-        const bool legacy = settings::read(m_defaults, settings::lastSeenSystemNoteId) > 0;
-        const bool neither = !usernoted && !legacy;
-        if ((usernoted || neither) && (rc = noteName(SourceDatabase::usernoted)) != SQLITE_DONE)
-            return rc;
-        if ((legacy || neither) && (rc = noteName(SourceDatabase::legacy)) != SQLITE_DONE)
+    for (const char* schema : { kSourceRecords, kArchiveFacts, kEarlierDeletions }) {
+        if (const int rc = sql::exec(m_db, schema); rc != SQLITE_OK)
             return rc;
     }
-    Statement read(m_db, "SELECT name FROM source_databases;");
-    while ((rc = read.step()) == SQLITE_ROW) {
-        for (const SourceDatabase source : { SourceDatabase::usernoted, SourceDatabase::legacy }) {
-            if (read.text(0) == databaseName(source))
-                m_readFrom[std::size_t(source)] = true;
-        }
+    const auto readFact = [this](const char* name) -> std::optional<double> {
+        Statement fact(m_db, "SELECT value FROM archive_facts WHERE name = ?1;");
+        fact.bind(1, QString::fromLatin1(name));
+        if (fact.step() != SQLITE_ROW)
+            return std::nullopt;
+        return fact.real(0);
+    };
+    if (!readFact(kEarlierRowsEnd)) {
+        // In a savepoint of its own: the schema is created outside a transaction while another
+        // writer holds the archive, and a half-made note would be taken for a whole one.
+        sql::exec(m_db, "SAVEPOINT earlier_version;");
+        const int rc = sql::exec(m_db, kNoteEarlierVersion);
+        if (rc != SQLITE_OK)
+            sql::exec(m_db, "ROLLBACK TO earlier_version;");
+        sql::exec(m_db, "RELEASE earlier_version;");
+        if (rc != SQLITE_OK)
+            return rc;
     }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-bool CofraStore::noteReadFrom(SourceDatabase source)
-{
-    std::lock_guard lock(m_mutex);
-    if (!hasSourceRecords())
-        return false;
-    if (!m_readFrom[std::size_t(source)]) {
-        Statement note(m_db, kNoteDatabase);
-        note.bind(1, databaseName(source));
-        m_readFrom[std::size_t(source)] = note.step() == SQLITE_DONE;
-    }
-    return m_readFrom[std::size_t(source)];
-}
-
-bool CofraStore::hasReadFrom(SourceDatabase source)
-{
-    std::lock_guard lock(m_mutex);
-    return hasSourceRecords() && m_readFrom[std::size_t(source)];
+    m_earlierRowsEnd = qint64(readFact(kEarlierRowsEnd).value_or(0));
+    m_deletionsForgottenBefore = readFact(kDeletionsForgottenBefore).value_or(SourceRecordKey::kUndated);
+    return SQLITE_OK;
 }
 
 CofraStats CofraStore::stats()

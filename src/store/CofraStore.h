@@ -18,7 +18,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <array>
 #include <atomic>
 #include <limits>
 #include <optional>
@@ -61,9 +60,6 @@ struct SourceRecordKey {
     bool operator==(const SourceRecordKey&) const = default;
 };
 
-// The databases records are read from.
-enum class SourceDatabase { usernoted, legacy };
-
 // The outcome of CofraStore::backup().
 struct BackupResult {
     bool ok = false;
@@ -100,26 +96,24 @@ public:
     // same app, title and body less than 300 s away.
     bool insert(const CapturedNotification& n);
     // Insert of a record of a system database, known by its note id and its delivery date: false
-    // when the archive holds it already or the user deleted it. A record whose note id another
-    // row holds with another date is another notification, archived without its note id.
-    // The reader notes its database with noteReadFrom() before it stores the first record.
+    // when the archive holds it already or the user deleted it, and when it is dated before the
+    // deletions the archive has forgotten (it may be one of them) and before a read's reach. A
+    // record whose note id another row holds with another date is another notification, archived
+    // without its note id.
     bool insertSystem(const CapturedNotification& n);
     // The same for many records, in one transaction: for each record whether a row was added.
     // undated[i] is true when record i is a legacy note without a date of its own (it is dated
     // when it was read): such a note is known by its note id among the undated notes, and
     // archived without its note id, which belongs to dated records; missing entries count as
-    // false. nullopt when the transaction failed (the archive is locked beyond the busy timeout,
-    // the disk is full, the file is damaged or did not open); then none of the records is stored.
+    // false. One that an earlier version archived under its note id is known by that row's texts,
+    // and one whose row that version wrote is deleted stays out. nullopt when the transaction
+    // failed (the archive is locked beyond the busy timeout, the disk is full, the file is damaged
+    // or did not open); then none of the records is stored.
     std::optional<QList<bool>> insertSystemBatch(const QList<CapturedNotification>& records,
         const QList<bool>& undated = {});
-    // Notes in the archive that records of `source` are read into it: a database the archive has
-    // read may hold records the user deleted, also while it is missing (see hasReadFrom()). Writes
-    // once per archive; false when that write failed.
-    bool noteReadFrom(SourceDatabase source);
-    // Whether the archive ever read records from `source`. An archive older than this note counts
-    // the databases its cursors show it read (both when they are lost) as read, once it remembers
-    // a deletion.
-    bool hasReadFrom(SourceDatabase source);
+    // How far back a read of the system database goes without cursors (a first start, lost
+    // settings), in seconds: no read stores a record older than this and the retention period.
+    static constexpr double kFirstReadReachSeconds = 30 * 86400.0;
     // How many records a caller hands to one insertSystemBatch(): large enough that the commit
     // costs little, small enough that other operations never wait long for the store.
     static constexpr int kBatchRows = 1000;
@@ -149,8 +143,13 @@ public:
     // Deletes one local calendar day ("yyyy-MM-dd"); an unparsable key deletes nothing.
     void deleteDay(const QString& dayKey);
     void deleteAll();
-    // The retention period's deletion: it remembers nothing, since no read stores a record older
-    // than that period.
+    // The retention period's deletion. The rows it ends are not the user's deletions, and no read
+    // stores a dated record older than that period again; an undated legacy note, dated when it
+    // is read, would be, so its deletion is remembered. It also forgets the remembered deletions
+    // that no read can bring back: of records delivered before both the period and a read's reach
+    // (kFirstReadReachSeconds). Those are never stored again, also under a longer period later
+    // (see insertSystem()). Whether a source database is there, empty or another one says nothing
+    // of what it held: a deletion is never forgotten for that.
     int deleteOlderThan(long long days);
     QList<AppEntry> distinctApps();
     // Rows of one app / one day, for confirmations that state what a deletion removes.
@@ -161,9 +160,6 @@ public:
 
     // The records the user deleted that the archive remembers, in the order of their keys.
     QList<SourceRecordKey> deletedSourceRecords();
-    // Forgets remembered deletions (of records that no system database holds any more); whether
-    // the transaction committed.
-    bool forgetDeletedSourceRecords(const QList<SourceRecordKey>& keys);
 
     CofraStats stats();
     QString integrityCheck();
@@ -229,10 +225,10 @@ private:
     // rows deleted, nullopt when the transaction failed (then nothing is deleted). Called under
     // the lock.
     std::optional<int> removeRows(const RowCondition& rows);
-    // Whether the tables of the source records and of the databases read exist (created when
-    // missing). Under the lock.
+    // Whether the tables of the source records and of what the archive knows of itself exist
+    // (created when missing). Under the lock.
     bool hasSourceRecords();
-    // Creates them; SQLite's result.
+    // Creates them, notes an earlier version's archive once, and reads those facts; SQLite's result.
     int createSourceTables();
     void open();
     void restrictFileModes();
@@ -261,8 +257,10 @@ private:
     sqlite3* m_db = nullptr;
     std::optional<ArchiveOpenProblem> m_openProblem;
     bool m_sourceRecordsReady = false;
-    // The databases known to have been read (noted in the archive); filled when the tables are ready.
-    std::array<bool, 2> m_readFrom {};
+    // Read when the tables are ready (see createSourceTables()): the last row an earlier version
+    // wrote (0: none), and the time before which remembered deletions are forgotten.
+    qint64 m_earlierRowsEnd = 0;
+    double m_deletionsForgottenBefore = SourceRecordKey::kUndated;
     // Fair, so a capture waits for at most one step of a running backup.
     mutable FairMutex m_mutex;
     // The background checkpoint asked for by a commit on the main thread; one at a time.

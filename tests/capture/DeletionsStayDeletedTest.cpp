@@ -4,7 +4,6 @@
 // and settings that are lost.
 
 #include "CaptureFixture.h"
-#include "capture/RememberedDeletions.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
@@ -197,9 +196,11 @@ TEST_F(DeletionsStayDeletedTest, EveryKindOfDeletionIsRemembered)
     EXPECT_EQ(store->deletedSourceRecords().size(), records.size());
 }
 
-// Forgotten only once no database can hand the record back: the usernoted database holds no
-// record with its id and date, and the legacy database no note with its id.
-TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnceNoDatabaseHoldsItsRecord)
+// A deletion is kept while a read could bring its record back, whatever the databases hold now:
+// one that cannot be read might hold anything, and one that lacks the record says nothing of a
+// copy of it elsewhere. It is forgotten once the record is older than the retention period and
+// than a read's reach, and then nothing brings it back.
+TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnlyOnceNoReadCanBringItsRecordBack)
 {
     UsernotedDbBuilder db(usernotedPathInHome());
     db.addApp(1, QStringLiteral("com.example.Notes"));
@@ -211,36 +212,40 @@ TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnceNoDatabaseHoldsItsRecor
     legacy.addNotification(3, 1, LegacyBlob::notification(QStringLiteral("Legacy three"), std::nullopt, secondsAgo(40)));
     restart();
     runCatchUp(*listener);
-    deleteArchived({ "Held by the system", "Gone from the system", "Its id held by a legacy note" });
+    deleteArchived({ "Held by the system", "Gone from the system", "Its id held by a legacy note", "Legacy three" });
     execOn(db.handle(), "DELETE FROM record WHERE rec_id IN (2, 3);");
-    ASSERT_EQ(store->deletedSourceRecords().size(), 3);
+    ASSERT_EQ(store->deletedSourceRecords().size(), 4);
 
-    // A database that is there but cannot be read might hold them all.
     legacy.close();
     const QString legacyPath = legacy.path();
     QFile::remove(legacyPath);
     ASSERT_TRUE(bctest::writeFile(legacyPath, QByteArray(4096, 'x')));
     restart();
     runCatchUp(*listener);
-    EXPECT_EQ(store->deletedSourceRecords().size(), 3);
-
+    EXPECT_EQ(store->deletedSourceRecords().size(), 4);
     QFile::remove(legacyPath);
+    restart();
+    runCatchUp(*listener);
+    EXPECT_EQ(store->deletedSourceRecords().size(), 4);
+
+    // A month on, with a retention period of a week: forgotten. The legacy note comes back to its
+    // database, and the cursors are lost.
     LegacyDbBuilder again(legacyPath);
     again.addApp(1, QStringLiteral("com.example.Mail"));
     again.addNotification(3, 1, LegacyBlob::notification(QStringLiteral("Legacy three"), std::nullopt, secondsAgo(40)));
-    restart();
+    clock.advance(qint64(31 * kDay) * 1000);
+    store->deleteOlderThan(7);
+    EXPECT_TRUE(store->deletedSourceRecords().isEmpty());
+    preferences.setRetentionDays(0);
+    restartWithTheCursorsLost();
     runCatchUp(*listener);
-    QList<qint64> kept;
-    for (const auto& key : store->deletedSourceRecords())
-        kept.append(key.sourceId);
-    EXPECT_EQ(kept, (QList<qint64> { 1, 3 }));
-    EXPECT_EQ(archivedTitles(), (QStringList { "Legacy three" }));
+    poll(*listener);
+    EXPECT_TRUE(archivedTitles().isEmpty());
 }
 
 // A source folder away for one launch (moved, on a disk not mounted, being restored) may come back
-// with every record the user deleted: a database the archive has read forgets nothing while it is
-// missing. One it never read holds nothing: here the legacy database, which most systems lack,
-// and once the usernoted database is back, what it no longer holds is forgotten.
+// with every record the user deleted: nothing is forgotten while it is missing, nor once it is
+// back without them (a copy of it elsewhere may still hold them).
 TEST_F(DeletionsStayDeletedTest, ASourceFolderAwayForALaunchForgetsNothing)
 {
     auto db = std::make_unique<UsernotedDbBuilder>(usernotedPathInHome());
@@ -270,10 +275,10 @@ TEST_F(DeletionsStayDeletedTest, ASourceFolderAwayForALaunchForgetsNothing)
     execOn(usernotedPathInHome(), "DELETE FROM record WHERE rec_id IN (3, 4);");
     restart();
     runCatchUp(*listener);
-    EXPECT_TRUE(store->deletedSourceRecords().isEmpty());
+    EXPECT_EQ(store->deletedSourceRecords().size(), 2);
 }
 
-// A database in a folder that cannot be looked into is not missing: it might hold the record.
+// A database in a folder that cannot be looked into, and then one found missing, forget nothing.
 TEST_F(DeletionsStayDeletedTest, ADatabaseThatCannotBeLookedAtForgetsNothing)
 {
     BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
@@ -283,14 +288,14 @@ TEST_F(DeletionsStayDeletedTest, ADatabaseThatCannotBeLookedAtForgetsNothing)
     const QString closed = QFileInfo(usernotedPathInHome()).absolutePath();
     ASSERT_TRUE(QDir().mkpath(closed));
     ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::Permissions()));
-    const QString noLegacy = legacyFolderInHome() + "/db.db";
-    EXPECT_EQ(bc::RememberedDeletions::forgetUnreachable(*store, usernotedPathInHome(), noLegacy), 0);
+    restart();
+    runCatchUp(*listener);
     EXPECT_EQ(store->deletedSourceRecords().size(), 1);
 
-    // Looked into, and found missing.
     ASSERT_TRUE(QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    EXPECT_EQ(bc::RememberedDeletions::forgetUnreachable(*store, usernotedPathInHome(), noLegacy), 1);
-    EXPECT_TRUE(store->deletedSourceRecords().isEmpty());
+    restart();
+    runCatchUp(*listener);
+    EXPECT_EQ(store->deletedSourceRecords().size(), 1);
 }
 
 // What the retention period ended stays out of live polls too: the legacy database loses its
@@ -312,4 +317,119 @@ TEST_F(DeletionsStayDeletedTest, WhatTheRetentionPeriodEndedStaysOut)
     listener->pollLegacy();
     ASSERT_TRUE(waitIdle(*listener));
     EXPECT_EQ(archivedTitles(), (QStringList { "Newest", "Today" }));
+}
+
+// The notification service makes its database anew when its folder is gone, and a database can
+// be emptied or replaced by another file for a while: none of these proves that the records it
+// lacks are gone for good. Records 1-10 archived and 3 and 4 deleted; the database is replaced
+// for one launch, then the original comes back. The deleted records stay out, with the cursors
+// kept or lost at every launch, the replacing database's own records are kept, and nothing is
+// archived twice.
+TEST_F(DeletionsStayDeletedTest, ADatabaseReplacedForALaunchBringsNothingBack)
+{
+    enum class Replacement { empty, threeNewRecords, anotherFile };
+    struct Case {
+        const char* what;
+        Replacement replacement;
+        bool cursorsLostWhileReplaced;
+    };
+    const Case cases[] = {
+        { "an empty database, cursors kept", Replacement::empty, false },
+        { "an empty database, cursors lost", Replacement::empty, true },
+        { "a database of three new records, cursors kept", Replacement::threeNewRecords, false },
+        { "a database of three new records, cursors lost", Replacement::threeNewRecords, true },
+        { "another file, cursors lost", Replacement::anotherFile, true },
+    };
+    const QString path = usernotedPathInHome();
+    const QString stash = QFileInfo(path).absolutePath() + "/original";
+    const auto files = [](const QString& base) {
+        return QStringList { base, base + "-wal", base + "-shm" };
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        listener.reset();
+        store.reset();
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        QFile::remove(bc::paths::archiveDatabase());
+        forgetCursors();
+        store = makeStore();
+        listener = makeListener();
+
+        auto db = std::make_unique<UsernotedDbBuilder>(path);
+        db->addApp(1, QStringLiteral("com.example.Notes"));
+        for (int i = 1; i <= 10; ++i)
+            db->addRecord(i, 1, Blob::request(QStringLiteral("Record %1").arg(i), "x"), secondsAgo(3600 - i * kMinute));
+        runCatchUp(*listener);
+        ASSERT_EQ(archivedTitles().size(), 10);
+        deleteArchived({ "Record 3", "Record 4" });
+        db.reset();
+
+        ASSERT_TRUE(QDir().mkpath(stash));
+        for (const QString& f : files(path))
+            QFile::rename(f, stash + "/" + QFileInfo(f).fileName());
+        QStringList added;
+        switch (c.replacement) {
+        case Replacement::empty:
+            UsernotedDbBuilder(path).addApp(1, QStringLiteral("com.example.Notes"));
+            break;
+        case Replacement::threeNewRecords: {
+            UsernotedDbBuilder made(path);
+            made.addApp(1, QStringLiteral("com.example.Notes"));
+            for (int i = 1; i <= 3; ++i) {
+                added.append(QStringLiteral("New %1").arg(i));
+                made.addRecord(i, 1, Blob::request(added.last(), "x"), secondsAgo(60 - i));
+            }
+            break;
+        }
+        case Replacement::anotherFile:
+            ASSERT_TRUE(bctest::writeFile(path, QByteArray(4096, 'x')));
+            break;
+        }
+        if (c.cursorsLostWhileReplaced)
+            restartWithTheCursorsLost();
+        else
+            restart();
+        runCatchUp(*listener);
+        poll(*listener);
+        EXPECT_EQ(store->deletedSourceRecords().size(), 2);
+
+        for (const QString& f : files(path))
+            QFile::remove(f);
+        for (const QString& f : files(path))
+            QFile::rename(stash + "/" + QFileInfo(f).fileName(), f);
+        QStringList expected = added;
+        for (int i = 1; i <= 10; ++i)
+            if (i != 3 && i != 4)
+                expected.append(QStringLiteral("Record %1").arg(i));
+        expected.sort();
+        for (const bool cursorsLost : { false, true }) {
+            SCOPED_TRACE(cursorsLost ? "the original back, cursors lost" : "the original back, cursors kept");
+            if (cursorsLost)
+                restartWithTheCursorsLost();
+            else
+                restart();
+            runCatchUp(*listener);
+            poll(*listener);
+            EXPECT_EQ(archivedTitles(), expected);
+        }
+    }
+}
+
+// A note without a date of its own is dated when it is read, so it is always inside the retention
+// period: the one the retention period removed stays out while the legacy database holds it.
+TEST_F(DeletionsStayDeletedTest, AnUndatedNoteTheRetentionPeriodRemovedStaysOut)
+{
+    preferences.setRetentionDays(7);
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/db.db");
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(5, 1, LegacyBlob::notification(QStringLiteral("Undated"), std::nullopt, std::nullopt));
+    restart();
+    runCatchUp(*listener);
+    ASSERT_EQ(archivedTitles(), QStringList { "Undated" });
+
+    clock.advance(qint64(8 * kDay) * 1000);
+    EXPECT_EQ(store->deleteOlderThan(7), 1);
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    EXPECT_TRUE(archivedTitles().isEmpty());
 }

@@ -129,3 +129,24 @@ TEST_P(UndatedLegacyNoteTest, IsNotKeptOutByASystemRecordOfItsId)
 
 INSTANTIATE_TEST_SUITE_P(SystemRecord, UndatedLegacyNoteTest, testing::Values(false, true),
     [](const testing::TestParamInfo<bool>& info) { return info.param ? "Deleted" : "Archived"; });
+
+// A system message repeated as a legacy note of the same id, with the same app and texts, is two
+// notifications: the note is not taken for the system record's row.
+TEST_F(SourceIdsThatMeetTest, AnUndatedNoteWithTheTextsOfTheSystemRecordOfItsIdIsArchivedToo)
+{
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    db.addRecord(9, 1, Blob::request("Repeated", "The same body"), secondsAgo(600));
+    LegacyDbBuilder legacy(legacyFolderInHome() + "/db.db");
+    legacy.addApp(1, QStringLiteral("com.example.Notes"));
+    legacy.addNotification(9, 1, LegacyBlob::notification(QStringLiteral("Repeated"), QStringLiteral("The same body"), std::nullopt));
+    restart();
+    runCatchUp(*listener);
+    const QList<bc::CapturedNotification> rows = store->fetch(10);
+    ASSERT_EQ(rows.size(), 2);
+    for (const auto& n : rows) {
+        EXPECT_EQ(n.appBundleId, "com.example.Notes");
+        EXPECT_EQ(n.title, "Repeated");
+        EXPECT_EQ(n.body, "The same body");
+    }
+}

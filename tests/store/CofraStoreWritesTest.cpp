@@ -207,60 +207,82 @@ TEST_F(StoreTest, DeletionsFindRowsStoredWithoutTheirSourceIdThroughTheIndex)
     }
 }
 
-// A legacy note without a date of its own that an earlier version archived under its note id is
-// known by that row's texts; another undated note of that id is archived once.
-TEST_F(StoreTest, AnUndatedNoteArchivedUnderItsNoteIdEarlierIsNotArchivedAgain)
+// An earlier version archived a legacy note without a date of its own under its note id. Such a
+// row is known by its texts when the note is read again, and its deletion, by the user or by the
+// retention period, keeps the note out. A note whose id a row of other texts holds is archived once.
+TEST_F(StoreTest, AnUndatedNoteAnEarlierVersionArchivedUnderItsNoteIdStaysKnown)
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    Raw(path).exec("CREATE TABLE notifications (id INTEGER PRIMARY KEY AUTOINCREMENT, system_note_id INTEGER UNIQUE,"
+                   " bundle_id TEXT, app_name TEXT, title TEXT, body TEXT, timestamp REAL,"
+                   " captured_at REAL DEFAULT (strftime('%s','now')), pinned INTEGER NOT NULL DEFAULT 0);"
+                   "INSERT INTO notifications (system_note_id, bundle_id, title, body, timestamp) VALUES"
+                   " (12, 'com.a', 'Read again', 'b', 1), (13, 'com.a', 'Deleted', 'b', 2), (14, 'com.a', 'Too old', 'b', 3),"
+                   " (15, 'com.a', 'A system record', 'b', 4);");
     bc::CofraStore& s = open();
-    Raw(path).exec("INSERT INTO notifications (system_note_id, bundle_id, title, body, timestamp)"
-                   " VALUES (12, 'com.a', 'Undated', 'b', 1);");
-    auto note = notification().bundle("com.a").title("Undated").body("b").at(kNow).noteId(12).build();
-    EXPECT_EQ(s.insertSystemBatch({ note }, { true }), QList<bool> { false });
-    note.title = QStringLiteral("Another undated note of that id");
-    EXPECT_EQ(s.insertSystemBatch({ note }, { true }), QList<bool> { true });
-    EXPECT_EQ(s.insertSystemBatch({ note }, { true }), QList<bool> { false });
-    EXPECT_EQ(s.count(), 2);
+    const auto undated = [](qint64 id, const char* title) {
+        return notification().bundle("com.a").title(title).body("b").at(kNow).noteId(id).build();
+    };
+    EXPECT_EQ(s.insertSystemBatch({ undated(12, "Read again") }, { true }), QList<bool> { false });
+    // The row of that id with other texts is another notification's.
+    const auto another = undated(15, "Not the row of that id");
+    EXPECT_EQ(s.insertSystemBatch({ another }, { true }), QList<bool> { true });
+    EXPECT_EQ(s.insertSystemBatch({ another }, { true }), QList<bool> { false });
+
+    // Then deleted: 12 once it was known again, 13 before it was read again, 14 by the retention
+    // period (it was archived long ago).
+    const auto idOf = [&](const char* title) {
+        for (const auto& n : s.fetch(10))
+            if (n.title == title)
+                return n.dbId;
+        return qint64(0);
+    };
+    ASSERT_TRUE(s.deleteByIds({ idOf("Read again"), idOf("Deleted") }));
+    EXPECT_EQ(s.deleteOlderThan(7), 2);
+    EXPECT_EQ(s.insertSystemBatch({ undated(12, "Read again"), undated(13, "Deleted"), undated(14, "Too old") },
+                  { true, true, true }),
+        QList<bool>(3, false));
+    EXPECT_EQ(s.count(), 1);
 }
 
-// An archive that remembered deletions before it noted the databases it read takes them from its
-// cursors, and counts both as read when they are lost; one without deletions needs none.
-TEST_F(StoreTest, AnArchiveOlderThanItsNoteOfDatabasesReadTakesItFromItsCursors)
+// A remembered deletion is forgotten once no read can store its record again: it is older than
+// the retention period and than the farthest a read without cursors reaches back. No record dated
+// before what the archive has forgotten is stored again, whatever the retention period becomes;
+// the deletion of a note without a date of its own (dated when it is read) is kept.
+TEST_F(StoreTest, ADeletionIsForgottenOnceNoReadCanStoreItsRecordAgain)
 {
-    using Source = bc::SourceDatabase;
-    struct Case {
-        const char* what;
-        bool deletions;
-        qint64 recIdCursor;
-        qint64 noteIdCursor;
-        bool usernoted;
-        bool legacy;
+    constexpr double kDay = 86400;
+    open();
+    const auto dated = [&](qint64 id, double daysAgo) {
+        return notification().bundle("com.a").title(QStringLiteral("Record %1").arg(id)).body("b").at(ago(daysAgo * kDay)).noteId(id).build();
     };
-    const Case cases[] = {
-        { "the system database read", true, 40, 0, true, false },
-        { "the legacy database read", true, 0, 7, false, true },
-        { "both read", true, 40, 7, true, true },
-        { "the cursors lost", true, 0, 0, true, true },
-        { "no deletion remembered", false, 40, 7, false, false },
+    const QList<bc::CapturedNotification> all { dated(1, 3), dated(2, 20), dated(3, 40), dated(4, 400), dated(5, 0) };
+    const QList<bool> undated { false, false, false, false, true };
+    ASSERT_EQ(store->insertSystemBatch(all, undated), QList<bool>(5, true));
+    store->deleteAll();
+    const auto remembered = [&] {
+        QList<qint64> ids;
+        for (const bc::SourceRecordKey& key : store->deletedSourceRecords())
+            ids.append(key.sourceId);
+        return ids;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(path);
-        open();
-        ASSERT_TRUE(store->insertSystemBatch(records(1, 3)).has_value());
-        if (c.deletions)
-            store->deleteAll();
-        store.reset();
-        Raw(path).exec("DROP TABLE source_databases;");
-        bc::settings::write(*defaults, bc::settings::lastSeenUsernotedRecId, c.recIdCursor);
-        bc::settings::write(*defaults, bc::settings::lastSeenSystemNoteId, c.noteIdCursor);
-        open();
-        EXPECT_EQ(store->hasReadFrom(Source::usernoted), c.usernoted);
-        EXPECT_EQ(store->hasReadFrom(Source::legacy), c.legacy);
-        ASSERT_TRUE(store->noteReadFrom(Source::legacy));
-        open();
-        EXPECT_TRUE(store->hasReadFrom(Source::legacy));
-        store.reset();
-    }
+    ASSERT_EQ(remembered(), (QList<qint64> { 1, 2, 3, 4, 5 }));
+
+    EXPECT_EQ(store->deleteOlderThan(60), 0);
+    EXPECT_EQ(remembered(), (QList<qint64> { 1, 2, 3, 5 }));
+    EXPECT_EQ(store->deleteOlderThan(7), 0);
+    EXPECT_EQ(remembered(), (QList<qint64> { 1, 2, 5 }));
+    // Also once the retention period is over: nothing of it comes back.
+    open();
+    EXPECT_EQ(store->insertSystemBatch(all, undated), QList<bool>(5, false));
+    EXPECT_EQ(store->insertSystemBatch({ dated(6, 45) }), QList<bool> { false });
+    EXPECT_EQ(store->insertSystemBatch({ dated(7, 25) }), QList<bool> { true });
+
+    // A clock far ahead at the retention does not keep out what comes once it is set right.
+    clock->set(kNow.addDays(365));
+    store->deleteOlderThan(7);
+    clock->set(kNow);
+    EXPECT_EQ(store->insertSystemBatch({ dated(8, 1) }), QList<bool> { true });
 }
 
 // After a burst of commits has grown the write-ahead log far beyond the checkpoint size, the log
