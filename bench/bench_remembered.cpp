@@ -2,8 +2,8 @@
 // deletion of a record from a system database is remembered for good, so an archive that holds
 // 1,000,000 of them must cost about what one without them costs. Two archives of the same 20,000
 // rows, one of them also remembering 1,000,000 deletions, on real files with the real store and
-// engine (its threads and its file watcher), are set against each other round by round,
-// alternating, best round against best round:
+// engine (its threads and its file watcher), are set against each other round by round, each
+// first in every other round, best round against best round:
 // - the launch: the archive opened, the retention of a year applied (which also forgets what no
 //   read can bring back) and the first page of 500 read;
 // - the start-up catch-up of 10,000 new system records;
@@ -28,13 +28,14 @@
 #include <functional>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kRows = 20000;
 constexpr int kRemembered = 1000000;
 constexpr int kNewRecords = 10000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 6;
 constexpr double kTarget = 1.3;
 
 void exec(const QString& path, const char* sql)
@@ -111,6 +112,8 @@ QString copyOf(const QString& path, const QString& name)
     QDir().mkpath(folder);
     const QString copy = folder + QStringLiteral("/cofra.db");
     QFile::copy(path, copy);
+    // The copy on disk: its first sync (a checkpoint's) must not write the whole file.
+    ::sync();
     return copy;
 }
 
@@ -127,8 +130,14 @@ void compare(benchmark::State& state, const char* what, const std::function<doub
             const QString plain = copyOf(a.plain, QStringLiteral("plain"));
             const QString remembering = copyOf(a.remembering, QStringLiteral("remembering"));
             state.ResumeTiming();
-            plainBest = std::min(plainBest, round(plain));
-            rememberingBest = std::min(rememberingBest, round(remembering));
+            // Each goes first in every other round.
+            if (r % 2 == 0) {
+                plainBest = std::min(plainBest, round(plain));
+                rememberingBest = std::min(rememberingBest, round(remembering));
+            } else {
+                rememberingBest = std::min(rememberingBest, round(remembering));
+                plainBest = std::min(plainBest, round(plain));
+            }
         }
     }
     state.counters["plain_ms"] = plainBest;

@@ -249,16 +249,13 @@ constexpr const char* kRowsOfUnnamedApp = "bundle_id = ?1 AND (app_name IS NULL 
 constexpr const char* kRowsOfDay = "timestamp >= ?1 AND timestamp < ?2";
 
 // Retention, in this order (?1 the cutoff, ?2 SourceRecordKey::kUndated):
-// - the note ids of the rows an earlier version wrote, which may be undated notes, as in a deletion;
+// - the note ids of the rows an earlier version wrote, which may be undated notes, as in a
+//   deletion (rememberEarlierRows());
 // - an undated note's row: its deletion is remembered, since it is dated when it is read and so
 //   always inside the period;
 // - the other rows stored without their source id: not remembered, no read stores them again;
 // - the rows.
-constexpr const char* kRetentionEarlier =
-    "INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
-    "SELECT system_note_id FROM notifications\n"
-    "WHERE timestamp < ?1 AND system_note_id IS NOT NULL\n"
-    "AND +id <= (SELECT value FROM archive_facts WHERE name = 'earlier_rows_end');";
+constexpr const char* kRetentionOlderRows = "timestamp < ?1";
 constexpr const char* kRetentionUndated =
     "UPDATE source_records SET row_id = NULL\n"
     "WHERE row_id IN (SELECT id FROM notifications WHERE timestamp < ?1) AND timestamp = ?2;";
@@ -271,6 +268,16 @@ constexpr const char* kForgetDeletions =
 constexpr const char* kNoteForgotten =
     "INSERT INTO archive_facts (name, value) VALUES ('deletions_forgotten_before', ?1)\n"
     "ON CONFLICT (name) DO UPDATE SET value = MAX(value, excluded.value);";
+
+// Notes the note ids of the rows an earlier version wrote among those `where` selects.
+std::string rememberEarlierRows(const std::string& where)
+{
+    // "+id": the condition's own index finds the rows, not a walk of every earlier one.
+    return "INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
+           "SELECT system_note_id FROM notifications\n"
+           "WHERE system_note_id IS NOT NULL" + (where.empty() ? std::string() : " AND (" + where + ")") + "\n"
+           "AND +id <= (SELECT value FROM archive_facts WHERE name = 'earlier_rows_end');";
+}
 
 RowCondition rowsWithIds(const QList<qint64>& ids)
 {
@@ -301,13 +308,8 @@ std::vector<std::string> removalStatements(const std::string& where, bool earlie
                              : "row_id IN (SELECT id FROM notifications WHERE " + where + ")")
             + ";",
     };
-    if (earlierRows) {
-        // "+id": the condition's own index finds the rows, not a walk of every earlier one.
-        statements.push_back("INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
-                             "SELECT system_note_id FROM notifications\n"
-                             "WHERE system_note_id IS NOT NULL" + and_ + "\n"
-                             "AND +id <= (SELECT value FROM archive_facts WHERE name = 'earlier_rows_end');");
-    }
+    if (earlierRows)
+        statements.push_back(rememberEarlierRows(where));
     statements.push_back("DELETE FROM notifications" + (where.empty() ? std::string() : " WHERE " + where) + ";");
     return statements;
 }
@@ -423,8 +425,8 @@ const char* CofraStore::distinctAppsStatement() { return kDistinctApps; }
 
 std::vector<std::string> CofraStore::deletionStatements()
 {
-    std::vector<std::string> all { kRetentionEarlier, kRetentionUndated, kRetentionUnkeyed, kRetentionRows,
-        kForgetDeletions };
+    std::vector<std::string> all { rememberEarlierRows(kRetentionOlderRows), kRetentionUndated, kRetentionUnkeyed,
+        kRetentionRows, kForgetDeletions };
     for (const std::string& where : { std::string(kRowsWithIds), std::string(kRowsOfApp), std::string(kRowsOfUnnamedApp),
              std::string(kRowsOfDay), oneTimeCodeCondition() }) {
         for (std::string& statement : removalStatements(where, true))
@@ -978,7 +980,7 @@ int CofraStore::deleteOlderThan(long long days)
         return st.step() == SQLITE_DONE;
     };
     const double undated = SourceRecordKey::kUndated;
-    if (m_earlierRowsEnd > 0 && !run(kRetentionEarlier, { cutoff }))
+    if (m_earlierRowsEnd > 0 && !run(rememberEarlierRows(kRetentionOlderRows).c_str(), { cutoff }))
         return 0;
     if (!run(kRetentionUndated, { cutoff, undated }) || !run(kRetentionUnkeyed, { cutoff }) || !run(kRetentionRows, { cutoff }))
         return 0;
