@@ -66,6 +66,10 @@ private:
 
 class CaptureTest : public testing::Test {
 protected:
+    CaptureTest() = default;
+    // The fake clock starts at `start` instead.
+    explicit CaptureTest(const QDateTime& start) : clock(start) {}
+
     // Settings live in a file of the temporary config folder, like the real ones.
     bc::UserDefaults defaults { bc::UserDefaults::standardPath() };
     bc::FakeClock clock { QDateTime::fromSecsSinceEpoch(1700000000) };
