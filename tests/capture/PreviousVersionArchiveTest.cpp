@@ -7,7 +7,10 @@
 #include "CaptureFixture.h"
 #include "support/PreviousVersionFixture.h"
 
+#include <QDir>
+
 using namespace bctest;
+using bc::NotificationListener;
 
 namespace {
 
@@ -25,6 +28,54 @@ protected:
     PreviousVersionArchiveTest() : CaptureTest(madeAt.addSecs(60)) {}
 
     void SetUp() override { ASSERT_TRUE(madeAt.isValid()); }
+
+    std::unique_ptr<NotificationListener> listener = makeListener();
+
+    void restart() { CaptureTest::restart(listener); }
+
+    // The settings file is set aside (or never saved): the next launch has no cursors.
+    void restartWithTheCursorsLost()
+    {
+        listener.reset();
+        forgetCursors();
+        store = makeStore();
+        listener = makeListener();
+    }
+
+    void deleteArchived(const QStringList& titles)
+    {
+        QList<qint64> ids;
+        for (const auto& n : store->fetch(1000))
+            if (titles.contains(n.title))
+                ids.append(n.dbId);
+        ASSERT_EQ(ids.size(), titles.size());
+        ASSERT_TRUE(store->deleteByIds(ids));
+    }
+
+    // The folders of both source databases, moved away (as to a disk not mounted) or back.
+    static QStringList sourceFolders()
+    {
+        return { QDir::homePath() + QStringLiteral("/Library/Group Containers/group.com.apple.usernoted"),
+            legacyFolderInHome() };
+    }
+    static void moveSourcesAway(bool away)
+    {
+        for (const QString& folder : sourceFolders()) {
+            const QString moved = folder + QStringLiteral(".away");
+            ASSERT_TRUE(away ? QDir().rename(folder, moved) : QDir().rename(moved, folder)) << folder.toStdString();
+        }
+    }
+
+    // Every title the fixture's sources hold, but the deleted ones, once each.
+    static QStringList everyTitleBut(const QStringList& deleted)
+    {
+        QStringList titles { "Ada Lovelace", "Invoice 2291", "Dentist", "Grace Hopper", "Weekly digest", "Alan Turing",
+            "Water the plants", "Margaret Hamilton", "Pay the rent", "Katherine Johnson", "Renew the library books" };
+        for (const QString& title : deleted)
+            titles.removeAll(title);
+        titles.sort();
+        return titles;
+    }
 
     // The source ids of the rows the previous version stored.
     static inline const QList<qint64> kSystemRecordIds { 1, 2, 3, 4, 5, 6 };
@@ -68,4 +119,43 @@ TEST_F(PreviousVersionArchiveTest, TheRowsThePreviousVersionStoredAreReadBack)
 
     EXPECT_EQ(store->lastSeenUsernotedRecId(), kRecIdCursor);
     EXPECT_EQ(store->lastSeenSystemNoteId(), kNoteIdCursor);
+}
+
+// Nothing was deleted when the archive was upgraded, so nothing told which sources it had read.
+// What the user deletes afterwards stays deleted while the sources' folders are away for a
+// launch, and once they are back with the cursors lost; the rows the previous version stored are
+// not archived a second time, and the undated note it dropped for its id is archived now.
+TEST_F(PreviousVersionArchiveTest, ADeletionAfterTheUpgradeSurvivesTheSourcesAwayForALaunch)
+{
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), storedNoteIds().size());
+    const QStringList deleted { "Invoice 2291", "Water the plants" };
+    deleteArchived(deleted);
+
+    moveSourcesAway(true);
+    restart();
+    runCatchUp(*listener);
+    moveSourcesAway(false);
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    poll(*listener);
+    EXPECT_EQ(archivedTitles(), everyTitleBut(deleted));
+}
+
+// The undated notes the previous version archived under their note ids stay out once their rows
+// are deleted after the upgrade, by the user (201) or by the retention period (202), when the
+// legacy database is read again from its first note. So does the undated note 3, which that
+// version did not store: the row of its id that version wrote is gone with the retention period,
+// and nothing tells it from an undated note's row.
+TEST_F(PreviousVersionArchiveTest, AnUndatedNoteItArchivedStaysOutOnceItsRowIsDeleted)
+{
+    runCatchUp(*listener);
+    deleteArchived({ "Pay the rent" });
+    preferences.setRetentionDays(7);
+    clock.advance(qint64(8 * 86400) * 1000);
+    EXPECT_EQ(store->deleteOlderThan(7), storedNoteIds().size() - 1);
+
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    EXPECT_TRUE(archivedTitles().isEmpty()) << archivedTitles().join(", ").toStdString();
 }
