@@ -213,7 +213,7 @@ bool SessionLock::failToReplace(int error)
 
 bool SessionLock::fail(const QString& why)
 {
-    m_problem = QStringLiteral("The lock file %1 cannot be used: %2.").arg(m_path, why);
+    m_problem = QStringLiteral("the lock file %1 cannot be used: %2").arg(m_path, why);
     return false;
 }
 

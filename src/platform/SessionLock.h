@@ -23,7 +23,7 @@ public:
     SessionLock& operator=(const SessionLock&) = delete;
 
     bool held() const { return m_fd >= 0; }
-    // Why the lock is not held, in a sentence; empty when it is.
+    // Why the lock is not held ("the lock file ... cannot be used: ..."); empty when it is.
     QString problem() const { return m_problem; }
 
     // Whether the folder at `path` (a link not followed) is one in which nobody but this user can
