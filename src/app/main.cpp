@@ -21,8 +21,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One copy per user: a second one brings the first forward and leaves before it builds
-    // anything. One that can neither find a running copy nor make sure it is alone says why and
-    // does not start.
+    // anything. One that finds no running copy and no place to listen at, where a later copy
+    // would find it, says why, naming each place it tried, and does not start.
     bc::SingleInstance instance;
     if (!instance.claim()) {
         if (instance.problem().isEmpty())

@@ -230,20 +230,22 @@ TEST(Program, SecondLaunchExitsAtOnceWithStatusZero)
     bctest::endProcess(first);
 }
 
-// A copy that finds no running copy and cannot listen where a later one would look for it does
-// not start unseen: it says why and ends with status 1.
-TEST(Program, ACopyThatCannotListenSaysWhyAndExitsWithStatusOne)
+// A copy that finds no running copy and no place where it could listen, and so where a later one
+// could find it, does not start unseen: it says why, naming each place, and ends with status 1.
+TEST(Program, ACopyWithNoPlaceToListenSaysWhyAndExitsWithStatusOne)
 {
     if (bctest::builtProgram().isEmpty())
         GTEST_SKIP() << "program not built next to the tests";
-    // No runtime folder, and a temporary folder so deep that no socket name fits in it.
-    const QString deep = QDir::homePath() + u'/' + QString(120, u'd');
-    ASSERT_TRUE(QDir().mkpath(deep));
+    // No runtime folder, and temporary and data folders so deep that no socket name fits in them.
+    const QString deepTemp = QDir::homePath() + u'/' + QString(120, u'd');
+    const QString deepData = QDir::homePath() + u'/' + QString(120, u'e');
+    ASSERT_TRUE(QDir().mkpath(deepTemp));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    env.insert(QStringLiteral("TMPDIR"), deep);
+    env.insert(QStringLiteral("TMPDIR"), deepTemp);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), deepData);
     program.setProcessEnvironment(env);
     program.start(bctest::builtProgram(), {});
     const bool ended = program.waitForFinished(10000);
@@ -252,7 +254,9 @@ TEST(Program, ACopyThatCannotListenSaysWhyAndExitsWithStatusOne)
     ASSERT_TRUE(ended) << "the copy runs where no later copy can find it";
     EXPECT_EQ(program.exitCode(), 1);
     const QString said = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_TRUE(said.contains(QStringLiteral("cannot listen at %1/").arg(deep))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("brindlecast: "))) << said.toStdString();
+    for (const QString& folder : { deepTemp, deepData })
+        EXPECT_TRUE(said.contains(folder + u'/')) << said.toStdString();
 }
 
 } // namespace

@@ -32,6 +32,13 @@ namespace {
 
 constexpr const char* kServeVariable = "BRINDLE_SINGLE_INSTANCE_SERVE";
 constexpr const char* kPauseVariable = "BRINDLE_SINGLE_INSTANCE_PAUSE_MS";
+// The name that has a copy claim the default places rather than a name of its own.
+constexpr const char* kDefaultPlaces = "default places";
+// The folders the test main gives every run of a test afresh, which a copy takes back from the
+// test that starts it, so that both look for the same default places. Passed as the name with
+// this prefix.
+constexpr const char* kTestFolderVariables[] = { "XDG_RUNTIME_DIR", "XDG_DATA_HOME" };
+constexpr const char* kTestFolderPrefix = "BRINDLE_TEST_FOLDER_";
 
 // How long a busy copy keeps the new one waiting: seconds, as a long purge at launch does.
 constexpr int kBusyMs = 3500;
@@ -103,6 +110,12 @@ private:
     int m_pauseMs;
 };
 
+// The name a copy claims: the one given, or the default places.
+QString claimedName(const QString& given)
+{
+    return given == QLatin1String(kDefaultPlaces) ? QString() : given;
+}
+
 // The body of a child started by Copy::start: claims the name it is given (when it is to pause,
 // once it has said "ready" and read a line on its standard input, so that two children claim
 // together), says "serving" or "answered", and serves until it is killed or 30 s pass. False in
@@ -112,6 +125,8 @@ bool runAsCopy()
     const QString name = qEnvironmentVariable(kServeVariable);
     if (name.isEmpty())
         return false;
+    for (const char* variable : kTestFolderVariables)
+        qputenv(variable, qgetenv(QByteArray(kTestFolderPrefix) + variable));
     const int pauseMs = qEnvironmentVariableIntValue(kPauseVariable);
     if (pauseMs > 0) {
         std::puts("ready");
@@ -120,7 +135,7 @@ bool runAsCopy()
         if (!std::fgets(go, sizeof(go), stdin))
             return true;
     }
-    PausingCopy copy(name, pauseMs);
+    PausingCopy copy(claimedName(name), pauseMs);
     QObject::connect(&copy, &SingleInstance::activateRequested, [] {
         std::puts("activated");
         std::fflush(stdout);
@@ -150,6 +165,8 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kServeVariable), name);
         env.insert(QString::fromLatin1(kPauseVariable), QString::number(pauseMs));
+        for (const char* variable : kTestFolderVariables)
+            env.insert(QLatin1String(kTestFolderPrefix) + QLatin1String(variable), qEnvironmentVariable(variable));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(QCoreApplication::applicationFilePath(),
@@ -329,6 +346,42 @@ TEST(SingleInstanceRestart, ACopyStartedRightAfterAKillTakesOver)
     }
 }
 
+namespace {
+
+// Two copies that claim `name` at the same moment, each pausing between finding no answer and
+// taking the socket over: exactly one listens, the other is answered by it, and a later copy finds
+// the one listening.
+void claimTogetherAndExpectOneListening(const QString& name)
+{
+    constexpr int kPauseMs = 500;
+    Copy copies[2];
+    for (Copy& copy : copies)
+        copy.start(name, kPauseMs);
+    ASSERT_TRUE(bctest::waitUntil([&] { return copies[0].said("ready") && copies[1].said("ready"); }, 20000));
+    for (Copy& copy : copies)
+        copy.go();
+    ASSERT_TRUE(bctest::waitUntil([&] {
+        for (Copy& copy : copies) {
+            if (!copy.said("serving") && !copy.said("answered"))
+                return false;
+        }
+        return true;
+    }, 30000));
+    const int serving = int(copies[0].said("serving")) + int(copies[1].said("serving"));
+    EXPECT_EQ(serving, 1) << "copies listening";
+    for (Copy& copy : copies) {
+        if (copy.said("serving")) {
+            EXPECT_TRUE(bctest::waitUntil([&] { return copy.said("activated"); }))
+                << "the other copy was not answered by the one listening";
+        }
+    }
+    // The name leads to the copy that listens.
+    SingleInstance later(claimedName(name));
+    EXPECT_FALSE(later.claim()) << "no copy answers at the name";
+}
+
+} // namespace
+
 // What stands at the lock file's name before the copies start.
 enum class AtLockName { nothing, othersFile, link, folder };
 
@@ -380,7 +433,6 @@ TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
 {
     if (runAsCopy())
         return;
-    constexpr int kPauseMs = 500;
     struct Case {
         const char* before;
         bool crashedSocket;
@@ -406,31 +458,45 @@ TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
                 ASSERT_TRUE(leaveCrashedSocket(name));
             }
             ASSERT_TRUE(placeAtLockName(name, c.atLockName));
-            Copy copies[2];
-            for (Copy& copy : copies)
-                copy.start(name, kPauseMs);
-            ASSERT_TRUE(bctest::waitUntil([&] { return copies[0].said("ready") && copies[1].said("ready"); }, 20000));
-            for (Copy& copy : copies)
-                copy.go();
-            ASSERT_TRUE(bctest::waitUntil([&] {
-                for (Copy& copy : copies) {
-                    if (!copy.said("serving") && !copy.said("answered"))
-                        return false;
-                }
-                return true;
-            }, 30000));
-            const int serving = int(copies[0].said("serving")) + int(copies[1].said("serving"));
-            EXPECT_EQ(serving, 1) << "copies listening";
-            for (Copy& copy : copies) {
-                if (copy.said("serving")) {
-                    EXPECT_TRUE(bctest::waitUntil([&] { return copy.said("activated"); }))
-                        << "the other copy was not answered by the one listening";
-                }
-            }
-            // The name leads to the copy that listens.
-            SingleInstance later(name);
-            EXPECT_FALSE(later.claim()) << "no copy answers at the name";
+            ASSERT_NO_FATAL_FAILURE(claimTogetherAndExpectOneListening(name));
             expectLockFileOursAndOldEntryUnharmed(name, c.atLockName);
+        }
+    }
+}
+
+// Two copies started together where the runtime folder cannot hold the socket, the place next to
+// it not made yet: both pass the runtime folder for that same place, and end with one listening.
+TEST(SingleInstanceRestart, TwoCopiesStartedTogetherMeetAtTheSamePlace)
+{
+    if (runAsCopy())
+        return;
+    struct Case {
+        const char* what;
+        bool folderAtSocketName; // otherwise the runtime folder's path is too long for a socket's name
+    };
+    const Case cases[] = {
+        { "the socket's name in the runtime folder too long", false },
+        { "a folder at the socket's name in the runtime folder", true },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(round);
+            const QString root = QDir::homePath() + QStringLiteral("/round-%1").arg(index++);
+            const QString temp = root + QStringLiteral("/tmp");
+            ASSERT_TRUE(QDir().mkpath(temp));
+            ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), 01777), 0);
+            const QString runtime
+                = root + u'/' + (c.folderAtSocketName ? QStringLiteral("runtime") : QString(100, u'r'));
+            ASSERT_TRUE(QDir().mkpath(runtime));
+            ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+            if (c.folderAtSocketName) {
+                ASSERT_TRUE(QDir().mkdir(runtime + QStringLiteral("/com.kiv.Brindlecast.%1").arg(::getuid())));
+            }
+            const bctest::ScopedVariable tempVariable("TMPDIR", temp);
+            const bctest::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", runtime);
+            ASSERT_NO_FATAL_FAILURE(claimTogetherAndExpectOneListening(QString::fromLatin1(kDefaultPlaces)));
         }
     }
 }

@@ -109,6 +109,33 @@ inline struct stat lstatOf(const QString& path)
 // The account (nobody) that tests running as root give files and processes of another account.
 constexpr uid_t kNobody = 65534;
 
+// Sets an environment variable for one scope (a null value unsets it); restores it afterwards.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 // Sets the process time zone (TZ, e.g. "Europe/Berlin") for one scope; restores it afterwards.
 class ScopedTimeZone {
 public:
