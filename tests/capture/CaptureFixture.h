@@ -158,6 +158,26 @@ protected:
         listener = makeListener();
     }
 
+    // The same, with the settings file set aside (or never saved): the next launch has no cursors.
+    void restartWithTheCursorsLost(std::unique_ptr<bc::NotificationListener>& listener)
+    {
+        listener.reset();
+        forgetCursors();
+        store = makeStore();
+        listener = makeListener();
+    }
+
+    // Deletes the archived rows of these titles, one each, as the user does.
+    void deleteArchived(const QStringList& titles)
+    {
+        QList<qint64> ids;
+        for (const auto& n : store->fetch(100000))
+            if (titles.contains(n.title))
+                ids.append(n.dbId);
+        ASSERT_EQ(ids.size(), titles.size());
+        ASSERT_TRUE(store->deleteByIds(ids));
+    }
+
     // The titles of every archived row, sorted.
     QStringList archivedTitles()
     {

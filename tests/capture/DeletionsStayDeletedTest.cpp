@@ -41,24 +41,19 @@ protected:
     std::unique_ptr<NotificationListener> listener = makeListener();
 
     void restart() { CaptureTest::restart(listener); }
+    void restartWithTheCursorsLost() { CaptureTest::restartWithTheCursorsLost(listener); }
 
-    // The settings file is set aside (or never saved): the next launch has no cursors.
-    void restartWithTheCursorsLost()
+    // Records 1 to 10 of the last hour in a usernoted database at `path`, archived; the user
+    // deletes 3 and 4.
+    void archiveTenRecordsAndDeleteThreeAndFour(const QString& path)
     {
-        listener.reset();
-        forgetCursors();
-        store = makeStore();
-        listener = makeListener();
-    }
-
-    void deleteArchived(const QStringList& titles)
-    {
-        QList<qint64> ids;
-        for (const auto& n : store->fetch(1000))
-            if (titles.contains(n.title))
-                ids.append(n.dbId);
-        ASSERT_EQ(ids.size(), titles.size());
-        ASSERT_TRUE(store->deleteByIds(ids));
+        UsernotedDbBuilder db(path);
+        db.addApp(1, QStringLiteral("com.example.Notes"));
+        for (int i = 1; i <= 10; ++i)
+            db.addRecord(i, 1, Blob::request(QStringLiteral("Record %1").arg(i), "x"), secondsAgo(3600 - i * kMinute));
+        runCatchUp(*listener);
+        ASSERT_EQ(archivedTitles().size(), 10);
+        deleteArchived({ "Record 3", "Record 4" });
     }
 };
 
@@ -248,14 +243,7 @@ TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnlyOnceNoReadCanBringItsRe
 // back without them (a copy of it elsewhere may still hold them).
 TEST_F(DeletionsStayDeletedTest, ASourceFolderAwayForALaunchForgetsNothing)
 {
-    auto db = std::make_unique<UsernotedDbBuilder>(usernotedPathInHome());
-    db->addApp(1, QStringLiteral("com.example.Notes"));
-    for (int i = 1; i <= 10; ++i)
-        db->addRecord(i, 1, Blob::request(QStringLiteral("Record %1").arg(i), "x"), secondsAgo(3600 - i * kMinute));
-    runCatchUp(*listener);
-    ASSERT_EQ(archivedTitles().size(), 10);
-    deleteArchived({ "Record 3", "Record 4" });
-    db.reset();
+    archiveTenRecordsAndDeleteThreeAndFour(usernotedPathInHome());
 
     const QString folder = QFileInfo(usernotedPathInHome()).dir().absolutePath().section(u'/', 0, -2);
     ASSERT_TRUE(folder.endsWith("group.com.apple.usernoted")) << folder.toStdString();
@@ -355,14 +343,7 @@ TEST_F(DeletionsStayDeletedTest, ADatabaseReplacedForALaunchBringsNothingBack)
         store = makeStore();
         listener = makeListener();
 
-        auto db = std::make_unique<UsernotedDbBuilder>(path);
-        db->addApp(1, QStringLiteral("com.example.Notes"));
-        for (int i = 1; i <= 10; ++i)
-            db->addRecord(i, 1, Blob::request(QStringLiteral("Record %1").arg(i), "x"), secondsAgo(3600 - i * kMinute));
-        runCatchUp(*listener);
-        ASSERT_EQ(archivedTitles().size(), 10);
-        deleteArchived({ "Record 3", "Record 4" });
-        db.reset();
+        archiveTenRecordsAndDeleteThreeAndFour(path);
 
         ASSERT_TRUE(QDir().mkpath(stash));
         for (const QString& f : files(path))

@@ -32,25 +32,7 @@ protected:
     std::unique_ptr<NotificationListener> listener = makeListener();
 
     void restart() { CaptureTest::restart(listener); }
-
-    // The settings file is set aside (or never saved): the next launch has no cursors.
-    void restartWithTheCursorsLost()
-    {
-        listener.reset();
-        forgetCursors();
-        store = makeStore();
-        listener = makeListener();
-    }
-
-    void deleteArchived(const QStringList& titles)
-    {
-        QList<qint64> ids;
-        for (const auto& n : store->fetch(1000))
-            if (titles.contains(n.title))
-                ids.append(n.dbId);
-        ASSERT_EQ(ids.size(), titles.size());
-        ASSERT_TRUE(store->deleteByIds(ids));
-    }
+    void restartWithTheCursorsLost() { CaptureTest::restartWithTheCursorsLost(listener); }
 
     // The folders of both source databases, moved away (as to a disk not mounted) or back.
     static QStringList sourceFolders()

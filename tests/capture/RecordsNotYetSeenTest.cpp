@@ -32,13 +32,6 @@ protected:
 
     // Seconds since 2001 of the starting time, plus some seconds.
     double at(double seconds) const { return bc::time2001::fromDateTime(start) + seconds; }
-
-    void deleteArchived(const QString& title)
-    {
-        for (const auto& n : store->fetch(100))
-            if (n.title == title)
-                store->deleteById(n.dbId);
-    }
 };
 
 // The clock runs twelve hours ahead while two records are archived; it is set back while the
@@ -54,7 +47,7 @@ TEST_F(RecordsNotYetSeenTest, ARecordDatedBeforeTheTimeCursorIsReadAtLaunchAndBy
     auto listener = makeListener();
     poll(*listener);
     ASSERT_EQ(store->count(), 3);
-    deleteArchived("Deleted by the user");
+    deleteArchived({ "Deleted by the user" });
     EXPECT_EQ(defaults.doubleValue("lastSeenUsernotedTimestamp"), at(12 * kHour));
     EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), 4);
 
