@@ -10,8 +10,46 @@
 #include <QStandardPaths>
 #include <QString>
 #include <algorithm>
+#include <sched.h>
 
 namespace bcbench {
+
+// Keeps the calling thread on the processor it runs on until the end of the scope, and with it
+// every process it starts meanwhile (a child takes its parent's processors): our side and the
+// shell's then run on one processor. The processors of one machine can differ in speed (cores of
+// two kinds; virtual processors whose host cores are busy with other work, one of eight seen 1.6
+// times slower than the rest, a different one from minute to minute), and a ratio of two figures
+// taken on two of them is the ratio of their speeds as much as of the work.
+class SameProcessor {
+public:
+    SameProcessor()
+    {
+        m_restore = ::sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        m_processor = ::sched_getcpu();
+        if (!m_restore || m_processor < 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(m_processor, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0)
+            m_processor = -1;
+    }
+    ~SameProcessor()
+    {
+        if (m_restore)
+            ::sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    SameProcessor(const SameProcessor&) = delete;
+    SameProcessor& operator=(const SameProcessor&) = delete;
+
+    // The processor both sides run on; -1 when the thread could not be kept on one.
+    int processor() const { return m_processor; }
+
+private:
+    cpu_set_t m_before;
+    bool m_restore = false;
+    int m_processor = -1;
+};
 
 struct ShellTime {
     double realMs = -1;    // the shell prints real time in whole milliseconds

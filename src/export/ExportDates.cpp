@@ -112,11 +112,16 @@ void ExportDates::appendTimeOfDay(QString& out, const QDateTime& moment)
     }
     const qint64 local = localSeconds(moment);
     const int s = int(local - floorDiv(local, kDaySeconds) * kDaySeconds);
-    appendDigits(out, s / 3600, 2);
-    out += u':';
-    appendDigits(out, s / 60 % 60, 2);
-    out += u':';
-    appendDigits(out, s % 60, 2);
+    // "HH:mm:ss" put together here and added in one piece.
+    char16_t text[8];
+    const int fields[] = { s / 3600, s / 60 % 60, s % 60 };
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = char16_t(m_zero + fields[i] / 10);
+        text[3 * i + 1] = char16_t(m_zero + fields[i] % 10);
+        if (i < 2)
+            text[3 * i + 2] = u':';
+    }
+    out.append(reinterpret_cast<const QChar*>(text), 8);
 }
 
 QString ExportDates::dayKey(const QDateTime& moment)

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -31,9 +32,11 @@ qint64 toUnixMSecs(double seconds2001)
     double cut = std::floor(millis);
     // A time the double cannot tell from the next millisecond is that millisecond: 0.123 is stored
     // a hair below 123 ms. The double's own spacing at this magnitude decides (0.1 us around now),
-    // with a floor for the products' rounding.
+    // with a floor for the products' rounding. The next double above a finite non-negative one is
+    // the one whose bits count one higher (std::nextafter's answer, without a library call per row).
     const double magnitude = std::fabs(seconds2001);
-    const double spacing = (std::nextafter(magnitude, HUGE_VAL) - magnitude) * 1000.0;
+    const double above = std::bit_cast<double>(std::bit_cast<quint64>(magnitude) + 1);
+    const double spacing = (above - magnitude) * 1000.0;
     if (cut + 1.0 - millis <= std::max(2.0 * spacing, 1e-9))
         cut += 1.0;
     return static_cast<qint64>(whole) * 1000 + kUnixOffsetMSecs + static_cast<qint64>(cut);

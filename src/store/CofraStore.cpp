@@ -369,21 +369,36 @@ private:
     QHash<QByteArray, QString> m_values;
 };
 
-CapturedNotification rowToNotification(const Statement& st, SharedTexts& shared)
+// The connection is opened serialised: every call on it takes its mutex, thirteen for a row read
+// (the step and each column's reads), each an atomic operation when the mutex is free. Held by a
+// read for all its rows, the mutex is taken again by each of those calls as the thread's own,
+// which costs no atomic operation. Only a thread that holds the store's lock uses the connection,
+// so nothing waits longer for it.
+class ConnectionHeld {
+public:
+    explicit ConnectionHeld(sqlite3* db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~ConnectionHeld() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionHeld(const ConnectionHeld&) = delete;
+    ConnectionHeld& operator=(const ConnectionHeld&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
+
+// Reads the statement's current row into `n`, a row made in place in the list being read (no
+// copy of the record per row). Columns read as 0 where they hold NULL: system_note_id of a row
+// stored without its source id, and a timestamp another program left out.
+void readRow(const Statement& st, SharedTexts& shared, CapturedNotification& n)
 {
-    const qint64 dbId = st.int64(0);
-    CapturedNotification n = dbId > 0 ? CapturedNotification(rowUuid(dbId)) : CapturedNotification();
-    n.dbId = dbId;
-    n.noteId = st.isNull(1) ? 0 : st.int64(1);
+    n.noteId = st.int64(1);
     n.appBundleId = shared.text(st, 2);
     n.appName = shared.text(st, 3);
     n.title = st.text(4);
     n.body = st.text(5);
     // In UTC: local time would ask the C library for the zone again on every row (a stat() of
     // /etc/localtime when TZ is unset). Every display converts to the zone it shows.
-    n.timestamp = time2001::toUtcDateTime(st.isNull(6) ? 0.0 : st.real(6));
+    n.timestamp = time2001::toUtcDateTime(st.real(6));
     n.pinned = st.int64(7) != 0;
-    return n;
 }
 
 QString sqliteError(sqlite3* db, int rc)
@@ -867,9 +882,14 @@ QList<CapturedNotification> CofraStore::fetch(int limit, quint64* readNumber)
         return out;
     st.bindInt(1, limit);
     out.reserve(rowsUpTo(limit));
+    const ConnectionHeld held(m_db);
     SharedTexts shared;
-    while (st.step() == SQLITE_ROW)
-        out.append(rowToNotification(st, shared));
+    while (st.step() == SQLITE_ROW) {
+        const qint64 dbId = st.int64(0);
+        CapturedNotification& n = dbId > 0 ? out.emplaceBack(rowUuid(dbId)) : out.emplaceBack();
+        n.dbId = dbId;
+        readRow(st, shared, n);
+    }
     return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -64,6 +65,44 @@ TEST_F(ExportFiles, CsvMatchesTheExpectedBytes)
                               "2026-03-06;00:00:15;Messages;com.apple.MobileSMS;[hidden];[hidden]"));
     // A masked row with an empty title and body still shows [hidden] in both.
     EXPECT_TRUE(csv({ notification().app("A", "x").at(at(2026, 3, 6, 10, 0, 0)) }).endsWith("A;x;[hidden];[hidden]"));
+}
+
+// A record is its fields as they are, each quoted, with its quotes doubled, where it holds a
+// separator, a quote or a line break: whatever the fields, in every place of the record. Fields
+// of quotes only (the most a field can grow to), fields longer than a piece, empty fields and
+// text beyond the basic plane.
+TEST_F(ExportFiles, CsvRecordsHoldEveryKindOfField)
+{
+    const QString fields[] = {
+        QString(),
+        QStringLiteral("plain"),
+        QStringLiteral("a;b"),
+        QStringLiteral("\""),
+        QString(5, u'"'),
+        QString(ExportChunks::kChars + 7, u'"'),
+        QString(2 * ExportChunks::kChars + 3, u'x'),
+        QStringLiteral("\r\n;\""),
+        QStringLiteral("\U0001F600 a smile; \u0416 and \"quotes\""),
+        QStringLiteral("ends in a quote\""),
+    };
+    // Written here the plain way, field by field.
+    const auto written = [](const QString& field) {
+        static const QRegularExpression special(QStringLiteral("[;\"\r\n]"));
+        return field.contains(special) ? u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"' : field;
+    };
+    const qsizetype count = qsizetype(std::size(fields));
+    QList<CapturedNotification> list;
+    QString expected = QStringLiteral("\uFEFFDate;Time;App;Bundle ID;Title;Body");
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString& app = fields[i];
+        const QString& bundle = fields[(i + 1) % count];
+        const QString& title = fields[(i + 2) % count];
+        const QString& body = fields[(i + 3) % count];
+        list << notification().app(app, bundle).title(title).body(body).at(at(2026, 3, 6, 10, 0, i));
+        expected += QStringLiteral("\n2026-03-06;10:00:%1;").arg(i, 2, 10, QLatin1Char('0')) + written(app) + u';'
+            + written(bundle) + u';' + written(title) + u';' + written(body);
+    }
+    EXPECT_EQ(csv(list), expected.toUtf8());
 }
 
 TEST_F(ExportFiles, TextReportMatchesTheExpectedBytes)

@@ -210,6 +210,7 @@ TEST_F(StoreTest, NullColumnsReadAsEmpty)
     const auto rows = s.fetch(1);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].appBundleId.isEmpty() && rows[0].title.isEmpty() && rows[0].body.isEmpty());
+    EXPECT_EQ(rows[0].noteId, 0);
     EXPECT_EQ(rows[0].timestamp.toMSecsSinceEpoch(), 978307200000LL);
 }
 
