@@ -35,27 +35,13 @@ namespace {
 // folder: the setting of a session started without one.
 class SharedTempFolder {
 public:
-    SharedTempFolder()
-        : m_runtime(qgetenv("XDG_RUNTIME_DIR")), m_tmp(qgetenv("TMPDIR"))
-    {
-        ::chmod(QFile::encodeName(m_root.path()).constData(), 01777);
-        qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("TMPDIR", QFile::encodeName(m_root.path()));
-    }
-    ~SharedTempFolder()
-    {
-        qputenv("XDG_RUNTIME_DIR", m_runtime);
-        if (m_tmp.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", m_tmp);
-    }
+    SharedTempFolder() { ::chmod(QFile::encodeName(m_root.path()).constData(), 01777); }
     QString path() const { return m_root.path(); }
 
 private:
     QTemporaryDir m_root;
-    QByteArray m_runtime;
-    QByteArray m_tmp;
+    bctest::ScopedVariable m_runtime { "XDG_RUNTIME_DIR", QString() };
+    bctest::ScopedVariable m_tmp { "TMPDIR", m_root.path() };
 };
 
 // Whether the socket's folder is one only this user can enter.

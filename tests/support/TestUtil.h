@@ -139,26 +139,14 @@ private:
 // Sets the process time zone (TZ, e.g. "Europe/Berlin") for one scope; restores it afterwards.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* tz)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+    explicit ScopedTimeZone(const char* tz) : m_tz("TZ", QString::fromLatin1(tz)) { tzset(); }
 
 private:
-    bool m_had;
-    QByteArray m_old;
+    // Destroyed after m_tz: the C library reads the zone again once TZ is restored.
+    struct ZoneReread {
+        ~ZoneReread() { tzset(); }
+    } m_reread;
+    ScopedVariable m_tz;
 };
 
 // Switches the C library's locale (LC_ALL) for one scope, as QCoreApplication's
