@@ -55,11 +55,23 @@ bool copyTree(const QString& from, const QString& to)
 
 } // namespace
 
-QString previousVersionFixtureDir() { return sourceDir() + QStringLiteral("/tests/capture/fixtures/previous-version"); }
-
-QDateTime installPreviousVersionFixture()
+QString archiveFixtureDir(const QString& name)
 {
-    const QString fixture = previousVersionFixtureDir();
+    return sourceDir() + QStringLiteral("/tests/capture/fixtures/") + name;
+}
+
+QString previousVersionFixtureDir() { return archiveFixtureDir(kPreviousVersionFixture); }
+
+QDateTime installPreviousVersionFixture() { return installArchiveFixture(kPreviousVersionFixture); }
+
+QDateTime installArchiveFixture(const QString& name)
+{
+    const QString fixture = archiveFixtureDir(name);
+    if (name.isEmpty() || name.contains(u'/') || !QFileInfo::exists(fixture + QStringLiteral("/made-at"))) {
+        ADD_FAILURE() << "there is no archive fixture named \"" << name.toStdString() << "\" in "
+                      << QFileInfo(fixture).absolutePath().toStdString();
+        return {};
+    }
     const struct {
         const char* part;
         QString target;
@@ -70,14 +82,15 @@ QDateTime installPreviousVersionFixture()
     };
     for (const auto& [part, target] : parts) {
         if (!copyTree(fixture + u'/' + QLatin1String(part), target)) {
-            ADD_FAILURE() << "the fixture's " << part << "/ was not installed into " << target.toStdString();
+            ADD_FAILURE() << "the fixture " << name.toStdString() << "'s " << part << "/ was not installed into "
+                          << target.toStdString();
             return {};
         }
     }
     bool ok = false;
     const qint64 madeAt = fileBytes(fixture + QStringLiteral("/made-at")).trimmed().toLongLong(&ok);
     if (!ok) {
-        ADD_FAILURE() << "the fixture has no made-at time";
+        ADD_FAILURE() << "the fixture " << name.toStdString() << " has no made-at time";
         return {};
     }
     return QDateTime::fromSecsSinceEpoch(madeAt);
