@@ -1,11 +1,11 @@
-// What the archive pays for remembering deletions: with a retention period of "for ever" every
-// deletion of a record from a system database is remembered for good, so an archive that holds
-// 1,000,000 of them must cost about what one without them costs. Two archives of the same 20,000
+// What the archive pays for remembering deletions: every deletion of a record from a system
+// database is remembered for the life of the archive, so an archive that holds 1,000,000 of them
+// must cost about what one without them costs. Two archives of the same 20,000
 // rows, one of them also remembering 1,000,000 deletions, on real files with the real store and
 // engine (its threads and its file watcher), are set against each other round by round, each
 // first in every other round, best round against best round:
-// - the launch: the archive opened, the retention of a year applied (which also forgets what no
-//   read can bring back) and the first page of 500 read, the best of ten launches a round;
+// - the launch: the archive opened, the retention of a year applied and the first page of 500
+//   read, the best of ten launches a round;
 // - the start-up catch-up of 10,000 new system records;
 // - a live poll's insert of one new record, as a batch of one.
 // Target for each: at most 1.3 times the archive without remembered deletions.

@@ -29,7 +29,7 @@ using Level = DiagnosticEntry::Level;
 using Category = DiagnosticEntry::Category;
 
 // How far back a first start reads.
-constexpr double kCatchUpFallbackSeconds = CofraStore::kFirstReadReachSeconds;
+constexpr double kCatchUpFallbackSeconds = 30 * 86400.0;
 constexpr double kSecondsPerDay = 86400.0;
 
 template <class T>

@@ -7,8 +7,10 @@
 #include "platform/Shared.h"
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
+#include "store/ArchiveSchema.h"
 #include "store/SettingsKeys.h"
 #include "store/Sqlite.h"
+#include "store/SystemInsert.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,77 +40,6 @@ using sql::Statement;
 
 namespace {
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS notifications (\n"
-    "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-    "    system_note_id INTEGER UNIQUE,\n"
-    "    bundle_id TEXT,\n"
-    "    app_name TEXT,\n"
-    "    title TEXT,\n"
-    "    body TEXT,\n"
-    "    timestamp REAL,\n"
-    "    captured_at REAL DEFAULT (strftime('%s','now')),\n"
-    "    pinned INTEGER NOT NULL DEFAULT 0\n"
-    ");\n"
-    "CREATE INDEX IF NOT EXISTS idx_timestamp ON notifications(timestamp DESC);\n"
-    "CREATE INDEX IF NOT EXISTS idx_bundle ON notifications(bundle_id);";
-
-// Lets the page fetch read the newest rows, pinned first, straight from an index instead of
-// sorting the whole table. Created after the pin-flag migration, which it needs.
-constexpr const char* kPinnedIndex =
-    "CREATE INDEX IF NOT EXISTS idx_pinned_timestamp ON notifications(pinned DESC, timestamp DESC);";
-
-// One app's rows by name (the archive window's app deletion and its header's count) and the
-// excluded-apps list's distinct pairs, read from this small index instead of the whole table.
-// Created on every opening, so older archives gain it too.
-constexpr const char* kAppNameIndex =
-    "CREATE INDEX IF NOT EXISTS idx_app_name ON notifications(app_name, bundle_id);";
-
-// The records of the system databases that the archive knows apart from its rows' own
-// system_note_id: a source id with its delivery date (seconds since 2001), which together tell one
-// notification from another (a database made anew starts its ids again, and the two databases'
-// ids can meet).
-// - row_id NULL: the user deleted the row that held the record; no read archives it again. The
-//   second index finds the deletions by date, for the retention period to forget.
-// - row_id set: the record is archived in that row without its source id, which another row holds.
-// An undated legacy note's timestamp is SourceRecordKey::kUndated.
-constexpr const char* kSourceRecords =
-    "CREATE TABLE IF NOT EXISTS source_records (\n"
-    "    source_id INTEGER NOT NULL,\n"
-    "    timestamp REAL NOT NULL,\n"
-    "    row_id INTEGER,\n"
-    "    PRIMARY KEY (source_id, timestamp)\n"
-    ") WITHOUT ROWID;\n"
-    "CREATE INDEX IF NOT EXISTS idx_source_records_row ON source_records(row_id) WHERE row_id IS NOT NULL;\n"
-    "CREATE INDEX IF NOT EXISTS idx_source_records_deleted ON source_records(timestamp) WHERE row_id IS NULL;";
-
-// What the archive knows of itself, by name:
-// - earlier_rows_end: the highest row id when this version first opened the archive. The rows up
-//   to it were written by an earlier version, which archived a legacy note without a date of its
-//   own under its note id, dated when it was read (0: none).
-// - deletions_forgotten_before: the remembered deletions of records delivered before this time
-//   (seconds since 2001) are forgotten (see CofraStore::deleteOlderThan()).
-constexpr const char* kArchiveFacts =
-    "CREATE TABLE IF NOT EXISTS archive_facts (name TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID;";
-
-// The note ids of deleted rows that an earlier version wrote, and of the deletions that version
-// remembered: any of them may have been a legacy note without a date of its own, which that
-// version remembered by its note id alone. Such a note stays out, as it did then.
-constexpr const char* kEarlierDeletions =
-    "CREATE TABLE IF NOT EXISTS earlier_deletions (source_id INTEGER PRIMARY KEY);";
-
-constexpr const char* kEarlierRowsEnd = "earlier_rows_end";
-constexpr const char* kDeletionsForgottenBefore = "deletions_forgotten_before";
-
-// Run once, when this version first opens an archive: the highest row id an earlier version wrote
-// (every later row has a higher one: AUTOINCREMENT), and the note ids of the deletions it
-// remembered, which might be of undated notes.
-constexpr const char* kNoteEarlierVersion =
-    "INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
-    "SELECT DISTINCT source_id FROM source_records WHERE row_id IS NULL AND timestamp > -1e999;\n"
-    "INSERT INTO archive_facts (name, value)\n"
-    "VALUES ('earlier_rows_end', (SELECT COALESCE(MAX(id), 0) FROM notifications));";
-
 constexpr const char* kFetch =
     "SELECT id, system_note_id, bundle_id, app_name, title, body, timestamp, pinned\n"
     "FROM notifications\n"
@@ -122,16 +53,6 @@ constexpr const char* kDuplicate =
     "WHERE +bundle_id = ? AND title = ? AND body = ?\n"
     "AND timestamp > ?4 - 301 AND timestamp < ?4 + 301\n"
     "AND ABS(timestamp - ?4) < 300;";
-
-constexpr const char* kInsertSystem =
-    "INSERT OR IGNORE INTO notifications\n"
-    "    (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
-    "VALUES (?, ?, ?, ?, ?, ?);";
-
-// A row without a source id: a live capture, or a record whose source id another row holds.
-constexpr const char* kInsertUnkeyed =
-    "INSERT INTO notifications (system_note_id, bundle_id, app_name, title, body, timestamp)\n"
-    "VALUES (NULL, ?, ?, ?, ?, ?);";
 
 constexpr const char* kDistinctApps =
     "SELECT DISTINCT bundle_id, app_name\n"
@@ -205,14 +126,6 @@ private:
     bool m_open;
 };
 
-// Steps a statement once and makes it ready for the next use; SQLite's result.
-int stepOnce(Statement& st)
-{
-    const int rc = st.step();
-    sqlite3_reset(st.get());
-    return rc;
-}
-
 } // namespace
 
 // The rows one deletion removes: a condition on the table notifications (every row when it is
@@ -248,36 +161,43 @@ constexpr const char* kRowsOfApp = "app_name = ?1";
 constexpr const char* kRowsOfUnnamedApp = "bundle_id = ?1 AND (app_name IS NULL OR app_name = '')";
 constexpr const char* kRowsOfDay = "timestamp >= ?1 AND timestamp < ?2";
 
-// Retention, in this order (?1 the cutoff, ?2 SourceRecordKey::kUndated):
-// - the note ids of the rows an earlier version wrote, which may be undated notes, as in a
-//   deletion (rememberEarlierRows());
-// - an undated note's row: its deletion is remembered, since it is dated when it is read and so
-//   always inside the period;
-// - the other rows stored without their source id: not remembered, no read stores them again;
-// - the rows.
-constexpr const char* kRetentionOlderRows = "timestamp < ?1";
-constexpr const char* kRetentionUndated =
-    "UPDATE source_records SET row_id = NULL\n"
-    "WHERE row_id IN (SELECT id FROM notifications WHERE timestamp < ?1) AND timestamp = ?2;";
-constexpr const char* kRetentionUnkeyed =
-    "DELETE FROM source_records WHERE row_id IN (SELECT id FROM notifications WHERE timestamp < ?1);";
-constexpr const char* kRetentionRows = "DELETE FROM notifications WHERE timestamp < ?1;";
-// The deletions no read can bring back (?1 the time before which they are forgotten, ?2 kUndated).
-constexpr const char* kForgetDeletions =
-    "DELETE FROM source_records WHERE row_id IS NULL AND timestamp < ?1 AND timestamp > ?2;";
-constexpr const char* kNoteForgotten =
-    "INSERT INTO archive_facts (name, value) VALUES ('deletions_forgotten_before', ?1)\n"
-    "ON CONFLICT (name) DO UPDATE SET value = MAX(value, excluded.value);";
+// The entries of source_records and undated_notes that point to the rows `where` selects (every
+// row when it is empty), found by those tables' indexes on row_id.
+std::string pointingToRows(const std::string& where)
+{
+    return where.empty() ? std::string("row_id IS NOT NULL") : "row_id IN (SELECT id FROM notifications WHERE " + where + ")";
+}
 
-// Notes the note ids of the rows an earlier version wrote among those `where` selects.
+// Notes, as deleted undated notes, the rows an earlier version wrote among those `where` selects:
+// that version archived a legacy note without a date of its own under its note id, so any of them
+// may have been one. Known by its note id and its texts, such a note stays out, and other notes
+// that a database made anew gives the same id are archived.
 std::string rememberEarlierRows(const std::string& where)
 {
     // "+id": the condition's own index finds the rows, not a walk of every earlier one.
-    return "INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
-           "SELECT system_note_id FROM notifications\n"
+    return "INSERT OR IGNORE INTO undated_notes (source_id, texts, row_id)\n"
+           "SELECT system_note_id, note_texts(bundle_id, title, body), NULL FROM notifications\n"
            "WHERE system_note_id IS NOT NULL" + (where.empty() ? std::string() : " AND (" + where + ")") + "\n"
            "AND +id <= (SELECT value FROM archive_facts WHERE name = 'earlier_rows_end');";
 }
+
+// Retention (?1 the cutoff), in this order:
+// - the rows an earlier version wrote, which may be undated notes, as in a deletion
+//   (rememberEarlierRows());
+// - an undated note's row: its deletion is remembered, since the note is dated when it is read and
+//   so always inside the period;
+// - the dated records stored without their source id: their entries go with their rows, as a row
+//   stored under its source id goes, and a read may store them again;
+// - the rows.
+// Nothing the user deleted is forgotten, and no clock decides what a read may store: a clock set
+// ahead for one launch ends rows, never a deletion.
+constexpr const char* kRetentionOlderRows = "timestamp < ?1";
+constexpr const char* kRetentionUndated =
+    "UPDATE undated_notes SET row_id = NULL\n"
+    "WHERE row_id IN (SELECT id FROM notifications WHERE timestamp < ?1);";
+constexpr const char* kRetentionDated =
+    "DELETE FROM source_records WHERE row_id IN (SELECT id FROM notifications WHERE timestamp < ?1);";
+constexpr const char* kRetentionRows = "DELETE FROM notifications WHERE timestamp < ?1;";
 
 RowCondition rowsWithIds(const QList<qint64>& ids)
 {
@@ -292,10 +212,10 @@ RowCondition rowsWithIds(const QList<qint64>& ids)
 }
 
 // The statements of a deletion, each run once: the rows that came from a source are remembered
-// (their source id and delivery date; a row stored without its source id through its entry in
-// source_records, found by that table's index on row_id), and so are the note ids of the rows an
-// earlier version wrote (`earlierRows`: there are some); then the rows are deleted. Without a
-// condition SQLite empties the table in one step.
+// (a dated record by its source id and delivery date; a row stored without its source id through
+// its entry in source_records or undated_notes), and so are the rows an earlier version wrote
+// (`earlierRows`: there are some); then the rows are deleted. Without a condition SQLite empties
+// the table in one step.
 std::vector<std::string> removalStatements(const std::string& where, bool earlierRows)
 {
     const std::string and_ = where.empty() ? std::string() : " AND (" + where + ")";
@@ -303,10 +223,8 @@ std::vector<std::string> removalStatements(const std::string& where, bool earlie
         "INSERT OR IGNORE INTO source_records (source_id, timestamp, row_id)\n"
         "SELECT system_note_id, timestamp, NULL FROM notifications\n"
         "WHERE system_note_id IS NOT NULL AND timestamp IS NOT NULL" + and_ + ";",
-        "UPDATE source_records SET row_id = NULL\nWHERE "
-            + (where.empty() ? std::string("row_id IS NOT NULL")
-                             : "row_id IN (SELECT id FROM notifications WHERE " + where + ")")
-            + ";",
+        "UPDATE source_records SET row_id = NULL\nWHERE " + pointingToRows(where) + ";",
+        "UPDATE undated_notes SET row_id = NULL\nWHERE " + pointingToRows(where) + ";",
     };
     if (earlierRows)
         statements.push_back(rememberEarlierRows(where));
@@ -440,8 +358,8 @@ const char* CofraStore::distinctAppsStatement() { return kDistinctApps; }
 
 std::vector<std::string> CofraStore::deletionStatements()
 {
-    std::vector<std::string> all { rememberEarlierRows(kRetentionOlderRows), kRetentionUndated, kRetentionUnkeyed,
-        kRetentionRows, kForgetDeletions };
+    std::vector<std::string> all { rememberEarlierRows(kRetentionOlderRows), kRetentionUndated, kRetentionDated,
+        kRetentionRows };
     for (const std::string& where : { std::string(kRowsWithIds), std::string(kRowsOfApp), std::string(kRowsOfUnnamedApp),
              std::string(kRowsOfDay), oneTimeCodeCondition() }) {
         for (std::string& statement : removalStatements(where, true))
@@ -530,6 +448,7 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
         sql::exec(db, kJournalSizeLimit);
         // In place of SQLite's automatic checkpoint, which would flush on the committing thread.
         sqlite3_wal_hook(db, &CofraStore::logCommitted, this);
+        ArchiveSchema::addFunctions(db);
         m_db = db;
         // The schema goes in one write transaction, which proves that the file, its folder and
         // its companions can be written. While another writer holds the archive, the schema is
@@ -559,43 +478,13 @@ std::optional<ArchiveOpenProblem> CofraStore::createSchema()
     // A statement that fails for want of a writable, healthy file decides; others (a table of
     // another shape left by an older tool) are passed over as before.
     std::optional<ArchiveOpenProblem> result;
-    const auto note = [this, &result](int rc) {
-        switch (rc & 0xff) {
-        case SQLITE_PERM:
-        case SQLITE_READONLY:
-        case SQLITE_IOERR:
-        case SQLITE_CORRUPT:
-        case SQLITE_FULL:
-        case SQLITE_CANTOPEN:
-        case SQLITE_NOTADB:
-            if (!result)
-                result = problemOf(m_db);
-            break;
-        default:
-            break;
-        }
-    };
-    note(sql::exec(m_db, kSchema));
-    sql::exec(m_db, "PRAGMA optimize;");
-    bool hasPinned = false;
-    {
-        Statement info(m_db, "PRAGMA table_info(notifications);");
-        while (info.step() == SQLITE_ROW) {
-            if (info.isNull(1))
-                continue;
-            if (info.text(1) == QLatin1String("pinned")) {
-                hasPinned = true;
-                break;
-            }
-        }
-    }
-    if (!hasPinned)
-        note(sql::exec(m_db, "ALTER TABLE notifications ADD COLUMN pinned INTEGER NOT NULL DEFAULT 0;"));
-    note(sql::exec(m_db, kPinnedIndex));
-    note(sql::exec(m_db, kAppNameIndex));
-    const int sourceTables = createSourceTables();
-    note(sourceTables);
-    m_sourceRecordsReady = sourceTables == SQLITE_OK;
+    if (ArchiveSchema::createNotifications(m_db) != SQLITE_OK)
+        result = problemOf(m_db);
+    const int sourceRecords = ArchiveSchema::createSourceRecords(m_db, m_facts);
+    m_sourceRecordsReady = sourceRecords == SQLITE_OK;
+    // Told by its result: the upgrade's savepoint, rolled back, leaves the connection's own at none.
+    if (!result && ArchiveSchema::isFileProblem(sourceRecords))
+        result = ArchiveOpenProblem { sourceRecords, QString::fromUtf8(sqlite3_errstr(sourceRecords)) };
     return result;
 }
 
@@ -621,7 +510,7 @@ bool CofraStore::insert(const CapturedNotification& n)
                 return false;
         }
     }
-    Statement ins(m_db, kInsertUnkeyed);
+    Statement ins(m_db, SystemInsert::kInsertWithoutSourceId);
     if (!ins.ok())
         return false;
     ins.bind(1, n.appBundleId);
@@ -631,199 +520,6 @@ bool CofraStore::insert(const CapturedNotification& n)
     ins.bind(5, ts);
     return ins.step() == SQLITE_DONE && transaction.commit();
 }
-
-namespace {
-
-// Stores records of the system databases one at a time, inside a transaction of the caller's.
-// A dated record is known by its source id and its delivery date, an undated legacy note by its
-// note id among the undated notes (see SourceRecordKey).
-class SystemInsert {
-public:
-    // What became of one record.
-    enum class Outcome {
-        added,   // a row was added
-        present, // archived already, deleted by the user, or older than what a read may store
-        failed,  // a statement failed
-    };
-
-    // earlierRowsEnd: the last row an earlier version wrote (0: none). refusedBefore: dated
-    // records delivered before it are not stored (they may be deletions the archive forgot).
-    SystemInsert(sqlite3* db, qint64 earlierRowsEnd, double refusedBefore)
-        : m_db(db)
-        , m_earlierRowsEnd(earlierRowsEnd)
-        , m_refusedBefore(refusedBefore)
-        , m_known(db, "SELECT 1 FROM source_records WHERE source_id = ?1 AND timestamp = ?2;")
-        , m_keyed(db, kInsertSystem)
-        , m_holderTime(db, "SELECT timestamp FROM notifications WHERE system_note_id = ?1;")
-        , m_earlierHolder(db,
-              "SELECT id FROM notifications\n"
-              "WHERE system_note_id = ?1 AND id <= ?5 AND bundle_id IS ?2 AND title IS ?3 AND body IS ?4;")
-        , m_earlierDeletion(db, "SELECT 1 FROM earlier_deletions WHERE source_id = ?1;")
-        , m_unkeyed(db, kInsertUnkeyed)
-        , m_remember(db, "INSERT INTO source_records (source_id, timestamp, row_id) VALUES (?1, ?2, ?3);")
-    {
-    }
-
-    bool ok() const
-    {
-        return m_known.ok() && m_keyed.ok() && m_holderTime.ok() && m_earlierHolder.ok() && m_earlierDeletion.ok()
-            && m_unkeyed.ok() && m_remember.ok();
-    }
-
-    Outcome store(const CapturedNotification& n, bool undated)
-    {
-        return undated ? storeUndated(n) : storeDated(n);
-    }
-
-private:
-    // Each step either settles what becomes of the record, or finds nothing that does (nullopt)
-    // and the next step goes on.
-    using Settled = std::optional<Outcome>;
-
-    // One the user deleted, or one archived earlier without its source id, is not stored again.
-    // One whose source id no row holds is stored under it. One whose source id a row holds with
-    // the same date is that row's record; with another date it is another notification, stored
-    // without its source id.
-    Outcome storeDated(const CapturedNotification& n)
-    {
-        const SourceRecordKey key { n.noteId, time2001::fromDateTime(n.timestamp) };
-        if (key.timestamp < m_refusedBefore)
-            return Outcome::present;
-        if (const Settled known = isKnown(key))
-            return *known;
-        if (const Settled stored = storeUnderItsId(n, key.timestamp))
-            return *stored;
-        if (const Settled same = holderHasItsDate(key))
-            return *same;
-        return storeWithoutItsId(n, key);
-    }
-
-    // An undated legacy note is never stored under its note id, which belongs to the dated
-    // records: a system record of that id, archived or deleted, is another notification. An
-    // earlier version archived such notes under their note id: the row of that id and the note's
-    // texts, if that version wrote it, is the note's own, and a deleted row of that version's may
-    // have been.
-    Outcome storeUndated(const CapturedNotification& n)
-    {
-        const SourceRecordKey key { n.noteId, SourceRecordKey::kUndated };
-        if (const Settled known = isKnown(key))
-            return *known;
-        if (m_earlierRowsEnd > 0) {
-            if (const Settled own = earlierRowIsItsOwn(n, key))
-                return *own;
-            if (const Settled deleted = earlierDeletionHasItsId(key))
-                return *deleted;
-        }
-        return storeWithoutItsId(n, key);
-    }
-
-    // Present when source_records holds the key: a deletion, or a row stored without its source id.
-    Settled isKnown(const SourceRecordKey& key)
-    {
-        m_known.bindInt64(1, key.sourceId);
-        m_known.bind(2, key.timestamp);
-        return presentIfFound(m_known);
-    }
-
-    // Added when no other row holds the source id.
-    Settled storeUnderItsId(const CapturedNotification& n, double timestamp)
-    {
-        m_keyed.bindInt64(1, n.noteId);
-        bindTexts(m_keyed, 2, n);
-        m_keyed.bind(6, timestamp);
-        if (stepOnce(m_keyed) != SQLITE_DONE)
-            return Outcome::failed;
-        return sqlite3_changes(m_db) > 0 ? Settled(Outcome::added) : std::nullopt;
-    }
-
-    // Present when the row that holds the source id has the key's date (or none).
-    Settled holderHasItsDate(const SourceRecordKey& key)
-    {
-        m_holderTime.bindInt64(1, key.sourceId);
-        const int rc = m_holderTime.step();
-        const bool same = rc == SQLITE_ROW && (m_holderTime.isNull(0) || m_holderTime.real(0) == key.timestamp);
-        sqlite3_reset(m_holderTime.get());
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return Outcome::failed;
-        return same ? Settled(Outcome::present) : std::nullopt;
-    }
-
-    // Present when an earlier version's row of the note id has the note's app and texts: that row
-    // takes the note's key, so that its deletion keeps the note out.
-    Settled earlierRowIsItsOwn(const CapturedNotification& n, const SourceRecordKey& key)
-    {
-        m_earlierHolder.bindInt64(1, n.noteId);
-        m_earlierHolder.bind(2, n.appBundleId);
-        m_earlierHolder.bind(3, n.title);
-        m_earlierHolder.bind(4, n.body);
-        m_earlierHolder.bindInt64(5, m_earlierRowsEnd);
-        const int rc = m_earlierHolder.step();
-        const qint64 row = rc == SQLITE_ROW ? m_earlierHolder.int64(0) : 0;
-        sqlite3_reset(m_earlierHolder.get());
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return Outcome::failed;
-        if (rc == SQLITE_DONE)
-            return std::nullopt;
-        return remember(key, row) ? Outcome::present : Outcome::failed;
-    }
-
-    // Present when a deleted row of an earlier version's had the note id.
-    Settled earlierDeletionHasItsId(const SourceRecordKey& key)
-    {
-        m_earlierDeletion.bindInt64(1, key.sourceId);
-        return presentIfFound(m_earlierDeletion);
-    }
-
-    // Stores the record without its source id, and notes in source_records which row holds it.
-    Outcome storeWithoutItsId(const CapturedNotification& n, const SourceRecordKey& key)
-    {
-        bindTexts(m_unkeyed, 1, n);
-        m_unkeyed.bind(5, time2001::fromDateTime(n.timestamp));
-        if (stepOnce(m_unkeyed) != SQLITE_DONE)
-            return Outcome::failed;
-        return remember(key, sqlite3_last_insert_rowid(m_db)) ? Outcome::added : Outcome::failed;
-    }
-
-    // Notes that `row` holds the record of `key`.
-    bool remember(const SourceRecordKey& key, qint64 row)
-    {
-        m_remember.bindInt64(1, key.sourceId);
-        m_remember.bind(2, key.timestamp);
-        m_remember.bindInt64(3, row);
-        return stepOnce(m_remember) == SQLITE_DONE;
-    }
-
-    // Present when a query finds a row.
-    static Settled presentIfFound(Statement& st)
-    {
-        const int rc = stepOnce(st);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return Outcome::failed;
-        return rc == SQLITE_ROW ? Settled(Outcome::present) : std::nullopt;
-    }
-
-    // Bundle id, app name, title and body from parameter `first` on.
-    static void bindTexts(Statement& st, int first, const CapturedNotification& n)
-    {
-        st.bind(first, n.appBundleId);
-        st.bind(first + 1, n.appName);
-        st.bind(first + 2, n.title);
-        st.bind(first + 3, n.body);
-    }
-
-    sqlite3* m_db;
-    qint64 m_earlierRowsEnd;
-    double m_refusedBefore;
-    Statement m_known;
-    Statement m_keyed;
-    Statement m_holderTime;
-    Statement m_earlierHolder;
-    Statement m_earlierDeletion;
-    Statement m_unkeyed;
-    Statement m_remember;
-};
-
-} // namespace
 
 bool CofraStore::insertSystem(const CapturedNotification& n)
 {
@@ -845,11 +541,7 @@ std::optional<QList<bool>> CofraStore::insertSystemBatch(const QList<CapturedNot
     QList<bool> added;
     added.reserve(records.size());
     {
-        // Before the deletions forgotten, and before a read's reach: a clock that was far ahead
-        // when they were forgotten does not keep out what is new once it is set right.
-        const double refusedBefore
-            = std::min(m_deletionsForgottenBefore, m_clock.now2001() - kFirstReadReachSeconds);
-        SystemInsert insert(m_db, m_earlierRowsEnd, refusedBefore);
+        SystemInsert insert(m_db, m_facts.earlierRowsEnd);
         if (!insert.ok())
             return std::nullopt;
         for (qsizetype i = 0; i < records.size(); ++i) {
@@ -990,28 +682,18 @@ int CofraStore::deleteOlderThan(long long days)
     WriteTransaction transaction(m_db);
     if (!transaction.isOpen() || !hasSourceRecords())
         return 0;
-    const double now = m_clock.now2001();
-    const double cutoff = time2001::cutoffBefore(now, days, 86400.0);
-    const auto run = [this](const char* text, std::initializer_list<double> values) {
-        Statement st(m_db, text);
-        int index = 0;
-        for (const double v : values)
-            st.bind(++index, v);
+    const double cutoff = time2001::cutoffBefore(m_clock.now2001(), days, 86400.0);
+    const auto run = [this, cutoff](const std::string& text) {
+        Statement st(m_db, text.c_str());
+        st.bind(1, cutoff);
         return st.step() == SQLITE_DONE;
     };
-    const double undated = SourceRecordKey::kUndated;
-    if (m_earlierRowsEnd > 0 && !run(rememberEarlierRows(kRetentionOlderRows).c_str(), { cutoff }))
+    if (m_facts.earlierRowsEnd > 0 && !run(rememberEarlierRows(kRetentionOlderRows)))
         return 0;
-    if (!run(kRetentionUndated, { cutoff, undated }) || !run(kRetentionUnkeyed, { cutoff }) || !run(kRetentionRows, { cutoff }))
+    if (!run(kRetentionUndated) || !run(kRetentionDated) || !run(kRetentionRows))
         return 0;
     const int deleted = sqlite3_changes(m_db);
-    const double forgetBefore = std::min(cutoff, now - kFirstReadReachSeconds);
-    if (!run(kForgetDeletions, { forgetBefore, undated }) || !run(kNoteForgotten, { forgetBefore }))
-        return 0;
-    if (!transaction.commit())
-        return 0;
-    m_deletionsForgottenBefore = std::max(m_deletionsForgottenBefore, forgetBefore);
-    return deleted;
+    return transaction.commit() ? deleted : 0;
 }
 
 QList<AppEntry> CofraStore::distinctApps()
@@ -1038,7 +720,7 @@ std::optional<int> CofraStore::removeRows(const RowCondition& rows)
     WriteTransaction transaction(m_db);
     if (!transaction.isOpen() || !hasSourceRecords())
         return std::nullopt;
-    const std::optional<int> deleted = deleteRemembering(m_db, rows, m_earlierRowsEnd > 0);
+    const std::optional<int> deleted = deleteRemembering(m_db, rows, m_facts.earlierRowsEnd > 0);
     if (!deleted || !transaction.commit())
         return std::nullopt;
     return deleted;
@@ -1048,7 +730,10 @@ QList<SourceRecordKey> CofraStore::deletedSourceRecords()
 {
     QList<SourceRecordKey> keys;
     std::lock_guard lock(m_mutex);
-    Statement st(m_db, "SELECT source_id, timestamp FROM source_records WHERE row_id IS NULL ORDER BY source_id, timestamp;");
+    Statement st(m_db,
+        "SELECT source_id, timestamp FROM source_records WHERE row_id IS NULL\n"
+        "UNION ALL SELECT source_id, -1e999 FROM undated_notes WHERE row_id IS NULL\n"
+        "ORDER BY 1, 2;");
     while (st.step() == SQLITE_ROW)
         keys.append({ st.int64(0), st.real(1) });
     return keys;
@@ -1057,37 +742,8 @@ QList<SourceRecordKey> CofraStore::deletedSourceRecords()
 bool CofraStore::hasSourceRecords()
 {
     if (!m_sourceRecordsReady)
-        m_sourceRecordsReady = createSourceTables() == SQLITE_OK;
+        m_sourceRecordsReady = ArchiveSchema::createSourceRecords(m_db, m_facts) == SQLITE_OK;
     return m_sourceRecordsReady;
-}
-
-int CofraStore::createSourceTables()
-{
-    for (const char* schema : { kSourceRecords, kArchiveFacts, kEarlierDeletions }) {
-        if (const int rc = sql::exec(m_db, schema); rc != SQLITE_OK)
-            return rc;
-    }
-    const auto readFact = [this](const char* name) -> std::optional<double> {
-        Statement fact(m_db, "SELECT value FROM archive_facts WHERE name = ?1;");
-        fact.bind(1, QString::fromLatin1(name));
-        if (fact.step() != SQLITE_ROW)
-            return std::nullopt;
-        return fact.real(0);
-    };
-    if (!readFact(kEarlierRowsEnd)) {
-        // In a savepoint of its own: the schema is created outside a transaction while another
-        // writer holds the archive, and a half-made note would be taken for a whole one.
-        sql::exec(m_db, "SAVEPOINT earlier_version;");
-        const int rc = sql::exec(m_db, kNoteEarlierVersion);
-        if (rc != SQLITE_OK)
-            sql::exec(m_db, "ROLLBACK TO earlier_version;");
-        sql::exec(m_db, "RELEASE earlier_version;");
-        if (rc != SQLITE_OK)
-            return rc;
-    }
-    m_earlierRowsEnd = qint64(readFact(kEarlierRowsEnd).value_or(0));
-    m_deletionsForgottenBefore = readFact(kDeletionsForgottenBefore).value_or(SourceRecordKey::kUndated);
-    return SQLITE_OK;
 }
 
 CofraStats CofraStore::stats()

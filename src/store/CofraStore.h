@@ -9,6 +9,7 @@
 // returns its empty result. openProblem() says why, for the launch to report.
 
 #include "platform/PrivateFile.h"
+#include "store/ArchiveSchema.h"
 #include "store/CapturedNotification.h"
 #include "store/CofraStats.h"
 #include "store/ExcludedBundleIds.h"
@@ -49,9 +50,8 @@ struct ArchiveOpenProblem {
     QString message;   // the engine's text for it
 };
 
-// A record of a system database as the archive knows it: its note id and delivery date. A legacy
-// note without a date of its own has a key of its own, kUndated in place of the date, so that it
-// never meets a dated record of the same id.
+// A remembered deletion of a record of a system database: its note id and delivery date, or
+// kUndated for a legacy note without a date of its own (which is known by its note id and texts).
 struct SourceRecordKey {
     static constexpr double kUndated = -std::numeric_limits<double>::infinity();
     qint64 sourceId = 0;
@@ -96,24 +96,21 @@ public:
     // same app, title and body less than 300 s away.
     bool insert(const CapturedNotification& n);
     // Insert of a record of a system database, known by its note id and its delivery date: false
-    // when the archive holds it already or the user deleted it, and when it is dated before the
-    // deletions the archive has forgotten (it may be one of them) and before a read's reach. A
-    // record whose note id another row holds with another date is another notification, archived
-    // without its note id.
+    // when the archive holds it already or the user deleted it, whatever its age. A record whose
+    // note id another row holds with another date is another notification, archived without its
+    // note id.
     bool insertSystem(const CapturedNotification& n);
     // The same for many records, in one transaction: for each record whether a row was added.
     // undated[i] is true when record i is a legacy note without a date of its own (it is dated
-    // when it was read): such a note is known by its note id among the undated notes, and
-    // archived without its note id, which belongs to dated records; missing entries count as
-    // false. One that an earlier version archived under its note id is known by that row's texts,
-    // and one whose row that version wrote is deleted stays out. nullopt when the transaction
-    // failed (the archive is locked beyond the busy timeout, the disk is full, the file is damaged
-    // or did not open); then none of the records is stored.
+    // when it was read): such a note is known by its note id and its texts (app, title, body),
+    // since a database made anew gives its ids again, and is archived without its note id, which
+    // belongs to dated records; missing entries count as false. One that an earlier version
+    // archived under its note id is known by that row's texts, and one whose deletion an earlier
+    // version remembered by its note id alone stays out (see SystemInsert). nullopt when the
+    // transaction failed (the archive is locked beyond the busy timeout, the disk is full, the
+    // file is damaged or did not open); then none of the records is stored.
     std::optional<QList<bool>> insertSystemBatch(const QList<CapturedNotification>& records,
         const QList<bool>& undated = {});
-    // How far back a read of the system database goes without cursors (a first start, lost
-    // settings), in seconds: no read stores a record older than this and the retention period.
-    static constexpr double kFirstReadReachSeconds = 30 * 86400.0;
     // How many records a caller hands to one insertSystemBatch(): large enough that the commit
     // costs little, small enough that other operations never wait long for the store.
     static constexpr int kBatchRows = 1000;
@@ -130,8 +127,9 @@ public:
     int count();
     void togglePin(qint64 id);
     // The deletions below are the user's (and the one-time-code purge): each remembers the rows
-    // it deletes that came from a system database, by note id and delivery date, so that no
-    // read archives them again (see deletedSourceRecords()).
+    // it deletes that came from a system database, by note id and delivery date (an undated
+    // legacy note by note id and texts), for the life of the archive, so that no read archives
+    // them again (see deletedSourceRecords()).
     void deleteById(qint64 id);
     // Deletes every row of `ids` in one transaction: all of them or, when it fails, none.
     // Whether the transaction committed.
@@ -143,13 +141,10 @@ public:
     // Deletes one local calendar day ("yyyy-MM-dd"); an unparsable key deletes nothing.
     void deleteDay(const QString& dayKey);
     void deleteAll();
-    // The retention period's deletion. The rows it ends are not the user's deletions, and no read
-    // stores a dated record older than that period again; an undated legacy note, dated when it
-    // is read, would be, so its deletion is remembered. It also forgets the remembered deletions
-    // that no read can bring back: of records delivered before both the period and a read's reach
-    // (kFirstReadReachSeconds). Those are never stored again, also under a longer period later
-    // (see insertSystem()). Whether a source database is there, empty or another one says nothing
-    // of what it held: a deletion is never forgotten for that.
+    // The retention period's deletion. The rows it ends are not the user's deletions: a read that
+    // reaches a dated record again (a longer period, lost cursors) may store it. An undated legacy
+    // note is dated when it is read, and so inside the period at every read: its deletion is
+    // remembered. It forgets nothing the user deleted, whatever the clock says.
     int deleteOlderThan(long long days);
     QList<AppEntry> distinctApps();
     // Rows of one app / one day, for confirmations that state what a deletion removes.
@@ -158,7 +153,8 @@ public:
 
     int deleteOneTimeCodes(long long olderThanHours);
 
-    // The records the user deleted that the archive remembers, in the order of their keys.
+    // The records the user deleted that the archive remembers (and the undated notes the retention
+    // period ended), in the order of their keys.
     QList<SourceRecordKey> deletedSourceRecords();
 
     CofraStats stats();
@@ -226,10 +222,8 @@ private:
     // the lock.
     std::optional<int> removeRows(const RowCondition& rows);
     // Whether the tables of the source records and of what the archive knows of itself exist
-    // (created when missing). Under the lock.
+    // (created when missing, with the upgrade of an earlier version's archive). Under the lock.
     bool hasSourceRecords();
-    // Creates them, notes an earlier version's archive once, and reads those facts; SQLite's result.
-    int createSourceTables();
     void open();
     void restrictFileModes();
     std::optional<ArchiveOpenProblem> openForWriting();
@@ -257,10 +251,8 @@ private:
     sqlite3* m_db = nullptr;
     std::optional<ArchiveOpenProblem> m_openProblem;
     bool m_sourceRecordsReady = false;
-    // Read when the tables are ready (see createSourceTables()): the last row an earlier version
-    // wrote (0: none), and the time before which remembered deletions are forgotten.
-    qint64 m_earlierRowsEnd = 0;
-    double m_deletionsForgottenBefore = SourceRecordKey::kUndated;
+    // Read when the tables are ready (see hasSourceRecords()).
+    ArchiveSchema::Facts m_facts;
     // Fair, so a capture waits for at most one step of a running backup.
     mutable FairMutex m_mutex;
     // The background checkpoint asked for by a commit on the main thread; one at a time.

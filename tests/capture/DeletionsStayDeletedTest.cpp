@@ -43,6 +43,19 @@ protected:
     void restart() { CaptureTest::restart(listener); }
     void restartWithTheCursorsLost() { CaptureTest::restartWithTheCursorsLost(listener); }
 
+    // A launch as the program makes it: the retention period's deletion (when one is set), then
+    // the catch-up.
+    void launch(bool cursorsLost = false)
+    {
+        if (cursorsLost)
+            restartWithTheCursorsLost();
+        else
+            restart();
+        if (preferences.retentionDays() >= 1)
+            store->deleteOlderThan(preferences.retentionDays());
+        runCatchUp(*listener);
+    }
+
     // Records 1 to 10 of the last hour in a usernoted database at `path`, archived; the user
     // deletes 3 and 4.
     void archiveTenRecordsAndDeleteThreeAndFour(const QString& path)
@@ -191,11 +204,10 @@ TEST_F(DeletionsStayDeletedTest, EveryKindOfDeletionIsRemembered)
     EXPECT_EQ(store->deletedSourceRecords().size(), records.size());
 }
 
-// A deletion is kept while a read could bring its record back, whatever the databases hold now:
-// one that cannot be read might hold anything, and one that lacks the record says nothing of a
-// copy of it elsewhere. It is forgotten once the record is older than the retention period and
-// than a read's reach, and then nothing brings it back.
-TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnlyOnceNoReadCanBringItsRecordBack)
+// A deletion is kept for the life of the archive, whatever the databases hold now (one that
+// cannot be read might hold anything, and one that lacks the record says nothing of a copy of it
+// elsewhere) and however old its record grows.
+TEST_F(DeletionsStayDeletedTest, ADeletionIsNeverForgotten)
 {
     UsernotedDbBuilder db(usernotedPathInHome());
     db.addApp(1, QStringLiteral("com.example.Notes"));
@@ -223,19 +235,116 @@ TEST_F(DeletionsStayDeletedTest, ADeletionIsForgottenOnlyOnceNoReadCanBringItsRe
     runCatchUp(*listener);
     EXPECT_EQ(store->deletedSourceRecords().size(), 4);
 
-    // A month on, with a retention period of a week: forgotten. The legacy note comes back to its
-    // database, and the cursors are lost.
+    // A month on, with a retention period of a week; then every record is kept, the legacy note
+    // is back in its database, and the cursors are lost.
     LegacyDbBuilder again(legacyPath);
     again.addApp(1, QStringLiteral("com.example.Mail"));
     again.addNotification(3, 1, LegacyBlob::notification(QStringLiteral("Legacy three"), std::nullopt, secondsAgo(40)));
     clock.advance(qint64(31 * kDay) * 1000);
-    store->deleteOlderThan(7);
-    EXPECT_TRUE(store->deletedSourceRecords().isEmpty());
+    preferences.setRetentionDays(7);
+    launch();
+    EXPECT_EQ(store->deletedSourceRecords().size(), 4);
     preferences.setRetentionDays(0);
-    restartWithTheCursorsLost();
-    runCatchUp(*listener);
+    launch(true);
     poll(*listener);
-    EXPECT_TRUE(archivedTitles().isEmpty());
+    EXPECT_TRUE(archivedTitles().isEmpty()) << archivedTitles().join(", ").toStdString();
+    EXPECT_EQ(store->deletedSourceRecords().size(), 4);
+}
+
+// A read stores every record the user did not delete, whatever its age: a launch with a retention
+// period of a week, then a longer period (or none), and a legacy database that appears with 20
+// dated notes from 60 to 400 days old. Every note inside the new period is archived.
+TEST_F(DeletionsStayDeletedTest, ARecordNobodyDeletedIsArchivedWhateverItsAge)
+{
+    struct Case {
+        qint64 laterDays;
+        int archived;
+    };
+    for (const Case c : { Case { 0, 20 }, Case { 365, 18 } }) {
+        SCOPED_TRACE(c.laterDays);
+        listener.reset();
+        store.reset();
+        QDir(legacyFolderInHome()).removeRecursively();
+        QFile::remove(bc::paths::archiveDatabase());
+        forgetCursors();
+        store = makeStore();
+
+        preferences.setRetentionDays(7);
+        launch();
+        preferences.setRetentionDays(c.laterDays);
+        LegacyDbBuilder legacy(legacyFolderInHome() + "/db.db");
+        legacy.addApp(1, QStringLiteral("com.example.Mail"));
+        for (int i = 0; i < 20; ++i) {
+            const double age = (60 + i * 340.0 / 19) * kDay;
+            legacy.addNotification(i + 1, 1,
+                LegacyBlob::notification(QStringLiteral("Note %1").arg(i + 1), std::nullopt, secondsAgo(age)));
+        }
+        launch(); // the legacy database is found at the engine's construction
+        EXPECT_EQ(archivedTitles().size(), c.archived);
+        // Another launch reads nothing twice.
+        launch(true);
+        EXPECT_EQ(archivedTitles().size(), c.archived);
+    }
+}
+
+// A launch with the clock forty days ahead ends every row with the retention period of a week; the
+// next, with the clock set right and the cursors lost, brings back the rows the period ended and
+// not the two the user deleted.
+TEST_F(DeletionsStayDeletedTest, AClockFarAheadForOneLaunchBringsNoDeletionBack)
+{
+    preferences.setRetentionDays(7);
+    archiveTenRecordsAndDeleteThreeAndFour(usernotedPathInHome());
+    const QDateTime trueTime = clock.now();
+
+    clock.set(trueTime.addDays(40));
+    launch();
+    EXPECT_EQ(store->count(), 0);
+
+    clock.set(trueTime.addSecs(60));
+    launch(true);
+    poll(*listener);
+    QStringList expected;
+    for (int i = 1; i <= 10; ++i)
+        if (i != 3 && i != 4)
+            expected.append(QStringLiteral("Record %1").arg(i));
+    expected.sort();
+    EXPECT_EQ(archivedTitles(), expected);
+}
+
+// A legacy note without a date of its own is known by its note id and its texts: a database made
+// anew numbers its notes from 1 again, and a deletion keeps out only the note it was made for.
+// Notes 1 and 2 ended by the retention period and 5 deleted by the user; the database made anew
+// holds other notes 1, 2, 3 and 5 (3 and 5 of the same texts): all four are archived. The first
+// database back, with the cursors lost: none of its notes returns, and nothing is archived twice.
+TEST_F(DeletionsStayDeletedTest, AnUndatedNoteIsKnownByItsIdAndItsTexts)
+{
+    preferences.setRetentionDays(1);
+    const QString path = legacyFolderInHome() + "/db.db";
+    const auto writeNotes = [&](const QList<std::pair<qint64, QString>>& notes) {
+        QFile::remove(path);
+        LegacyDbBuilder legacy(path);
+        legacy.addApp(1, QStringLiteral("com.example.Mail"));
+        for (const auto& [id, title] : notes)
+            legacy.addNotification(id, 1, LegacyBlob::notification(title, QStringLiteral("Body of ") + title, std::nullopt));
+    };
+    const QList<std::pair<qint64, QString>> first { { 1, "First one" }, { 2, "First two" }, { 5, "First five" } };
+    writeNotes(first);
+    launch();
+    ASSERT_EQ(archivedTitles(), (QStringList { "First five", "First one", "First two" }));
+    deleteArchived({ "First five" });
+    clock.advance(qint64(2 * kDay) * 1000);
+    launch();
+    ASSERT_TRUE(archivedTitles().isEmpty());
+
+    writeNotes({ { 1, "New one" }, { 2, "New two" }, { 3, "New three" }, { 5, "New three" } });
+    launch(true);
+    const QStringList expected { "New one", "New three", "New three", "New two" };
+    EXPECT_EQ(archivedTitles(), expected);
+
+    writeNotes(first);
+    clock.advance(60000); // read at another time, as undated notes are
+    launch(true);
+    EXPECT_EQ(archivedTitles(), expected);
 }
 
 // A source folder away for one launch (moved, on a disk not mounted, being restored) may come back

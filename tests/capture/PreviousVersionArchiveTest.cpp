@@ -1,8 +1,10 @@
-// The archive that the previous version of the program wrote, opened by this one. The fixture
-// (tests/capture/fixtures/previous-version, see its README) holds what that version really stored
-// at its first start: the system records 1 to 6, the dated legacy notes 101 and 102 and the
-// undated ones 201 and 202 (dated when they were read); the undated legacy note 3, whose id is
-// that of system record 3, it did not store.
+// Archives that earlier versions of the program wrote, opened by this one (the fixtures in
+// tests/capture/fixtures, see their READMEs).
+//
+// previous-version holds what the version that archived undated legacy notes under their note
+// ids really stored at its first start: the system records 1 to 6, the dated legacy notes 101 and
+// 102 and the undated ones 201 and 202 (dated when they were read); the undated legacy note 3,
+// whose id is that of system record 3, it did not store.
 
 #include "CaptureFixture.h"
 #include "support/PreviousVersionFixture.h"
@@ -14,18 +16,19 @@ using bc::NotificationListener;
 
 namespace {
 
-// Installs the fixture before the settings and the store of CaptureTest open their files.
-struct PreviousVersionInstalled {
-    const QDateTime madeAt = installPreviousVersionFixture();
+// Installs a fixture before the settings and the store of CaptureTest open their files.
+struct FixtureInstalled {
+    explicit FixtureInstalled(const QString& name) : madeAt(installArchiveFixture(name)) {}
+    const QDateTime madeAt;
 };
 
 } // namespace
 
-class PreviousVersionArchiveTest : protected PreviousVersionInstalled, public CaptureTest {
+class ArchiveFixtureTest : protected FixtureInstalled, public CaptureTest {
 protected:
     // A minute after the fixture's sources were written: after every date the fixture holds, the
     // times at which its undated notes were read included.
-    PreviousVersionArchiveTest() : CaptureTest(madeAt.addSecs(60)) {}
+    explicit ArchiveFixtureTest(const QString& fixture) : FixtureInstalled(fixture), CaptureTest(madeAt.addSecs(60)) {}
 
     void SetUp() override { ASSERT_TRUE(madeAt.isValid()); }
 
@@ -33,6 +36,40 @@ protected:
 
     void restart() { CaptureTest::restart(listener); }
     void restartWithTheCursorsLost() { CaptureTest::restartWithTheCursorsLost(listener); }
+
+    // The fixture's legacy database.
+    static QString legacyDatabase()
+    {
+        const QStringList files = QDir(legacyFolderInHome()).entryList({ QStringLiteral("*.db") }, QDir::Files);
+        return files.isEmpty() ? QString() : legacyFolderInHome() + u'/' + files.first();
+    }
+
+    // The legacy database made anew: only these undated notes, of the app of id 1. The fixture's
+    // is kept aside for originalLegacyBack().
+    static void legacyMadeAnewWith(const QList<std::pair<qint64, QString>>& notes)
+    {
+        const QString path = legacyDatabase();
+        ASSERT_FALSE(path.isEmpty());
+        if (!QFile::exists(path + QStringLiteral(".original"))) {
+            ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".original")));
+        }
+        QFile::remove(path);
+        LegacyDbBuilder legacy(path);
+        legacy.addApp(1, QStringLiteral("com.example.reminders"));
+        for (const auto& [id, title] : notes)
+            legacy.addNotification(id, 1, LegacyBlob::notification(title, QStringLiteral("Body of ") + title, std::nullopt));
+    }
+    static void originalLegacyBack()
+    {
+        const QString path = legacyDatabase();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".original"), path));
+    }
+};
+
+class PreviousVersionArchiveTest : public ArchiveFixtureTest {
+protected:
+    PreviousVersionArchiveTest() : ArchiveFixtureTest(kPreviousVersionFixture) {}
 
     // The folders of both source databases, moved away (as to a disk not mounted) or back.
     static QStringList sourceFolders()
@@ -126,9 +163,9 @@ TEST_F(PreviousVersionArchiveTest, ADeletionAfterTheUpgradeSurvivesTheSourcesAwa
 
 // The undated notes the previous version archived under their note ids stay out once their rows
 // are deleted after the upgrade, by the user (201) or by the retention period (202), when the
-// legacy database is read again from its first note. So does the undated note 3, which that
-// version did not store: the row of its id that version wrote is gone with the retention period,
-// and nothing tells it from an undated note's row.
+// legacy database is read again from its first note. The undated note 3, which that version did
+// not store for its id, is archived once the row of that id is gone with the retention period: that
+// row's texts are another notification's.
 TEST_F(PreviousVersionArchiveTest, AnUndatedNoteItArchivedStaysOutOnceItsRowIsDeleted)
 {
     runCatchUp(*listener);
@@ -139,5 +176,135 @@ TEST_F(PreviousVersionArchiveTest, AnUndatedNoteItArchivedStaysOutOnceItsRowIsDe
 
     restartWithTheCursorsLost();
     runCatchUp(*listener);
-    EXPECT_TRUE(archivedTitles().isEmpty()) << archivedTitles().join(", ").toStdString();
+    EXPECT_EQ(archivedTitles(), QStringList { "Renew the library books" });
+}
+
+// A row the previous version wrote, deleted after the upgrade, keeps out only a note of its own
+// texts: the undated note 3 shares its id with system record 3, whose row the user deletes, and is
+// archived; the undated note 201, whose row the user deletes, stays out.
+TEST_F(PreviousVersionArchiveTest, ADeletedRowOfItsKeepsOutOnlyTheNoteOfItsTexts)
+{
+    runCatchUp(*listener);
+    const QStringList deleted { "Dentist", "Pay the rent" };
+    deleteArchived(deleted);
+
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    poll(*listener);
+    EXPECT_EQ(archivedTitles(), everyTitleBut(deleted));
+}
+
+// A system record and a legacy note without a date of their own that share an id and texts are
+// two notifications, also in an archive the previous version wrote: only its own rows are
+// recognised by their texts.
+TEST_F(PreviousVersionArchiveTest, AnUndatedNoteWithTheTextsOfANewSystemRecordOfItsIdIsArchivedToo)
+{
+    runCatchUp(*listener);
+    {
+        UsernotedDbBuilder db(usernotedPathInHome());
+        db.addRecord(9, 1, UsernotedBlob::request("Repeated", "The same body"), secondsAgo(60));
+    }
+    poll(*listener);
+    {
+        LegacyDbBuilder legacy(legacyDatabase());
+        legacy.addNotification(9, 2, LegacyBlob::notification(QStringLiteral("Repeated"), QStringLiteral("The same body"), std::nullopt));
+    }
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    int repeated = 0;
+    for (const auto& n : store->fetch(100))
+        repeated += n.title == "Repeated" && n.body == "The same body" ? 1 : 0;
+    EXPECT_EQ(repeated, 2);
+}
+
+// previous-version-emptied: the same first start, then that version's "Delete All". An archive
+// without a row still tells what that version wrote by the ids it gave: the undated notes whose
+// rows it deleted stay out, as they did under it, when the sources are read again from the start.
+class EmptiedPreviousVersionArchiveTest : public ArchiveFixtureTest {
+protected:
+    EmptiedPreviousVersionArchiveTest() : ArchiveFixtureTest(kPreviousVersionEmptiedFixture) {}
+};
+
+TEST_F(EmptiedPreviousVersionArchiveTest, TheNotesItDeletedStayOut)
+{
+    ASSERT_EQ(store->count(), 0);
+    {
+        LegacyDbBuilder legacy(legacyDatabase());
+        legacy.addNotification(203, 1, LegacyBlob::notification(QStringLiteral("Take out the bins"), std::nullopt, std::nullopt));
+    }
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    poll(*listener);
+    EXPECT_EQ(archivedTitles(), QStringList { "Take out the bins" });
+}
+
+// forgetting-version: the version that forgot deletions by date and refused every dated record
+// older than what it had forgotten. A launch that kept a week (and noted a time of forgetting), a
+// deletion of the undated note 301 ("Call the plumber"), then a launch that kept everything, whose
+// legacy database held 20 dated notes (401 to 420) from 60 to 400 days old: it refused them all,
+// and its cursor moved past them. It kept the records 1 to 3 and the undated note 302 ("Feed the
+// cat").
+class ForgettingVersionArchiveTest : public ArchiveFixtureTest {
+protected:
+    ForgettingVersionArchiveTest() : ArchiveFixtureTest(kForgettingVersionFixture) {}
+
+    static QStringList oldNoteTitles()
+    {
+        QStringList titles;
+        for (int id = 401; id <= 420; ++id)
+            titles.append(QStringLiteral("Old note %1").arg(id));
+        return titles;
+    }
+};
+
+// The notes it refused are archived once a read reaches them again; what it deleted stays out and
+// nothing is archived twice. What only the forgetting needed is gone from the archive.
+TEST_F(ForgettingVersionArchiveTest, TheRecordsItRefusedAreArchivedOnceAReadReachesThem)
+{
+    ASSERT_EQ(store->count(), 4);
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    poll(*listener);
+    const QStringList titles = archivedTitles();
+    EXPECT_EQ(titles.size(), 24) << titles.join(", ").toStdString();
+    for (const QString& title : oldNoteTitles())
+        EXPECT_EQ(titles.count(title), 1) << title.toStdString();
+    EXPECT_EQ(titles.count(QStringLiteral("Feed the cat")), 1);
+    EXPECT_FALSE(titles.contains(QStringLiteral("Call the plumber")));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(bc::paths::archiveDatabase()).constData(), &db, SQLITE_OPEN_READONLY,
+                  nullptr),
+        SQLITE_OK);
+    const auto count = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_source_records_deleted';"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM archive_facts WHERE name = 'deletions_forgotten_before';"), 0);
+    sqlite3_close_v2(db);
+}
+
+// It knew an undated note by its note id alone. The note it archived is known by its row's texts
+// now: another note of that id, in a legacy database made anew, is archived, and the note itself
+// is not archived twice. The deletion it remembered carries no texts and keeps its note id out,
+// as it did then.
+TEST_F(ForgettingVersionArchiveTest, AnUndatedNoteItArchivedIsKnownByItsTexts)
+{
+    legacyMadeAnewWith({ { 301, "Another note of 301" }, { 302, "Another note of 302" } });
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    EXPECT_TRUE(isArchived(QStringLiteral("Another note of 302")));
+    EXPECT_FALSE(isArchived(QStringLiteral("Another note of 301")));
+
+    originalLegacyBack();
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    const QStringList titles = archivedTitles();
+    EXPECT_EQ(titles.count(QStringLiteral("Feed the cat")), 1);
+    EXPECT_FALSE(titles.contains(QStringLiteral("Call the plumber")));
+    EXPECT_EQ(titles.count(QStringLiteral("Another note of 302")), 1);
 }

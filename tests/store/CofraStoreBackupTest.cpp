@@ -85,8 +85,8 @@ TEST_F(BackupTest, CopyHoldsRowsStillInTheWriteAheadLogAndIsPrivate)
     EXPECT_EQ(shell(dest, "SELECT COUNT(*), MIN(system_note_id), MAX(system_note_id) FROM notifications;"), "500|1|500");
     EXPECT_EQ(shell(dest, "PRAGMA integrity_check;"), "ok");
     EXPECT_EQ(shell(dest, "SELECT name FROM sqlite_master WHERE type='index' ORDER BY name;"),
-        "idx_app_name\nidx_bundle\nidx_pinned_timestamp\nidx_source_records_deleted\nidx_source_records_row\n"
-        "idx_timestamp\n"
+        "idx_app_name\nidx_bundle\nidx_pinned_timestamp\nidx_source_records_row\n"
+        "idx_timestamp\nidx_undated_notes_row\n"
         "sqlite_autoindex_notifications_1");
     // Only the backup is left in its folder: no temporary file, no journal.
     EXPECT_EQ(filesIn(out), QStringList { "cofra-backup-2026-03-07.db" });

@@ -188,7 +188,8 @@ TEST_F(StoreTest, ADeletionOfManyRowsIsAllOrNothing)
 }
 
 // The deletions find the rows stored without their source id (every new record after a source
-// was made anew) through the index on row_id, on an archive the planner knows holds many of them.
+// was made anew, every undated legacy note) through the indexes on row_id, on an archive the
+// planner knows holds many of them.
 TEST_F(StoreTest, DeletionsFindRowsStoredWithoutTheirSourceIdThroughTheIndex)
 {
     bc::CofraStore& s = open();
@@ -197,19 +198,22 @@ TEST_F(StoreTest, DeletionsFindRowsStoredWithoutTheirSourceIdThroughTheIndex)
     for (auto& n : madeAnew)
         n.timestamp = n.timestamp.addSecs(60);
     ASSERT_EQ(s.insertSystemBatch(madeAnew), QList<bool>(300, true));
+    ASSERT_EQ(s.insertSystemBatch(records(1001, 300), QList<bool>(300, true)), QList<bool>(300, true));
     Raw raw(path);
     raw.exec("ANALYZE;");
     for (const std::string& statement : bc::CofraStore::deletionStatements()) {
         const QString plan = raw.plan(statement);
         SCOPED_TRACE(statement);
         EXPECT_FALSE(plan.contains("SCAN source_records")) << plan.toStdString();
+        EXPECT_FALSE(plan.contains("SCAN undated_notes")) << plan.toStdString();
         EXPECT_FALSE(plan.contains("row_id>?")) << plan.toStdString();
     }
 }
 
 // An earlier version archived a legacy note without a date of its own under its note id. Such a
 // row is known by its texts when the note is read again, and its deletion, by the user or by the
-// retention period, keeps the note out. A note whose id a row of other texts holds is archived once.
+// retention period, keeps only that note out. A note whose id a row of other texts holds is archived
+// once.
 TEST_F(StoreTest, AnUndatedNoteAnEarlierVersionArchivedUnderItsNoteIdStaysKnown)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -243,13 +247,15 @@ TEST_F(StoreTest, AnUndatedNoteAnEarlierVersionArchivedUnderItsNoteIdStaysKnown)
                   { true, true, true }),
         QList<bool>(3, false));
     EXPECT_EQ(s.count(), 1);
+    // Other notes of those ids (a database made anew numbers its notes from 1 again).
+    EXPECT_EQ(s.insertSystemBatch({ undated(12, "Other"), undated(13, "Other"), undated(14, "Other") }, { true, true, true }),
+        QList<bool>(3, true));
 }
 
-// A remembered deletion is forgotten once no read can store its record again: it is older than
-// the retention period and than the farthest a read without cursors reaches back. No record dated
-// before what the archive has forgotten is stored again, whatever the retention period becomes;
-// the deletion of a note without a date of its own (dated when it is read) is kept.
-TEST_F(StoreTest, ADeletionIsForgottenOnceNoReadCanStoreItsRecordAgain)
+// A deletion is remembered for the life of the archive, whatever the retention period and the
+// clock: the retention period ends rows, never a deletion. A record nobody deleted is stored
+// whatever its age, also after a retention pass with the clock far ahead.
+TEST_F(StoreTest, ADeletionIsRememberedForTheLifeOfTheArchive)
 {
     constexpr double kDay = 86400;
     open();
@@ -266,23 +272,24 @@ TEST_F(StoreTest, ADeletionIsForgottenOnceNoReadCanStoreItsRecordAgain)
             ids.append(key.sourceId);
         return ids;
     };
-    ASSERT_EQ(remembered(), (QList<qint64> { 1, 2, 3, 4, 5 }));
+    const QList<qint64> everyId { 1, 2, 3, 4, 5 };
+    ASSERT_EQ(remembered(), everyId);
 
     EXPECT_EQ(store->deleteOlderThan(60), 0);
-    EXPECT_EQ(remembered(), (QList<qint64> { 1, 2, 3, 5 }));
     EXPECT_EQ(store->deleteOlderThan(7), 0);
-    EXPECT_EQ(remembered(), (QList<qint64> { 1, 2, 5 }));
-    // Also once the retention period is over: nothing of it comes back.
-    open();
-    EXPECT_EQ(store->insertSystemBatch(all, undated), QList<bool>(5, false));
-    EXPECT_EQ(store->insertSystemBatch({ dated(6, 45) }), QList<bool> { false });
-    EXPECT_EQ(store->insertSystemBatch({ dated(7, 25) }), QList<bool> { true });
-
-    // A clock far ahead at the retention does not keep out what comes once it is set right.
+    // A clock far ahead at one retention pass, then set right.
     clock->set(kNow.addDays(365));
-    store->deleteOlderThan(7);
+    EXPECT_EQ(store->deleteOlderThan(7), 0);
     clock->set(kNow);
-    EXPECT_EQ(store->insertSystemBatch({ dated(8, 1) }), QList<bool> { true });
+    open();
+    EXPECT_EQ(remembered(), everyId);
+    EXPECT_EQ(store->insertSystemBatch(all, undated), QList<bool>(5, false));
+    // Another undated note of the deleted one's id: its texts tell them apart.
+    auto other = all[4];
+    other.title = QStringLiteral("Another note");
+    EXPECT_EQ(store->insertSystemBatch({ other }, { true }), QList<bool> { true });
+    // Records nobody deleted, of every age.
+    EXPECT_EQ(store->insertSystemBatch({ dated(6, 45), dated(7, 400), dated(8, 1) }), QList<bool>(3, true));
 }
 
 // After a burst of commits has grown the write-ahead log far beyond the checkpoint size, the log

@@ -4,6 +4,7 @@
 
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
+#include "store/ArchiveSchema.h"
 #include "store/CofraStore.h"
 #include "support/NotificationBuilder.h"
 #include "support/TestUtil.h"
@@ -32,6 +33,8 @@ public:
         sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         // The store's checkpoints run on threads of their own: wait for one rather than fail.
         sqlite3_busy_timeout(m_db, 30000);
+        // The functions the store's statements call, for their query plans.
+        bc::ArchiveSchema::addFunctions(m_db);
     }
     ~Raw() { sqlite3_close_v2(m_db); }
     Raw(const Raw&) = delete;
