@@ -41,10 +41,10 @@ QString systemError(int error)
 
 // One place where a copy may listen.
 struct Place {
-    QString name;       // the socket's path
-    bool checked;       // a default place, taken only where a socket can work; a name given is taken as it is
-    bool ownFolder;     // its folder is made for the socket alone, private (0700)
-    QString dataFolder; // the program's data folder, made first (0700) when missing, which holds that folder
+    QString name;           // the socket's path
+    bool checked = false;   // a default place, taken only where a socket can work; a name given is taken as it is
+    bool ownFolder = false; // its folder is made for the socket alone, private (0700)
+    QString dataFolder {};  // the program's data folder, made first (0700) when missing, which holds that folder
 };
 
 QString folderOf(const QString& name)
@@ -62,14 +62,15 @@ std::vector<Place> defaultPlaces()
     // The runtime folder, the user's own for the session.
     const QString runtime = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
     if (runtime.startsWith(u'/'))
-        places.push_back({ runtime + u'/' + name, true, false, {} });
+        places.push_back({ .name = runtime + u'/' + name, .checked = true });
     // The temporary folder is shared by every account: the socket goes into a folder of our own.
-    places.push_back({ QDir::tempPath()
+    places.push_back({ .name = QDir::tempPath()
             + QStringLiteral("/%1-%2/").arg(QLatin1String(SingleInstance::bundleIdentifier)).arg(::geteuid()) + name,
-        true, true, {} });
+        .checked = true,
+        .ownFolder = true });
     // The data folder is the user's alone. Short names there, for a home folder that lies deep.
     const QString data = paths::dataDir();
-    places.push_back({ data + QStringLiteral("/run/socket"), true, true, data });
+    places.push_back({ .name = data + QStringLiteral("/run/socket"), .checked = true, .ownFolder = true, .dataFolder = data });
     return places;
 }
 
@@ -243,7 +244,7 @@ bool SingleInstance::claim()
 {
     m_problem.clear();
     const std::vector<Place> places
-        = m_defaultPlaces ? defaultPlaces() : std::vector<Place> { { m_name, false, false, {} } };
+        = m_defaultPlaces ? defaultPlaces() : std::vector<Place> { { .name = m_name } };
     // The places are tried in order. At each, until this copy listens or has been answered, no
     // other copy of the session asks, removes or listens: otherwise two copies that both found no
     // answer could each remove the socket the other has just begun to listen on. The lock of a
