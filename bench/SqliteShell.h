@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -56,9 +57,12 @@ struct ShellTime {
     double cpuMs = -1;     // user + sys, finer grained
 };
 
-// Runs the statement `runs` times in the sqlite3 shell with ".timer on" after the setup lines
-// (output mode, output file); the best times in ms, or -1 when the shell is missing.
-inline ShellTime shellTime(const QString& path, const QString& sql, const QByteArray& setup = ".output /dev/null\n",
+// Runs the statement `runs` times in one sqlite3 shell session with ".timer on" after the setup
+// lines (output mode, output file); the times of each run in ms, in the order run, or none when
+// the shell is missing or failed. `sql` may start with dot commands that each run repeats (such as
+// ".once FILE", which sends the statement's output alone to a file made empty first); the shell
+// times the statement only.
+inline QList<ShellTime> shellRuns(const QString& path, const QString& sql, const QByteArray& setup = ".output /dev/null\n",
     int runs = 7)
 {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -77,17 +81,25 @@ inline ShellTime shellTime(const QString& path, const QString& sql, const QByteA
         return {};
     const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
     static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
-    ShellTime best;
+    QList<ShellTime> times;
     for (auto it = re.globalMatch(out); it.hasNext();) {
         const auto m = it.next();
-        const double real = m.captured(1).toDouble() * 1000.0;
-        const double cpu = (m.captured(2).toDouble() + m.captured(3).toDouble()) * 1000.0;
-        best.realMs = best.realMs < 0 ? real : std::min(best.realMs, real);
-        best.cpuMs = best.cpuMs < 0 ? cpu : std::min(best.cpuMs, cpu);
+        times.append({ m.captured(1).toDouble() * 1000.0, (m.captured(2).toDouble() + m.captured(3).toDouble()) * 1000.0 });
+    }
+    return times;
+}
+
+// The best of shellRuns(), real and CPU time each on its own; -1 when the shell is missing.
+inline ShellTime shellTime(const QString& path, const QString& sql, const QByteArray& setup = ".output /dev/null\n",
+    int runs = 7)
+{
+    ShellTime best;
+    for (const ShellTime& t : shellRuns(path, sql, setup, runs)) {
+        best.realMs = best.realMs < 0 ? t.realMs : std::min(best.realMs, t.realMs);
+        best.cpuMs = best.cpuMs < 0 ? t.cpuMs : std::min(best.cpuMs, t.cpuMs);
     }
     return best;
 }
-
 
 // One run of the shell's ".backup" of a database into a new file, and one run that starts, opens
 // the file and ends without copying, each in wall time (ms); the copy costs the difference. -1

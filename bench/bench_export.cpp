@@ -1,7 +1,8 @@
 // The three export writers on a large archive, and the export sheet's effect on the window:
 //  - CSV of 100,000 notifications from the archive file: the store's fetch and the CSV file,
 //    beside the sqlite3 shell's ".mode csv" of the same six columns from the same file into a
-//    file, both on one processor (targets: at most 1 s, at most twice the shell);
+//    file, both on one processor, in alternating rounds, best against best (targets: the whole
+//    export, synced, at most 1 s; the same work as the shell's at most 1.5 times its time);
 //  - the text report of 100,000 (target: at most 1 s);
 //  - the PDF report of 10,000 (target: at most 2 s), with pages per second and the peak memory
 //    the export adds, also with emoji in every fifth title;
@@ -17,6 +18,8 @@
 #include "ProcessMemory.h"
 #include "SqliteShell.h"
 
+#include "export/CsvWriter.h"
+#include "export/ExportChunks.h"
 #include "export/ExportDates.h"
 #include "export/ExportManager.h"
 #include "export/ExportOptionsSheet.h"
@@ -35,11 +38,14 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <random>
 #include <time.h>
+#include <unistd.h>
 
 using namespace bc;
 
@@ -105,68 +111,177 @@ double processCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The same six columns, in the same order, through the shell's CSV mode into a file: its best of 5.
-bcbench::ShellTime shellCsv(const Archive& a)
+// The CSV comparison with the shell goes in rounds; in each, the shell's runs and ours, the side
+// that goes first turning from round to round.
+constexpr int kCsvRounds = 6;
+constexpr int kCsvRuns = 3; // of each side in a round
+
+// The same six columns, in the same order, through the shell's CSV mode: each run's output alone
+// in `file`, made empty before the statement (".once"), as ours is. One session: its first
+// statement, which reads the archive into the shell's cache where ours is already warm, is left
+// out. The shell's timer counts the statement only, not the making of the file empty.
+QList<bcbench::ShellTime> shellCsvRuns(const Archive& a, const QString& file)
 {
-    const QString csvOut = a.dir.filePath(QStringLiteral("shell.csv"));
-    const QString sql = QStringLiteral(
+    const QString sql = QStringLiteral(".once '") + file + QStringLiteral("'\n"
         "SELECT strftime('%Y-%m-%d', timestamp + 978307200, 'unixepoch', 'localtime'),"
         " strftime('%H:%M:%S', timestamp + 978307200, 'unixepoch', 'localtime'),"
         " app_name, bundle_id, title, body FROM notifications ORDER BY pinned DESC, timestamp DESC LIMIT 100000;");
-    return bcbench::shellTime(a.path, sql, ".mode csv\n.output " + QFile::encodeName(csvOut) + "\n", 5);
+    QList<bcbench::ShellTime> runs = bcbench::shellRuns(a.path, sql, ".mode csv\n", kCsvRuns + 1);
+    if (runs.size() != kCsvRuns + 1)
+        return {};
+    runs.removeFirst();
+    return runs;
 }
 
-// From the archive file to the CSV file, as the shell's run goes: the store's fetch of the rows and
-// the writer, against the shell's query of the same columns written as CSV into a file, the shell
-// run just before and on the same processor (SameProcessor).
+struct CsvRun {
+    double realMs = -1;
+    double cpuMs = -1;
+    double fetchMs = -1;
+    qsizetype rows = 0;
+};
+
+// One run of ours doing what the shell's does: the store's fetch of the rows and the export's CSV
+// writer, its pieces written into a file already open and made empty, left to the system to write
+// out as the shell's is. The list is freed inside the timing: that is part of our work.
+CsvRun csvIntoOpenFile(Archive& a, QFile& file)
+{
+    CsvRun run;
+    const double cpu0 = processCpuMs();
+    QElapsedTimer timer;
+    timer.start();
+    bool written = false;
+    {
+        const QList<CapturedNotification> fetched = a.store->fetch(kRows);
+        run.fetchMs = double(timer.nsecsElapsed()) / 1e6;
+        run.rows = fetched.size();
+        ExportDates dates;
+        const ExportSink sink = [&file](QByteArrayView bytes) { return file.write(bytes.data(), bytes.size()) == bytes.size(); };
+        written = CsvWriter::write(sink, fetched, false, a.privacy, dates) && file.flush();
+    }
+    run.realMs = double(timer.nsecsElapsed()) / 1e6;
+    run.cpuMs = processCpuMs() - cpu0;
+    if (!written)
+        run.realMs = -1;
+    return run;
+}
+
+// fsync() of a file, in ms; -1 when it failed.
+double timedSync(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    const bool synced = ::fsync(fd) == 0;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    ::close(fd);
+    return synced ? ms : -1;
+}
+
+// From the archive file to the CSV file: the store's fetch of the rows and the writer, against the
+// shell's query of the same columns written as CSV into a file, like with like:
+//  - both on one processor (SameProcessor), their runs in alternating rounds, which side goes first
+//    turning from round to round, so a slow stretch of the machine does not fall on one side only;
+//  - the same work: a warm connection, the rows read and written as CSV into a file emptied before
+//    the run and not synced (the shell never syncs its output);
+//  - best run against best run, in real time (the target) and in CPU time.
+// The export itself also syncs the file before it takes the destination's place. That sync is
+// timed apart (sync_ms: fsync() of our file after each round's runs, the best of the rounds), and
+// each round ends with one whole export as the user runs it (fetch, CSV, sync, rename): that is
+// the benchmark's time per iteration, which the absolute target judges (its CPU column is the
+// whole round's work on our side).
 void BM_ExportCsv100k(benchmark::State& state)
 {
     Archive& a = archive();
     const bcbench::SameProcessor here;
-    const bcbench::ShellTime shell = shellCsv(a);
+    const QString ours = a.dir.filePath(QStringLiteral("ours.csv"));
+    const QString shells = a.dir.filePath(QStringLiteral("shell.csv"));
     const QString out = a.dir.filePath(QStringLiteral("export.csv"));
+    QFile file(ours);
+    // The first run of a process brings its memory in; the shell's sessions leave theirs out too.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || csvIntoOpenFile(a, file).realMs < 0) {
+        state.SkipWithError("the CSV file could not be written");
+        return;
+    }
+    file.close();
+    CsvRun best; // the run of the best real time
+    double bestCpuMs = -1;
+    bcbench::ShellTime shellBest;
+    double bestSyncMs = -1;
     qsizetype rows = 0;
-    double fetchMs = 0;
-    const double cpuStart = processCpuMs();
-    QElapsedTimer timer;
-    timer.start();
+    int round = 0;
     for (auto _ : state) {
-        QElapsedTimer fetchTimer;
-        fetchTimer.start();
-        const QList<CapturedNotification> fetched = a.store->fetch(kRows);
-        fetchMs += double(fetchTimer.nsecsElapsed()) / 1e6;
-        rows = fetched.size();
-        const ExportResult r = ExportManager::shared().exportCSV(fetched, false, out, a.privacy);
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + round) % 2 == 0) {
+                const QList<bcbench::ShellTime> shell = shellCsvRuns(a, shells);
+                if (shell.isEmpty()) {
+                    state.SkipWithError("the sqlite3 shell is missing or failed: the target cannot be checked");
+                    return;
+                }
+                for (const bcbench::ShellTime& t : shell) {
+                    shellBest.realMs = shellBest.realMs < 0 ? t.realMs : std::min(shellBest.realMs, t.realMs);
+                    shellBest.cpuMs = shellBest.cpuMs < 0 ? t.cpuMs : std::min(shellBest.cpuMs, t.cpuMs);
+                }
+                // Its file on disk before the next run of either side, as ours is below.
+                timedSync(shells);
+            } else {
+                for (int i = 0; i < kCsvRuns; ++i) {
+                    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                        state.SkipWithError("the CSV file could not be opened");
+                        return;
+                    }
+                    const CsvRun run = csvIntoOpenFile(a, file);
+                    file.close();
+                    if (run.realMs < 0) {
+                        state.SkipWithError("the CSV file could not be written");
+                        return;
+                    }
+                    rows = run.rows;
+                    if (best.realMs < 0 || run.realMs < best.realMs)
+                        best = run;
+                    bestCpuMs = bestCpuMs < 0 ? run.cpuMs : std::min(bestCpuMs, run.cpuMs);
+                }
+                const double syncMs = timedSync(ours);
+                if (syncMs >= 0)
+                    bestSyncMs = bestSyncMs < 0 ? syncMs : std::min(bestSyncMs, syncMs);
+            }
+        }
+        // The export as the user runs it, synced and in the destination's place.
+        QElapsedTimer timer;
+        timer.start();
+        const ExportResult r = ExportManager::shared().exportCSV(a.store->fetch(kRows), false, out, a.privacy);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!r.isSuccess()) {
             state.SkipWithError(qPrintable(r.message()));
-            break;
+            return;
         }
+        ++round;
     }
-    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    const double ms = double(timer.nsecsElapsed()) / 1e6 / runs;
-    const double cpuMs = (processCpuMs() - cpuStart) / runs;
-    // The two parts of our side, for where the time goes.
-    state.counters["of_which_fetch_ms"] = fetchMs / runs;
-    state.counters["of_which_write_ms"] = ms - fetchMs / runs;
     state.counters["rows"] = double(rows);
     state.counters["bytes"] = double(QFileInfo(out).size());
-    state.counters["fetch_and_csv_ms"] = ms;
-    state.counters["sqlite3_csv_ms"] = shell.realMs;
-    state.counters["times_sqlite3"] = shell.realMs > 0 ? ms / shell.realMs : 1e9;
-    // The same in CPU time (user and system, ours and the shell's), which a busy machine does not
-    // inflate.
-    state.counters["cpu_ms"] = cpuMs;
-    state.counters["sqlite3_cpu_ms"] = shell.cpuMs;
-    state.counters["cpu_times_sqlite3"] = shell.cpuMs > 0 ? cpuMs / shell.cpuMs : 1e9;
+    state.counters["shell_bytes"] = double(QFileInfo(shells).size());
+    // Our best run and the shell's, and the two parts of ours, for where the time goes.
+    state.counters["fetch_and_csv_ms"] = best.realMs;
+    state.counters["of_which_fetch_ms"] = best.fetchMs;
+    state.counters["of_which_write_ms"] = best.realMs - best.fetchMs;
+    state.counters["sqlite3_csv_ms"] = shellBest.realMs;
+    state.counters["times_sqlite3"] = shellBest.realMs > 0 ? best.realMs / shellBest.realMs : 1e9;
+    // The same in CPU time (user and system, ours and the shell's).
+    state.counters["cpu_ms"] = bestCpuMs;
+    state.counters["sqlite3_cpu_ms"] = shellBest.cpuMs;
+    state.counters["cpu_times_sqlite3"] = shellBest.cpuMs > 0 ? bestCpuMs / shellBest.cpuMs : 1e9;
+    // What the export adds by syncing the file, apart from the comparison.
+    state.counters["sync_ms"] = bestSyncMs;
     state.counters["processor"] = here.processor();
+    QFile::remove(ours);
+    QFile::remove(shells);
 }
-BENCHMARK(BM_ExportCsv100k)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-// Twice the shell's time: our side makes 100,000 records and then the file's text in memory, and
-// writes the file to disk (synced) before it takes the destination's place, where the shell writes
-// each row into its file as it reads it. That difference moves with the machine's caches, memory
-// and disk.
+BENCHMARK(BM_ExportCsv100k)->Unit(benchmark::kMillisecond)->Iterations(kCsvRounds)->UseManualTime();
+// The whole export (fetch, CSV, sync) within a second; the same work as the shell's in at most
+// 1.5 times its time.
 [[maybe_unused]] const bool kCsvTargets = bcbench::atMost("BM_ExportCsv100k", bcbench::kRealMs, 1000)
-    && bcbench::atMost("BM_ExportCsv100k", "times_sqlite3", 2);
+    && bcbench::atMost("BM_ExportCsv100k", "times_sqlite3", 1.5);
 
 void BM_ExportText100k(benchmark::State& state)
 {

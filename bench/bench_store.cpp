@@ -6,9 +6,10 @@
 //
 // After the benchmarks, the page fetch and a fetch of 100,000 rows (the archive window with many
 // older rows loaded) are set against the shell once more, side by side and alternating on one
-// processor, and the program exits non-zero when either takes more than twice as long as the
-// shell. TZ is unset, as on the usual desktop, where every local-time conversion asks the C
-// library to look at /etc/localtime again.
+// processor, and the large fetch also against the same rows read the plain way in this process;
+// the program exits non-zero when one takes more than its target allows (below). TZ is unset, as
+// on the usual desktop, where every local-time conversion asks the C library to look at
+// /etc/localtime again.
 
 #include "ArchiveSeeder.h"
 #include "BenchMain.h"
@@ -18,6 +19,7 @@
 #include "platform/Time2001.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
+#include "store/Sqlite.h"
 #include "support/ArchiveViewsFixture.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 #include <string>
@@ -46,10 +49,14 @@ constexpr int kLimit = 500;
 constexpr double kFetchTarget = 2.0;
 // A fetch of many rows, as the archive window reads after loading older rows many times. It makes
 // 100,000 records (some 34 MB of records and texts, made and freed in each call) where the shell
-// writes every value into one small buffer, so its ratio moves with the machine's caches and
-// memory far more than the page fetch's; its limit is the page fetch's.
+// writes every value into one small buffer, so its ratio to the shell moves with the machine's
+// memory and caches: 0.74-0.85 on one quiet machine, 1.44-1.58 on another. Against the shell it
+// may take at most twice as long; a fetch that has become twice as slow is stopped by the
+// comparison with the same rows read the plain way (plainFetch()), where both sides make and free
+// the same records and the ratio stays put (1.24-1.30 where the shell's was 1.44-1.58).
 constexpr int kLargeLimit = 100000;
 constexpr double kLargeFetchTarget = 2.0;
+constexpr double kLargeFetchPlainTarget = 1.5;
 bool g_fetchRan = false;
 
 struct Archive {
@@ -450,6 +457,90 @@ bool compareFetchWithShell(int limit, int statements, int rounds, double target)
     return met;
 }
 
+// The rows of fetch(limit) read the plain way, on a connection of the benchmark's own, opened as
+// the store opens its own: the same statement, every text copied into a string of its own, the
+// list grown row by row, the connection's mutex taken by every call. What fetch() does beyond
+// that (texts that repeat shared between rows, the room made at once, the mutex held for the
+// read) exists to make it cheaper than this.
+QList<bc::CapturedNotification> plainFetch(sqlite3* db, int limit)
+{
+    QList<bc::CapturedNotification> out;
+    bc::sql::Statement st(db, bc::CofraStore::fetchStatement());
+    st.bindInt(1, limit);
+    while (st.step() == SQLITE_ROW) {
+        bc::CapturedNotification n { QUuid() };
+        n.dbId = st.int64(0);
+        n.noteId = st.int64(1);
+        n.appBundleId = st.text(2);
+        n.appName = st.text(3);
+        n.title = st.text(4);
+        n.body = st.text(5);
+        n.timestamp = bc::time2001::toUtcDateTime(st.real(6));
+        n.pinned = st.int64(7) != 0;
+        out.append(std::move(n));
+    }
+    return out;
+}
+
+// fetch(limit) against plainFetch() of the same rows: the same work in the same process on one
+// processor, rounds alternating which goes first, the best round against the best round, in CPU
+// time. Unlike the shell's, this ratio does not move with the machine: both sides make and free
+// the same records. Returns whether the target is met.
+bool compareFetchWithPlainReading(int limit, int statements, int rounds, double target)
+{
+    Archive& a = archive();
+    const bcbench::SameProcessor here;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(a.path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+            nullptr)
+        != SQLITE_OK) {
+        std::printf("fetch(%d) against the plain reading: the archive did not open\n", limit);
+        sqlite3_close_v2(db);
+        return false;
+    }
+    // Per call, in CPU milliseconds; false when a call returned other than `limit` rows.
+    const auto measure = [&](const std::function<QList<bc::CapturedNotification>()>& read, double& ms) {
+        const double cpu0 = threadCpuMs();
+        qsizetype rows = 0;
+        for (int i = 0; i < statements; ++i)
+            rows += read().size();
+        ms = (threadCpuMs() - cpu0) / statements;
+        return rows == qsizetype(statements) * limit;
+    };
+    const auto ours = [&] { return a.store->fetch(limit); };
+    const auto plain = [&] { return plainFetch(db, limit); };
+    double bestOurs = 1e300;
+    double bestPlain = 1e300;
+    bool complete = true;
+    ours();
+    plain();
+    for (int round = 0; round < rounds && complete; ++round) {
+        double oursMs = 0;
+        double plainMs = 0;
+        if (round % 2 == 0)
+            complete = measure(ours, oursMs) && measure(plain, plainMs);
+        else
+            complete = measure(plain, plainMs) && measure(ours, oursMs);
+        bestOurs = std::min(bestOurs, oursMs);
+        bestPlain = std::min(bestPlain, plainMs);
+    }
+    sqlite3_close_v2(db);
+    if (!complete) {
+        std::printf("fetch(%d) against the plain reading: a read returned too few rows\n", limit);
+        return false;
+    }
+    const double ratio = bestOurs / bestPlain;
+    const bool met = ratio <= target;
+    std::printf("\nfetch(%d) on %d rows, processor %d for both, per call, best of %d rounds of %d, CPU (user+sys):\n"
+                "  CofraStore::fetch                                   %10.3f ms\n"
+                "  the same rows read the plain way                    %10.3f ms\n"
+                "  ratio                                               %10.2f\n"
+                "  target: at most %.2f: %s\n",
+        limit, kRows, here.processor(), rounds, statements, bestOurs, bestPlain, ratio, target, met ? "met" : "MISSED");
+    std::fflush(stdout);
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -469,6 +560,7 @@ int main(int argc, char** argv)
     if (g_fetchRan) {
         met = compareFetchWithShell(kLimit, 200, 7, kFetchTarget);
         met = compareFetchWithShell(kLargeLimit, 3, 9, kLargeFetchTarget) && met;
+        met = compareFetchWithPlainReading(kLargeLimit, 3, 9, kLargeFetchPlainTarget) && met;
     }
     benchmark::Shutdown();
     for (const std::string& m : reporter.missed())
