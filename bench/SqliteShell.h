@@ -89,16 +89,22 @@ inline QList<ShellTime> shellRuns(const QString& path, const QString& sql, const
     return times;
 }
 
-// The best of shellRuns(), real and CPU time each on its own; -1 when the shell is missing.
-inline ShellTime shellTime(const QString& path, const QString& sql, const QByteArray& setup = ".output /dev/null\n",
-    int runs = 7)
+// The best of several runs, real and CPU time each on its own; -1 when there are none.
+inline ShellTime bestOf(const QList<ShellTime>& runs)
 {
     ShellTime best;
-    for (const ShellTime& t : shellRuns(path, sql, setup, runs)) {
+    for (const ShellTime& t : runs) {
         best.realMs = best.realMs < 0 ? t.realMs : std::min(best.realMs, t.realMs);
         best.cpuMs = best.cpuMs < 0 ? t.cpuMs : std::min(best.cpuMs, t.cpuMs);
     }
     return best;
+}
+
+// The best of shellRuns(); -1 when the shell is missing.
+inline ShellTime shellTime(const QString& path, const QString& sql, const QByteArray& setup = ".output /dev/null\n",
+    int runs = 7)
+{
+    return bestOf(shellRuns(path, sql, setup, runs));
 }
 
 // One run of the shell's ".backup" of a database into a new file, and one run that starts, opens

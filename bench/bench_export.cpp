@@ -207,7 +207,7 @@ void BM_ExportCsv100k(benchmark::State& state)
     file.close();
     CsvRun best; // the run of the best real time
     double bestCpuMs = -1;
-    bcbench::ShellTime shellBest;
+    QList<bcbench::ShellTime> shellAll;
     double bestSyncMs = -1;
     qsizetype rows = 0;
     int round = 0;
@@ -219,10 +219,7 @@ void BM_ExportCsv100k(benchmark::State& state)
                     state.SkipWithError("the sqlite3 shell is missing or failed: the target cannot be checked");
                     return;
                 }
-                for (const bcbench::ShellTime& t : shell) {
-                    shellBest.realMs = shellBest.realMs < 0 ? t.realMs : std::min(shellBest.realMs, t.realMs);
-                    shellBest.cpuMs = shellBest.cpuMs < 0 ? t.cpuMs : std::min(shellBest.cpuMs, t.cpuMs);
-                }
+                shellAll += shell;
                 // Its file on disk before the next run of either side, as ours is below.
                 timedSync(shells);
             } else {
@@ -265,6 +262,7 @@ void BM_ExportCsv100k(benchmark::State& state)
     state.counters["fetch_and_csv_ms"] = best.realMs;
     state.counters["of_which_fetch_ms"] = best.fetchMs;
     state.counters["of_which_write_ms"] = best.realMs - best.fetchMs;
+    const bcbench::ShellTime shellBest = bcbench::bestOf(shellAll);
     state.counters["sqlite3_csv_ms"] = shellBest.realMs;
     state.counters["times_sqlite3"] = shellBest.realMs > 0 ? best.realMs / shellBest.realMs : 1e9;
     // The same in CPU time (user and system, ours and the shell's).

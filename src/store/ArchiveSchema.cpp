@@ -98,11 +98,10 @@ constexpr const char* kEarlierRowsEnd = "earlier_rows_end";
 constexpr const char* kUndatedByTextsDone = "undated_notes_by_texts";
 
 // When this version first opens an archive: the deletions an earlier version remembered, which may
-// be of undated notes it archived under their note ids (?1: the highest row id it gave).
+// be of undated notes it archived under their note ids. Noted with the highest row id it gave.
 constexpr const char* kNoteEarlierVersion =
     "INSERT OR IGNORE INTO earlier_deletions (source_id)\n"
-    "SELECT DISTINCT source_id FROM source_records WHERE row_id IS NULL AND timestamp > -1e999;\n"
-    "INSERT INTO archive_facts (name, value) VALUES ('earlier_rows_end', ?1);";
+    "SELECT DISTINCT source_id FROM source_records WHERE row_id IS NULL AND timestamp > -1e999;";
 
 // Versions before this one kept an undated note in source_records under its note id alone, with
 // -Infinity for a date. A deletion of one carries no texts: its note id keeps out any undated note
@@ -114,8 +113,7 @@ constexpr const char* kUndatedByTexts =
     "INSERT OR IGNORE INTO undated_notes (source_id, texts, row_id)\n"
     "SELECT s.source_id, note_texts(n.bundle_id, n.title, n.body), s.row_id\n"
     "FROM source_records AS s JOIN notifications AS n ON n.id = s.row_id WHERE s.timestamp = -1e999;\n"
-    "DELETE FROM source_records WHERE timestamp = -1e999;\n"
-    "INSERT INTO archive_facts (name, value) VALUES ('undated_notes_by_texts', 1);";
+    "DELETE FROM source_records WHERE timestamp = -1e999;";
 
 // note_texts(app, title, body): SHA-256 of the three texts, each after its length in bytes, so
 // that no two triples of texts run together into one; NULL counts as the empty text.
@@ -156,37 +154,22 @@ qint64 highestRowIdGiven(sqlite3* db)
     return highest.step() == SQLITE_ROW ? highest.int64(0) : 0;
 }
 
-// Runs the statements of `text` one after the other, their parameter ?1 bound to `value`;
-// SQLite's result.
-int run(sqlite3* db, const char* text, std::optional<qint64> value)
-{
-    const char* next = text;
-    while (next && *next) {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, next, -1, &st, &next);
-        if (rc != SQLITE_OK)
-            return rc;
-        if (!st)
-            continue; // only white space was left
-        if (value && sqlite3_bind_parameter_count(st) > 0)
-            sqlite3_bind_int64(st, 1, *value);
-        rc = sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-            return rc;
-    }
-    return SQLITE_OK;
-}
-
 // An upgrade that runs once, in a savepoint of its own: the schema is created outside a
 // transaction while another writer holds the archive, and a half-made upgrade would be taken for
-// a whole one. Its statements note `fact` last.
-int upgradeOnce(sqlite3* db, const char* fact, const char* statements, std::optional<qint64> value = std::nullopt)
+// a whole one. Its statements run, then `fact` is noted with `value`; SQLite's result.
+int upgradeOnce(sqlite3* db, const char* fact, const char* statements, qint64 value = 1)
 {
     if (readFact(db, fact))
         return SQLITE_OK;
     sql::exec(db, "SAVEPOINT upgrade;");
-    const int rc = run(db, statements, value);
+    int rc = sql::exec(db, statements);
+    if (rc == SQLITE_OK) {
+        Statement note(db, "INSERT INTO archive_facts (name, value) VALUES (?1, ?2);");
+        note.bind(1, QString::fromLatin1(fact));
+        note.bindInt64(2, value);
+        if (const int step = note.step(); step != SQLITE_DONE)
+            rc = step;
+    }
     if (rc != SQLITE_OK)
         sql::exec(db, "ROLLBACK TO upgrade;");
     sql::exec(db, "RELEASE upgrade;");
@@ -217,12 +200,20 @@ bool ArchiveSchema::isFileProblem(int rc)
     }
 }
 
-int ArchiveSchema::createNotifications(sqlite3* db)
+ArchiveOpenProblem ArchiveOpenProblem::of(sqlite3* db)
 {
-    int result = SQLITE_OK;
-    const auto note = [&result](int rc) {
-        if (result == SQLITE_OK && isFileProblem(rc))
-            result = rc;
+    return { sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)) };
+}
+
+ArchiveOpenProblem ArchiveOpenProblem::of(int rc) { return { rc, QString::fromUtf8(sqlite3_errstr(rc)) }; }
+
+std::optional<ArchiveOpenProblem> ArchiveSchema::createNotifications(sqlite3* db)
+{
+    // Taken as the statement fails: a later one sets the connection's error again.
+    std::optional<ArchiveOpenProblem> result;
+    const auto note = [db, &result](int rc) {
+        if (!result && isFileProblem(rc))
+            result = ArchiveOpenProblem::of(db);
     };
     note(sql::exec(db, kNotifications));
     sql::exec(db, "PRAGMA optimize;");

@@ -2,11 +2,23 @@
 // The archive's tables and indexes, made on every opening (each statement leaves what exists
 // alone), and the upgrades of archives that earlier versions of the program wrote.
 
-#include <QtGlobal>
+#include <QString>
+#include <optional>
 
 struct sqlite3;
 
 namespace bc {
+
+// Why the archive could not be opened for writing.
+struct ArchiveOpenProblem {
+    int code = 0;      // the database engine's extended result code
+    QString message;   // the engine's text for it
+
+    // The connection's last error.
+    static ArchiveOpenProblem of(sqlite3* db);
+    // A result code with the engine's text for it.
+    static ArchiveOpenProblem of(int rc);
+};
 
 class ArchiveSchema {
 public:
@@ -23,9 +35,9 @@ public:
     static int addFunctions(sqlite3* db);
 
     // The table of notifications with its indexes, and the pin flag of archives made before it.
-    // The first result that shows the file cannot be written or is damaged (SQLITE_OK when none):
-    // other failures, such as a table of another shape left by an older tool, are passed over.
-    static int createNotifications(sqlite3* db);
+    // The first failure that shows the file cannot be written or is damaged: other failures, such
+    // as a table of another shape left by an older tool, are passed over.
+    static std::optional<ArchiveOpenProblem> createNotifications(sqlite3* db);
 
     // Whether a result shows that the file cannot be written or is damaged.
     static bool isFileProblem(int rc);

@@ -246,11 +246,6 @@ std::optional<int> deleteRemembering(sqlite3* db, const RowCondition& rows, bool
     return sqlite3_changes(db);
 }
 
-ArchiveOpenProblem problemOf(sqlite3* db)
-{
-    return { sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)) };
-}
-
 // A stored row keeps one id across reads, so focus and selection follow it when the page is read
 // again: the row id itself in a UUID of our own layout (version 8), made without hashing or
 // drawing random bytes, since a page reads hundreds of rows.
@@ -431,12 +426,12 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
     if (db)
         sqlite3_busy_timeout(db, kOpeningBusyTimeoutMs);
     if (rc != SQLITE_OK)
-        problem = db ? problemOf(db) : ArchiveOpenProblem { rc, QString::fromUtf8(sqlite3_errstr(rc)) };
+        problem = db ? ArchiveOpenProblem::of(db) : ArchiveOpenProblem::of(rc);
     // The engine opens a file it may not write for reading instead, without saying so.
     else if (sqlite3_db_readonly(db, "main") == 1)
-        problem = ArchiveOpenProblem { SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)) };
+        problem = ArchiveOpenProblem::of(SQLITE_READONLY);
     else if (const int journal = sql::exec(db, "PRAGMA journal_mode=WAL;"); journal != SQLITE_OK && !isLock(journal))
-        problem = problemOf(db);
+        problem = ArchiveOpenProblem::of(db);
 
     if (!problem) {
         // With the write-ahead log, NORMAL keeps the file consistent through any crash and syncs
@@ -459,9 +454,9 @@ std::optional<ArchiveOpenProblem> CofraStore::openForWriting()
             return std::nullopt;
         }
         if (begin != SQLITE_OK)
-            problem = problemOf(db);
+            problem = ArchiveOpenProblem::of(db);
         else if (!(problem = createSchema()) && sql::exec(db, "COMMIT;") != SQLITE_OK)
-            problem = problemOf(db);
+            problem = ArchiveOpenProblem::of(db);
         if (!problem)
             return std::nullopt;
         m_db = nullptr;
@@ -477,14 +472,12 @@ std::optional<ArchiveOpenProblem> CofraStore::createSchema()
 {
     // A statement that fails for want of a writable, healthy file decides; others (a table of
     // another shape left by an older tool) are passed over as before.
-    std::optional<ArchiveOpenProblem> result;
-    if (ArchiveSchema::createNotifications(m_db) != SQLITE_OK)
-        result = problemOf(m_db);
+    std::optional<ArchiveOpenProblem> result = ArchiveSchema::createNotifications(m_db);
     const int sourceRecords = ArchiveSchema::createSourceRecords(m_db, m_facts);
     m_sourceRecordsReady = sourceRecords == SQLITE_OK;
     // Told by its result: the upgrade's savepoint, rolled back, leaves the connection's own at none.
     if (!result && ArchiveSchema::isFileProblem(sourceRecords))
-        result = ArchiveOpenProblem { sourceRecords, QString::fromUtf8(sqlite3_errstr(sourceRecords)) };
+        result = ArchiveOpenProblem::of(sourceRecords);
     return result;
 }
 

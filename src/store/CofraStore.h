@@ -44,12 +44,6 @@ struct AppEntry {
     bool operator==(const AppEntry&) const = default;
 };
 
-// Why the archive could not be opened for writing.
-struct ArchiveOpenProblem {
-    int code = 0;      // the database engine's extended result code
-    QString message;   // the engine's text for it
-};
-
 // A remembered deletion of a record of a system database: its note id and delivery date, or
 // kUndated for a legacy note without a date of its own (which is known by its note id and texts).
 struct SourceRecordKey {
