@@ -1,10 +1,9 @@
 #include "store/ArchiveSchema.h"
 
+#include "store/NoteTexts.h"
 #include "store/Sqlite.h"
 
 #include <QByteArrayView>
-#include <QCryptographicHash>
-#include <QtEndian>
 #include <initializer_list>
 #include <optional>
 #include <sqlite3.h>
@@ -115,19 +114,18 @@ constexpr const char* kUndatedByTexts =
     "FROM source_records AS s JOIN notifications AS n ON n.id = s.row_id WHERE s.timestamp = -1e999;\n"
     "DELETE FROM source_records WHERE timestamp = -1e999;";
 
-// note_texts(app, title, body): SHA-256 of the three texts, each after its length in bytes, so
-// that no two triples of texts run together into one; NULL counts as the empty text.
+// note_texts(app, title, body): NoteTexts::digest() of the three texts.
 void noteTexts(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int i = 0; i < argc; ++i) {
+    const auto utf8 = [&](int i) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
-        const int size = text ? sqlite3_value_bytes(argv[i]) : 0;
-        const quint64 length = qToLittleEndian(quint64(size));
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(&length), sizeof length));
-        hash.addData(QByteArrayView(text, size));
+        return text ? QByteArrayView(text, sqlite3_value_bytes(argv[i])) : QByteArrayView();
+    };
+    if (argc != 3) {
+        sqlite3_result_error(context, "note_texts() takes three texts", -1);
+        return;
     }
-    const QByteArray digest = hash.result();
+    const QByteArray digest = NoteTexts::digest({ utf8(0), utf8(1), utf8(2) });
     sqlite3_result_blob(context, digest.constData(), int(digest.size()), SQLITE_TRANSIENT);
 }
 

@@ -23,6 +23,7 @@ public:
     void bindInt(int index, int value) { if (m_stmt) sqlite3_bind_int(m_stmt, index, value); }
     void bindInt64(int index, sqlite3_int64 value) { if (m_stmt) sqlite3_bind_int64(m_stmt, index, value); }
     void bindNull(int index) { if (m_stmt) sqlite3_bind_null(m_stmt, index); }
+    void bindBlob(int index, const QByteArray& bytes);
 
     // SQLITE_ROW, SQLITE_DONE or an error code (SQLITE_MISUSE when the statement did not prepare).
     int step();

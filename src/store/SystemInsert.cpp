@@ -1,6 +1,7 @@
 #include "store/SystemInsert.h"
 
 #include "platform/Time2001.h"
+#include "store/NoteTexts.h"
 
 namespace bc {
 
@@ -39,14 +40,11 @@ void bindTexts(Statement& st, int first, const CapturedNotification& n)
     st.bind(first + 3, n.body);
 }
 
-// An undated note's key: its note id at ?1, and the texts note_texts() digests (app, title, body)
-// at ?2 to ?4.
-void bindUndatedKey(Statement& st, const CapturedNotification& n)
+// An undated note's key: its note id at ?1 and the digest of its texts at ?2.
+void bindUndatedKey(Statement& st, qint64 noteId, const QByteArray& texts)
 {
-    st.bindInt64(1, n.noteId);
-    st.bind(2, n.appBundleId);
-    st.bind(3, n.title);
-    st.bind(4, n.body);
+    st.bindInt64(1, noteId);
+    st.bindBlob(2, texts);
 }
 
 } // namespace
@@ -57,15 +55,16 @@ SystemInsert::SystemInsert(sqlite3* db, qint64 earlierRowsEnd)
     , m_knownDated(db, "SELECT 1 FROM source_records WHERE source_id = ?1 AND timestamp = ?2;")
     , m_keyed(db, kInsertUnderSourceId)
     , m_holderTime(db, "SELECT timestamp FROM notifications WHERE system_note_id = ?1;")
-    , m_knownUndated(db, "SELECT 1 FROM undated_notes WHERE source_id = ?1 AND texts = note_texts(?2, ?3, ?4);")
+    , m_knownUndated(db, "SELECT 1 FROM undated_notes WHERE source_id = ?1 AND texts = ?2;")
+    // The row's texts compared as the note's key digests them: a missing text is the empty one.
     , m_earlierHolder(db,
           "SELECT id FROM notifications\n"
-          "WHERE system_note_id = ?1 AND id <= ?5 AND bundle_id IS ?2 AND title IS ?3 AND body IS ?4;")
+          "WHERE system_note_id = ?1 AND id <= ?3 AND note_texts(bundle_id, title, body) = ?2;")
     , m_earlierDeletion(db, "SELECT 1 FROM earlier_deletions WHERE source_id = ?1;")
     , m_unkeyed(db, kInsertWithoutSourceId)
     , m_rememberDated(db, "INSERT INTO source_records (source_id, timestamp, row_id) VALUES (?1, ?2, ?3);")
     , m_rememberUndated(db,
-          "INSERT INTO undated_notes (source_id, texts, row_id) VALUES (?1, note_texts(?2, ?3, ?4), ?5);")
+          "INSERT INTO undated_notes (source_id, texts, row_id) VALUES (?1, ?2, ?3);")
 {
 }
 
@@ -109,16 +108,17 @@ SystemInsert::Outcome SystemInsert::storeDated(const CapturedNotification& n)
 // that knew undated notes by their ids alone) remembered keeps the note out.
 SystemInsert::Outcome SystemInsert::storeUndated(const CapturedNotification& n)
 {
-    if (const Settled known = undatedNoteIsKnown(n))
+    const QByteArray texts = NoteTexts::digest(n.appBundleId, n.title, n.body);
+    if (const Settled known = undatedNoteIsKnown(n.noteId, texts))
         return *known;
     if (m_earlierRowsEnd > 0) {
-        if (const Settled own = earlierRowIsItsOwn(n))
+        if (const Settled own = earlierRowIsItsOwn(n.noteId, texts))
             return *own;
     }
     if (const Settled deleted = earlierDeletionHasItsId(n.noteId))
         return *deleted;
     const std::optional<qint64> row = storeWithoutItsId(n);
-    return row && rememberUndated(n, *row) ? Outcome::added : Outcome::failed;
+    return row && rememberUndated(n.noteId, texts, *row) ? Outcome::added : Outcome::failed;
 }
 
 // Present when source_records holds the key: a deletion, or a row stored without its source id.
@@ -153,21 +153,18 @@ SystemInsert::Settled SystemInsert::holderHasItsDate(qint64 sourceId, double tim
 }
 
 // Present when undated_notes holds the note's key: its row, or its deletion.
-SystemInsert::Settled SystemInsert::undatedNoteIsKnown(const CapturedNotification& n)
+SystemInsert::Settled SystemInsert::undatedNoteIsKnown(qint64 noteId, const QByteArray& texts)
 {
-    bindUndatedKey(m_knownUndated, n);
+    bindUndatedKey(m_knownUndated, noteId, texts);
     return presentIfFound(m_knownUndated);
 }
 
 // Present when an earlier version's row of the note id has the note's app and texts: that row
 // takes the note's key, so that its deletion keeps the note out.
-SystemInsert::Settled SystemInsert::earlierRowIsItsOwn(const CapturedNotification& n)
+SystemInsert::Settled SystemInsert::earlierRowIsItsOwn(qint64 noteId, const QByteArray& texts)
 {
-    m_earlierHolder.bindInt64(1, n.noteId);
-    m_earlierHolder.bind(2, n.appBundleId);
-    m_earlierHolder.bind(3, n.title);
-    m_earlierHolder.bind(4, n.body);
-    m_earlierHolder.bindInt64(5, m_earlierRowsEnd);
+    bindUndatedKey(m_earlierHolder, noteId, texts);
+    m_earlierHolder.bindInt64(3, m_earlierRowsEnd);
     const int rc = m_earlierHolder.step();
     const qint64 row = rc == SQLITE_ROW ? m_earlierHolder.int64(0) : 0;
     sqlite3_reset(m_earlierHolder.get());
@@ -175,7 +172,7 @@ SystemInsert::Settled SystemInsert::earlierRowIsItsOwn(const CapturedNotificatio
         return Outcome::failed;
     if (rc == SQLITE_DONE)
         return std::nullopt;
-    return rememberUndated(n, row) ? Outcome::present : Outcome::failed;
+    return rememberUndated(noteId, texts, row) ? Outcome::present : Outcome::failed;
 }
 
 // Present when an earlier version remembered a deletion of the note id alone.
@@ -204,11 +201,11 @@ bool SystemInsert::rememberDated(qint64 sourceId, double timestamp, qint64 row)
     return stepOnce(m_rememberDated) == SQLITE_DONE;
 }
 
-// Notes that `row` holds the undated note `n`.
-bool SystemInsert::rememberUndated(const CapturedNotification& n, qint64 row)
+// Notes that `row` holds the undated note of that note id and texts.
+bool SystemInsert::rememberUndated(qint64 noteId, const QByteArray& texts, qint64 row)
 {
-    bindUndatedKey(m_rememberUndated, n);
-    m_rememberUndated.bindInt64(5, row);
+    bindUndatedKey(m_rememberUndated, noteId, texts);
+    m_rememberUndated.bindInt64(3, row);
     return stepOnce(m_rememberUndated) == SQLITE_DONE;
 }
 

@@ -46,12 +46,13 @@ private:
     Settled deletedOrStoredWithoutItsId(qint64 sourceId, double timestamp);
     Settled storeUnderItsId(const CapturedNotification& n, double timestamp);
     Settled holderHasItsDate(qint64 sourceId, double timestamp);
-    Settled undatedNoteIsKnown(const CapturedNotification& n);
-    Settled earlierRowIsItsOwn(const CapturedNotification& n);
+    // texts: the note's NoteTexts::digest(), taken once per note.
+    Settled undatedNoteIsKnown(qint64 noteId, const QByteArray& texts);
+    Settled earlierRowIsItsOwn(qint64 noteId, const QByteArray& texts);
     Settled earlierDeletionHasItsId(qint64 noteId);
     std::optional<qint64> storeWithoutItsId(const CapturedNotification& n);
     bool rememberDated(qint64 sourceId, double timestamp, qint64 row);
-    bool rememberUndated(const CapturedNotification& n, qint64 row);
+    bool rememberUndated(qint64 noteId, const QByteArray& texts, qint64 row);
 
     sqlite3* m_db;
     qint64 m_earlierRowsEnd;

@@ -217,6 +217,39 @@ TEST_F(PreviousVersionArchiveTest, AnUndatedNoteWithTheTextsOfANewSystemRecordOf
     EXPECT_EQ(repeated, 2);
 }
 
+// A missing text is the empty text wherever two notes are compared. The archive's columns allow
+// NULL, and a NULL text reads as the empty one: a row of the previous version's whose title is
+// NULL (this program's versions wrote the empty text; another writer of the file may not) is the
+// undated note of its id that has no title, and the two make one row.
+TEST_F(PreviousVersionArchiveTest, ARowWithANullTitleIsTheNoteOfItsIdWithoutATitle)
+{
+    const QString body = QStringLiteral("Rent is due on the first of the month.");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(store->dbPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE notifications SET title = NULL WHERE system_note_id = 201;", nullptr, nullptr,
+                      nullptr),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close_v2(db);
+    }
+    {
+        LegacyDbBuilder legacy(legacyDatabase());
+        ASSERT_EQ(sqlite3_exec(legacy.handle(), "DELETE FROM notifications WHERE note_id = 201;", nullptr, nullptr,
+                      nullptr),
+            SQLITE_OK);
+        legacy.addNotification(201, 1, LegacyBlob::notification(std::nullopt, body, std::nullopt));
+    }
+    restartWithTheCursorsLost();
+    runCatchUp(*listener);
+    int rows = 0;
+    for (const auto& n : store->fetch(100))
+        rows += n.body == body ? 1 : 0;
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(store->count(), storedNoteIds().size() + 1); // and "Renew the library books", not stored before
+}
+
 // previous-version-emptied: the same first start, then that version's "Delete All". An archive
 // without a row still tells what that version wrote by the ids it gave: the undated notes whose
 // rows it deleted stay out, as they did under it, when the sources are read again from the start.

@@ -123,6 +123,7 @@ public:
     void addApp(qint64 appId, const std::optional<QString>& bundleId);
     void addNotification(qint64 noteId, qint64 appId, const std::optional<QByteArray>& encodedData);
     void close();
+    sqlite3* handle() const { return m_db; }
     const QString& path() const { return m_path; }
 
 private:
