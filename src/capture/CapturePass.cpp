@@ -1,6 +1,5 @@
 #include "capture/CapturePass.h"
 
-#include "capture/ReadOnlyDatabase.h"
 #include "platform/Time2001.h"
 #include "store/CofraStore.h"
 
@@ -108,23 +107,23 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
     SaveThrottle save([&] {
         if (outcome.cursor == saved)
             return false;
-        context.store.saveUsernotedCursors(outcome.cursor.recIds, outcome.cursor.timestamp, outcome.cursor.recId,
+        context.store.saveUsernotedCursors(outcome.cursor.recIds, outcome.cursor.timestamp, outcome.cursor.recCursor(),
             context.now);
         saved = outcome.cursor;
         return true;
     });
     UsernotedReader::Report report;
-    // A record-id cursor beyond the database is dropped before the first row moves it: a lower
-    // one only reads more, and the archive keeps out what it holds.
+    // A database that does not hold the record the cursor names is read from its start: both
+    // cursors follow that read from there, before its first row moves them.
     bool reportTaken = false;
     const auto takeReport = [&] {
-        if (std::exchange(reportTaken, true) || !report.recIdBeyond)
+        if (std::exchange(reportTaken, true) || !report.readFromTheStart())
             return;
-        outcome.distrustedId = outcome.cursor.recId;
-        outcome.highestId = report.highestRecId.value_or(ReadOnlyDatabase::kNoInteger);
-        outcome.cursor.recId = 0;
-        saved.recId = 0;
-        context.store.replaceLastSeenUsernotedRecId(0);
+        outcome.distrusted = report.cursorCheck;
+        outcome.distrustedId = from.recId;
+        outcome.cursor = report.startedFrom;
+        saved = outcome.cursor;
+        context.store.replaceUsernotedCursors(saved.recIds, saved.timestamp, saved.recCursor());
     };
     QList<Entry> entries;
     outcome.opened = UsernotedReader::read(path, from, context.now, context.unseenSince, screening, displayName,
@@ -164,18 +163,18 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
     return outcome;
 }
 
-CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QString& path, qint64 since,
+CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QString& path, const IdCursor& since,
     const std::optional<LegacyReader::AppNames>& appNames, const LegacyReader::DisplayName& displayName,
     const QDateTime& now)
 {
     LegacyOutcome outcome;
-    outcome.noteId = since;
-    qint64 saved = since;
+    outcome.note = since;
+    IdCursor saved = since;
     SaveThrottle save([&] {
-        if (outcome.noteId == saved)
+        if (outcome.note == saved)
             return false;
-        context.store.saveLastSeenSystemNoteId(outcome.noteId);
-        saved = outcome.noteId;
+        context.store.saveSystemNoteCursor(outcome.note);
+        saved = outcome.note;
         return true;
     });
     LegacyReader::Report report;
@@ -184,14 +183,14 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
         if (std::exchange(reportTaken, true))
             return;
         outcome.unusable = report.unusableIds;
-        if (!report.noteIdBeyond)
+        if (!report.readFromTheStart())
             return;
-        // The read goes from the start: the cursor follows what it stores from there.
-        outcome.distrustedId = outcome.noteId;
-        outcome.highestId = report.highestNoteId.value_or(ReadOnlyDatabase::kNoInteger);
-        outcome.noteId = 0;
-        saved = 0;
-        context.store.replaceLastSeenSystemNoteId(0);
+        // The read goes from the first note: the cursor follows what it stores from there.
+        outcome.distrusted = report.cursorCheck;
+        outcome.distrustedId = since.id;
+        outcome.note = {};
+        saved = {};
+        context.store.replaceSystemNoteCursor({});
     };
     QList<Entry> entries;
     outcome.opened = LegacyReader::read(path, since, appNames, displayName, now,
@@ -208,7 +207,9 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
                 if (end == 0)
                     return;
                 // Ascending note ids: the last entry done is the highest.
-                outcome.noteId = std::max(outcome.noteId, page[end - 1].noteId);
+                const LegacyReader::Row& last = page[end - 1];
+                if (last.noteId > outcome.note.id)
+                    outcome.note = { last.noteId, last.key() };
                 save.afterCommit();
             });
             return done == page.size();

@@ -5,6 +5,7 @@
 #include "capture/UsernotedReader.h"
 #include "platform/PropertyList.h"
 #include "platform/Time2001.h"
+#include "store/NoteTexts.h"
 #include "store/Sqlite.h"
 
 #include <QDir>
@@ -24,6 +25,10 @@ constexpr const char* kSelectNotes =
     "SELECT note_id, app_id, CASE WHEN typeof(encoded_data) = 'blob' AND length(encoded_data) <= ?2"
     " THEN encoded_data END FROM notifications WHERE note_id > ?1 AND typeof(note_id) = 'integer'"
     " ORDER BY note_id ASC";
+// The note at a note-id cursor, read as kSelectNotes reads it: one lookup of the primary key.
+constexpr const char* kSelectNoteAtId =
+    "SELECT app_id, CASE WHEN typeof(encoded_data) = 'blob' AND length(encoded_data) <= ?2"
+    " THEN encoded_data END FROM notifications WHERE note_id = ?1 AND typeof(note_id) = 'integer'";
 constexpr const char* kCountUnusableIds = "SELECT COUNT(*) FROM notifications WHERE typeof(note_id) <> 'integer'";
 
 } // namespace
@@ -65,9 +70,71 @@ LegacyReader::AppNames LegacyReader::loadAppNames(const QString& path)
     return loadAppNames(db.handle());
 }
 
-bool LegacyReader::read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
+namespace {
+
+// The app table of one read: the one given, or the database's own. A table taken earlier lacks the
+// apps that first posted since: the database's own is read once, so that their notes carry their
+// identifiers (and an excluded one stays out).
+class AppTable {
+public:
+    AppTable(sqlite3* db, const std::optional<LegacyReader::AppNames>& given)
+        : m_db(db), m_names(given ? *given : LegacyReader::loadAppNames(db)), m_read(!given)
+    {
+    }
+
+    const LegacyReader::AppNames& with(qint64 appId)
+    {
+        if (!m_read && !m_names.contains(appId)) {
+            m_names = LegacyReader::loadAppNames(m_db);
+            m_read = true;
+        }
+        return m_names;
+    }
+
+private:
+    sqlite3* m_db;
+    LegacyReader::AppNames m_names;
+    bool m_read;
+};
+
+// One note as the statements read it: its note id, app number and archive (NULL when the archive
+// is not one a property list may be).
+struct NoteReader {
+    AppTable& apps;
+    const LegacyReader::DisplayName& displayName;
+    const QDateTime& now;
+
+    LegacyReader::Row row(const sql::Statement& st, int first, qint64 noteId, qsizetype* bytes = nullptr)
+    {
+        LegacyReader::Row row { noteId, std::nullopt, false, {} };
+        const qint64 appId = st.int64(first);
+        QByteArray blob;
+        if (!st.isNull(first + 1)) {
+            blob = st.blob(first + 1);
+            if (bytes)
+                *bytes += blob.size();
+            row.record = LegacyReader::decode(blob, noteId, appId, apps.with(appId), displayName, now, &row.undated);
+        }
+        if (!row.record)
+            row.unreadableKey = RecordKey::bytes(blob);
+        return row;
+    }
+};
+
+} // namespace
+
+QString LegacyReader::Row::key() const
+{
+    if (!record)
+        return unreadableKey;
+    if (undated)
+        return RecordKey::texts(NoteTexts::digest(record->appBundleId, record->title, record->body));
+    return RecordKey::delivered(time2001::fromDateTime(record->timestamp));
+}
+
+bool LegacyReader::read(const QString& path, const IdCursor& cursor, const std::optional<AppNames>& appNames,
     const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, const ReadPaging& paging,
-    Report* report)
+    Report* report, RecordKey::Check check)
 {
     ReadOnlyDatabase db(path);
     if (!db.isOpen())
@@ -76,43 +143,37 @@ bool LegacyReader::read(const QString& path, qint64 since, const std::optional<A
     sql::exec(db.handle(), "BEGIN");
     Report ownReport;
     Report& learned = report ? *report : ownReport;
-    if (since > 0) {
-        learned.highestNoteId = db.highestInteger("notifications", "note_id");
-        if (learned.highestNoteId && since > *learned.highestNoteId) {
-            learned.noteIdBeyond = true;
-            since = 0;
-        }
-    }
     if (report) {
         sql::Statement count(db.handle(), kCountUnusableIds);
         if (count.step() == SQLITE_ROW)
             report->unusableIds = count.int64(0);
     }
-    AppNames names = appNames ? *appNames : loadAppNames(db.handle());
-    // A table taken earlier lacks the apps that first posted since: read this database's own
-    // once, so their notes carry their identifiers (and an excluded one stays out).
-    bool namesRead = !appNames;
+    AppTable apps(db.handle(), appNames);
+    NoteReader notes { apps, displayName, now };
+    const auto boundBlob = static_cast<sqlite3_int64>(PropertyList::kMaxBytes);
+    // The cursor holds only where the database has its note: else this is another database, read
+    // from its first note.
+    qint64 since = cursor.id;
+    if (since > 0 && check == RecordKey::Check::cursor) {
+        sql::Statement at(db.handle(), kSelectNoteAtId);
+        at.bindInt64(1, since);
+        at.bindInt64(2, boundBlob);
+        const std::optional<QString> found
+            = at.step() == SQLITE_ROW ? std::optional<QString>(notes.row(at, 0, since).key()) : std::nullopt;
+        learned.cursorCheck = RecordKey::compare(cursor.key, found);
+        if (learned.readFromTheStart())
+            since = 0;
+    }
     sql::Statement st(db.handle(), kSelectNotes);
     if (!st.ok())
         return true;
     st.bindInt64(1, since);
-    st.bindInt64(2, static_cast<sqlite3_int64>(PropertyList::kMaxBytes));
+    st.bindInt64(2, boundBlob);
     QList<Row> page;
     qsizetype pageBytes = 0;
     int rc;
     while ((rc = st.step()) == SQLITE_ROW) {
-        Row row { st.int64(0), std::nullopt, false };
-        const qint64 appId = st.int64(1);
-        if (!st.isNull(2)) {
-            if (!namesRead && !names.contains(appId)) {
-                names = loadAppNames(db.handle());
-                namesRead = true;
-            }
-            const QByteArray blob = st.blob(2);
-            pageBytes += blob.size();
-            row.record = decode(blob, row.noteId, appId, names, displayName, now, &row.undated);
-        }
-        page.append(std::move(row));
+        page.append(notes.row(st, 1, st.int64(0), &pageBytes));
         if (paging.isFull(page.size(), pageBytes)) {
             if (!onPage(page))
                 return true;
@@ -127,7 +188,7 @@ bool LegacyReader::read(const QString& path, qint64 since, const std::optional<A
     return true;
 }
 
-QList<CapturedNotification> LegacyReader::read(const QString& path, qint64 since,
+QList<CapturedNotification> LegacyReader::read(const QString& path, const IdCursor& since,
     const std::optional<AppNames>& appNames, const DisplayName& displayName, const QDateTime& now)
 {
     QList<CapturedNotification> out;

@@ -4,7 +4,9 @@
 // keyed archive of the notification. Every read opens its own read-only connection.
 
 #include "capture/ReadPaging.h"
+#include "capture/RecordKey.h"
 #include "store/CapturedNotification.h"
+#include "store/IdCursor.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,24 +30,30 @@ public:
         std::optional<CapturedNotification> record;
         // The archive gave no delivery date: the record is dated when it was read.
         bool undated = false;
+        // Without a record: the key of the bytes of its archive as read (none when they were too
+        // many to read), which are all that tells the row apart.
+        QString unreadableKey;
+
+        // The note's key, for a cursor that stops at it (RecordKey).
+        QString key() const;
     };
     // Takes one page of rows, in ascending note id; returning false ends the read there.
     using PageHandler = std::function<bool(QList<Row>& page)>;
 
     // What a read learned of the database besides its rows, in place before the first page.
     struct Report {
-        // The cursor lay above every note id of the database (a database made anew, or a
-        // cursor that was never right): the read went from the start (0).
-        bool noteIdBeyond = false;
-        // The highest integer note id (ReadOnlyDatabase::kNoInteger: none), when the read looked
-        // for it (only with a cursor above 0).
-        std::optional<qint64> highestNoteId;
+        // What the read found at the cursor's note id (nullopt: a cursor of 0, nothing to check).
+        // Anything but `same` means the database may not be the one the cursor was counted in
+        // (made anew, restored, replaced): the read went from its first note.
+        std::optional<RecordKey::Found> cursorCheck;
         // Rows whose note id is not an integer: they have no place after any cursor and are
         // never read.
         qint64 unusableIds = 0;
         // SQLite's text when the statement failed and ended the read early; empty otherwise.
         // Known after the read.
         QString failure;
+
+        bool readFromTheStart() const { return cursorCheck && *cursorCheck != RecordKey::Found::same; }
     };
 
     // The path of the first regular file whose name ends in ".db" (case counts) in the folder's
@@ -58,18 +66,19 @@ public:
     static AppNames loadAppNames(sqlite3* db);
 
     // The rows after the note-id cursor, ascending, a page at a time (a page ends at paging's rows
-    // or blob bytes); a cursor above the database's highest note id counts as 0. Note ids and app
+    // or blob bytes); a cursor whose note the database does not hold (none of that id, another
+    // one, or a cursor without a key) counts as 0, and the read goes from the first note. Note ids and app
     // numbers are 64-bit, as the database stores them; a row whose note id is not an integer is
     // left out, and a blob larger than a property list may be is never fetched (its row reads as
     // one without a blob, and without a record). With no app map given, the map is read on the
     // same connection first; a given map that lacks a row's app is read again there once.
     // Returns whether the database opened.
-    static bool read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
+    static bool read(const QString& path, const IdCursor& since, const std::optional<AppNames>& appNames,
         const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, const ReadPaging& paging = {},
-        Report* report = nullptr);
+        Report* report = nullptr, RecordKey::Check check = RecordKey::Check::cursor);
     // The records, every row at once.
-    static QList<CapturedNotification> read(const QString& path, qint64 since, const std::optional<AppNames>& appNames,
-        const DisplayName& displayName, const QDateTime& now);
+    static QList<CapturedNotification> read(const QString& path, const IdCursor& since,
+        const std::optional<AppNames>& appNames, const DisplayName& displayName, const QDateTime& now);
 
     // One row's keyed archive as a notification; nullopt when the archive lacks the expected
     // structure or carries neither title nor body. Without a resolvable delivery date the

@@ -1,7 +1,7 @@
 #include "capture/NotificationListener.h"
 
 #include "capture/AXObserver.h"
-#include "capture/ReadOnlyDatabase.h"
+#include "capture/RecordKey.h"
 
 #include "platform/BackgroundPool.h"
 #include "platform/Clock.h"
@@ -54,7 +54,22 @@ double unseenReach(double now2001, std::optional<double> cutoff)
     return cutoff ? std::max(reach, *cutoff) : reach;
 }
 
-QString idText(qint64 id) { return id == ReadOnlyDatabase::kNoInteger ? QStringLiteral("none") : QString::number(id); }
+// What a read found at a cursor it did not trust, for the log.
+QString distrustReason(RecordKey::Found found, bool legacy)
+{
+    switch (found) {
+    case RecordKey::Found::unkeyed:
+        return QStringLiteral("saved without the key of its record");
+    case RecordKey::Found::none:
+        return legacy ? QStringLiteral("the legacy database holds no note of that id")
+                      : QStringLiteral("the database holds no record of that id");
+    case RecordKey::Found::other:
+        return legacy ? QStringLiteral("another note holds that id") : QStringLiteral("another record holds that id");
+    case RecordKey::Found::same:
+        break;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -186,7 +201,7 @@ void NotificationListener::captureAX(const CapturedNotification& notification) {
 NotificationListener::RestoredCursors NotificationListener::restoreCursors(const QDateTime& now) const
 {
     RestoredCursors c;
-    c.recId = m_store.lastSeenUsernotedRecId();
+    c.rec = m_store.usernotedRecCursor();
     const double stored = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp);
     const double now2001 = time2001::fromDateTime(now);
     c.startTime = stored > 0 ? stored : now2001 - kCatchUpFallbackSeconds;
@@ -201,7 +216,7 @@ NotificationListener::RestoredCursors NotificationListener::restoreCursors(const
         c.recIds.clear();
         c.passedUntil = now2001;
     }
-    c.noteId = m_store.lastSeenSystemNoteId();
+    c.note = m_store.systemNoteCursor();
     return c;
 }
 
@@ -222,24 +237,45 @@ void NotificationListener::applyRestoredCursors(const RestoredCursors& c, std::o
     } else if (time == m_lastSeenTimestamp) {
         m_lastSeenRecIds.unite(ids);
     }
-    m_lastSeenRecId = std::max(m_lastSeenRecId, c.recId);
+    m_lastSeenRec.advanceTo(c.rec);
     m_lastSeenPassedUntil = std::max(m_lastSeenPassedUntil, c.passedUntil);
-    m_lastSeenNoteId = std::max(m_lastSeenNoteId, c.noteId);
+    m_lastSeenNote.advanceTo(c.note);
 }
 
-void NotificationListener::applyUsernotedCursor(const UsernotedCursor& cursor, bool replaceRecId)
+void NotificationListener::applyUsernotedCursor(const UsernotedCursor& cursor, bool replace)
 {
-    if (cursor.timestamp > m_lastSeenTimestamp) {
+    const qint64 recId = m_lastSeenRec.id;
+    if (replace) {
         m_lastSeenTimestamp = cursor.timestamp;
         m_lastSeenRecIds = cursor.recIds;
-    } else if (cursor.timestamp == m_lastSeenTimestamp) {
-        m_lastSeenRecIds.unite(cursor.recIds);
+        m_lastSeenRec = cursor.recCursor();
+        m_lastSeenPassedUntil = cursor.passedUntil;
+    } else {
+        if (cursor.timestamp > m_lastSeenTimestamp) {
+            m_lastSeenTimestamp = cursor.timestamp;
+            m_lastSeenRecIds = cursor.recIds;
+        } else if (cursor.timestamp == m_lastSeenTimestamp) {
+            m_lastSeenRecIds.unite(cursor.recIds);
+        }
+        m_lastSeenRec.advanceTo(cursor.recCursor());
+        m_lastSeenPassedUntil = std::max(m_lastSeenPassedUntil, cursor.passedUntil);
     }
-    if (cursor.recId > m_lastSeenRecId || (replaceRecId && cursor.recId != m_lastSeenRecId)) {
-        m_lastSeenRecId = cursor.recId;
-        m_diagnostics.setLastSeenRecId(cursor.recId);
-    }
-    m_lastSeenPassedUntil = std::max(m_lastSeenPassedUntil, cursor.passedUntil);
+    if (m_lastSeenRec.id != recId)
+        m_diagnostics.setLastSeenRecId(m_lastSeenRec.id);
+}
+
+void NotificationListener::applyNoteCursor(const IdCursor& note, bool replace)
+{
+    if (replace)
+        m_lastSeenNote = note;
+    else
+        m_lastSeenNote.advanceTo(note);
+}
+
+UsernotedCursor NotificationListener::usernotedCursor() const
+{
+    return UsernotedCursor { m_lastSeenTimestamp, m_lastSeenRecIds, m_lastSeenRec.id, m_lastSeenRec.key,
+        m_lastSeenPassedUntil };
 }
 
 CapturePass::Context NotificationListener::passContext(double now, std::optional<double> cutoff, double unseenSince)
@@ -251,15 +287,16 @@ CapturePass::Context NotificationListener::passContext(double now, std::optional
 void NotificationListener::logUnreadable(const CapturePass::Outcome& outcome, DiagnosticEntry::Category category)
 {
     const bool legacy = category == Category::legacy;
-    if (outcome.distrustedId) {
+    if (outcome.distrusted) {
+        // A cursor saved without its key is an earlier version's, checked once: no warning.
         m_diagnostics.log(legacy
-                ? QStringLiteral("Note-id cursor %1 is beyond the highest note id of the legacy database (%2) — imported from the start")
-                      .arg(*outcome.distrustedId)
-                      .arg(idText(outcome.highestId))
-                : QStringLiteral("Record-id cursor %1 is beyond the highest record id of the database (%2) — read without it")
-                      .arg(*outcome.distrustedId)
-                      .arg(idText(outcome.highestId)),
-            Level::warning, category);
+                ? QStringLiteral("Note-id cursor %1: %2 — the legacy database is imported from its start")
+                      .arg(outcome.distrustedId)
+                      .arg(distrustReason(*outcome.distrusted, true))
+                : QStringLiteral("Record-id cursor %1: %2 — the database is read from its start")
+                      .arg(outcome.distrustedId)
+                      .arg(distrustReason(*outcome.distrusted, false)),
+            *outcome.distrusted == RecordKey::Found::unkeyed ? Level::info : Level::warning, category);
     }
     if (!outcome.readFailure.isEmpty()) {
         m_diagnostics.log(QStringLiteral("Read stopped early: %1 — the rest will be read at the next poll")
@@ -426,7 +463,7 @@ void NotificationListener::beginUsernotedPoll(bool afterWrite)
     m_diagnostics.log(QStringLiteral("Polling usernoted DB (ts: ") + formatTimestamp(m_lastSeenTimestamp) + u')',
         Level::activity, Category::usernoted);
     m_diagnostics.startPollCountdown();
-    const UsernotedCursor from { m_lastSeenTimestamp, m_lastSeenRecIds, m_lastSeenRecId, m_lastSeenPassedUntil };
+    const UsernotedCursor from = usernotedCursor();
     const double now = m_clock.now2001();
     // Records older than the retention period are passed, not stored: the retention at launch
     // deleted them, and no read brings them back. Records not yet seen are read back to it at most.
@@ -446,7 +483,7 @@ void NotificationListener::beginUsernotedPoll(bool afterWrite)
 void NotificationListener::finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome, const FetchedPage& page,
     bool afterWrite)
 {
-    applyUsernotedCursor(outcome.cursor, outcome.distrustedId.has_value());
+    applyUsernotedCursor(outcome.cursor, outcome.distrusted.has_value());
     if (outcome.recordCount)
         m_diagnostics.setDbRecordCount(*outcome.recordCount);
     logUnreadable(outcome, Category::usernoted);
@@ -474,7 +511,8 @@ void NotificationListener::reportPoll(const CapturePass::Outcome& outcome, const
 
 QList<CapturedNotification> NotificationListener::readUsernoted(double since)
 {
-    const UsernotedCursor from { since, m_lastSeenRecIds, m_lastSeenRecId, m_lastSeenPassedUntil };
+    UsernotedCursor from = usernotedCursor();
+    from.timestamp = since;
     const QList<RunningApp> apps = m_workspace.runningApps();
     const double now = m_clock.now2001();
     return UsernotedReader::read(m_usernotedDbPath, from, now, KeyedArchive::Screening::Full,
@@ -546,7 +584,7 @@ void NotificationListener::pollLegacy() { requestLegacyPoll(false); }
 
 void NotificationListener::beginLegacyPoll(bool afterWrite)
 {
-    const qint64 since = m_lastSeenNoteId;
+    const IdCursor since = m_lastSeenNote;
     const QDateTime now = m_clock.now();
     const QList<RunningApp> apps = m_workspace.runningApps();
     // The app names as they are now: loadLegacyAppNames() may replace the engine's meanwhile.
@@ -564,7 +602,7 @@ void NotificationListener::beginLegacyPoll(bool afterWrite)
 void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page,
     bool afterWrite)
 {
-    m_lastSeenNoteId = outcome.distrustedId ? outcome.noteId : std::max(m_lastSeenNoteId, outcome.noteId);
+    applyNoteCursor(outcome.note, outcome.distrusted.has_value());
     logUnreadable(outcome, Category::legacy);
     if (outcome.found == 0) {
         if (afterWrite)
@@ -576,7 +614,9 @@ void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& ou
 
 QList<CapturedNotification> NotificationListener::readLegacy(qint64 since)
 {
-    return LegacyReader::read(m_legacyDbPath, since, legacyAppNameCache(),
+    // The note at the engine's own cursor is known by its key; any other is checked from the start.
+    const IdCursor from { since, since == m_lastSeenNote.id ? m_lastSeenNote.key : QString() };
+    return LegacyReader::read(m_legacyDbPath, from, legacyAppNameCache(),
         [this](const QString& id) { return displayName(id); }, m_clock.now());
 }
 
@@ -605,14 +645,14 @@ std::optional<double> NotificationListener::resolveArchivedTime(PropertyList::No
 // --- start-up catch-up
 
 UsernotedReader::Result NotificationListener::readUsernotedCatchUp(const QString& path, const QSet<qint64>& seenAtStart,
-    double startTime, qint64 lastSeenRecId, double now)
+    double startTime, const IdCursor& lastSeenRec, double now)
 {
-    return UsernotedReader::read(path, UsernotedCursor { startTime, seenAtStart, lastSeenRecId }, now,
+    return UsernotedReader::read(path, UsernotedCursor { startTime, seenAtStart, lastSeenRec.id, lastSeenRec.key }, now,
         KeyedArchive::Screening::WithoutEndings, nullptr,
         std::isfinite(now) ? unseenReach(now, std::nullopt) : UsernotedReader::kNoReach);
 }
 
-QList<CapturedNotification> NotificationListener::readLegacyCatchUp(const QString& path, qint64 since,
+QList<CapturedNotification> NotificationListener::readLegacyCatchUp(const QString& path, const IdCursor& since,
     const QDateTime& now)
 {
     return LegacyReader::read(path, since, std::nullopt, nullptr, now);
@@ -661,7 +701,7 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     const RestoredCursors restored = restoreCursors(now);
     postToMain([this, restored, cutoff] {
         applyRestoredCursors(restored, cutoff);
-        m_diagnostics.setLastSeenRecId(m_lastSeenRecId);
+        m_diagnostics.setLastSeenRecId(m_lastSeenRec.id);
         m_diagnostics.log(QStringLiteral("Resuming from timestamp ") + formatTimestamp(restored.startTime), Level::info,
             Category::usernoted);
     });
@@ -671,11 +711,11 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
 
     // The system database: records older than the retention period move the cursors, unstored.
     const CapturePass::UsernotedOutcome system = CapturePass::usernoted(context, usernotedPath,
-        UsernotedCursor { restored.startTime, restored.recIds, restored.recId, restored.passedUntil },
+        UsernotedCursor { restored.startTime, restored.recIds, restored.rec.id, restored.rec.key, restored.passedUntil },
         KeyedArchive::Screening::WithoutEndings, nullptr);
     const FetchedPage systemPage = system.found > 0 ? fetchPage() : FetchedPage {};
     postToMain([this, system, systemPage] {
-        applyUsernotedCursor(system.cursor, system.distrustedId.has_value());
+        applyUsernotedCursor(system.cursor, system.distrusted.has_value());
         if (system.recordCount)
             m_diagnostics.setDbRecordCount(*system.recordCount);
         logUnreadable(system, Category::usernoted);
@@ -686,18 +726,18 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     });
 
     // The legacy database.
-    const qint64 noteCursor = m_store.lastSeenSystemNoteId();
-    postToMain([this, noteCursor] { m_lastSeenNoteId = std::max(m_lastSeenNoteId, noteCursor); });
+    const IdCursor noteCursor = m_store.systemNoteCursor();
+    postToMain([this, noteCursor] { m_lastSeenNote.advanceTo(noteCursor); });
     const CapturePass::LegacyOutcome legacy = CapturePass::legacy(context, legacyPath, noteCursor, std::nullopt, nullptr, now);
     postToMain([this, legacy] {
-        if (legacy.distrustedId)
-            m_lastSeenNoteId = legacy.noteId;
+        if (legacy.distrusted)
+            applyNoteCursor(legacy.note, true);
         logUnreadable(legacy, Category::legacy);
     });
     if (legacy.found > 0) {
         const FetchedPage legacyPage = legacy.keptAny ? fetchPage() : FetchedPage {};
         postToMain([this, legacy, legacyPage] {
-            m_lastSeenNoteId = std::max(m_lastSeenNoteId, legacy.noteId);
+            applyNoteCursor(legacy.note, false);
             if (legacy.failed)
                 logWriteFailure(Category::legacy);
             if (legacy.keptAny)

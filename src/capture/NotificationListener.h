@@ -147,8 +147,9 @@ public:
 
     // --- the catch-up's readers: no engine field, no stored cursor, no running-app names
     static UsernotedReader::Result readUsernotedCatchUp(const QString& path, const QSet<qint64>& seenAtStart,
-        double startTime, qint64 lastSeenRecId = 0, double now = UsernotedReader::kNever);
-    static QList<CapturedNotification> readLegacyCatchUp(const QString& path, qint64 since, const QDateTime& now);
+        double startTime, const IdCursor& lastSeenRec = {}, double now = UsernotedReader::kNever);
+    static QList<CapturedNotification> readLegacyCatchUp(const QString& path, const IdCursor& since,
+        const QDateTime& now);
     static std::optional<CapturedNotification> decodeRecordArchive(const QByteArray& blob, qint64 noteId, qint64 appId,
         const LegacyReader::AppNames& appNames, const QDateTime& now);
 
@@ -156,10 +157,12 @@ public:
     const QString& legacyDbPath() const { return m_legacyDbPath; }
     // The legacy database's app table as the engine's construction read it (waits for that read).
     const LegacyReader::AppNames& legacyAppNameCache() const;
-    qint64 lastSeenRecId() const { return m_lastSeenRecId; }
+    qint64 lastSeenRecId() const { return m_lastSeenRec.id; }
+    const IdCursor& lastSeenRec() const { return m_lastSeenRec; }
     double lastSeenTimestamp() const { return m_lastSeenTimestamp; }
     const QSet<qint64>& lastSeenRecIds() const { return m_lastSeenRecIds; }
-    qint64 lastSeenNoteId() const { return m_lastSeenNoteId; }
+    qint64 lastSeenNoteId() const { return m_lastSeenNote.id; }
+    const IdCursor& lastSeenNote() const { return m_lastSeenNote; }
     bool hasUsernotedWatch() const { return m_usernotedWatch; }
     bool hasPollTimer() const { return m_pollTimer != 0; }
     bool hasLegacyWatch() const { return m_legacyWatch; }
@@ -173,11 +176,11 @@ signals:
 
 private:
     struct RestoredCursors {
-        qint64 recId = 0;
+        IdCursor rec;
         double startTime = 0;
         QSet<qint64> recIds;
         double passedUntil = 0; // see UsernotedCursor
-        qint64 noteId = 0;
+        IdCursor note;
     };
     enum class Job { None, CatchUp, UsernotedPoll, LegacyPoll };
 
@@ -187,9 +190,14 @@ private:
     bool isExcluded(const QString& bundleId) const;
     RestoredCursors restoreCursors(const QDateTime& now) const;
     void applyRestoredCursors(const RestoredCursors& cursors, std::optional<double> cutoff);
-    // Moves the in-memory usernoted cursors forward to what a pass committed; with replaceRecId
-    // (the pass dropped a record-id cursor beyond its database) the record id is the pass's own.
-    void applyUsernotedCursor(const UsernotedCursor& cursor, bool replaceRecId);
+    // Moves the in-memory usernoted cursors forward to what a pass committed; with replace (the
+    // pass read a database that did not hold the record its cursor named from the start) they
+    // become the pass's own.
+    void applyUsernotedCursor(const UsernotedCursor& cursor, bool replace);
+    // The same for the note-id cursor.
+    void applyNoteCursor(const IdCursor& note, bool replace);
+    // The usernoted cursors the engine holds.
+    UsernotedCursor usernotedCursor() const;
     CapturePass::Context passContext(double now, std::optional<double> cutoff,
         double unseenSince = UsernotedReader::kNoReach);
     // Logs a cursor the pass did not trust and the rows it could not read.
@@ -230,11 +238,11 @@ private:
     bool m_usernotedWatch = false;
     quint64 m_pollTimer = 0;
     qint64 m_lastPollDueMs = 0;
-    qint64 m_lastSeenRecId = 0;
+    IdCursor m_lastSeenRec;
     double m_lastSeenTimestamp = 0;
     QSet<qint64> m_lastSeenRecIds;
     double m_lastSeenPassedUntil = 0; // see UsernotedCursor
-    qint64 m_lastSeenNoteId = 0;
+    IdCursor m_lastSeenNote;
     qint64 m_legacyUnusableLogged = 0; // legacy rows without an integer note id, as last logged
     bool m_legacyWatch = false;
     QString m_legacyDbPath;

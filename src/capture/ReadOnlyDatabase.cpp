@@ -54,28 +54,6 @@ ReadOnlyDatabase::ReadOnlyDatabase(const QString& path)
     m_db = db;
 }
 
-std::optional<qint64> ReadOnlyDatabase::highestInteger(const char* table, const char* column) const
-{
-    if (!m_db)
-        return std::nullopt;
-    // max() of an INTEGER PRIMARY KEY is read from the end of the table, without a scan. Text
-    // and blobs sort above every number: when max() is not an integer, the integers are looked
-    // for one by one (only in a table whose ids are not all integers).
-    const QByteArray max = "SELECT max(" + QByteArray(column) + ") FROM " + table;
-    sql::Statement st(m_db, max.constData());
-    if (st.step() != SQLITE_ROW)
-        return std::nullopt;
-    if (sqlite3_column_type(st.get(), 0) == SQLITE_INTEGER)
-        return st.int64(0);
-    if (st.isNull(0))
-        return kNoInteger;
-    const QByteArray integerMax = max + " WHERE typeof(" + column + ") = 'integer'";
-    sql::Statement integers(m_db, integerMax.constData());
-    if (integers.step() != SQLITE_ROW)
-        return std::nullopt;
-    return integers.isNull(0) ? kNoInteger : integers.int64(0);
-}
-
 ReadOnlyDatabase::~ReadOnlyDatabase()
 {
     if (m_db)

@@ -23,12 +23,6 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }
 
-    // The highest integer value of a column (an id), leaving out values of other types that a
-    // table without an INTEGER PRIMARY KEY can hold; kNoInteger when the table holds none;
-    // nullopt when the statement fails. Names are the caller's constants.
-    static constexpr qint64 kNoInteger = std::numeric_limits<qint64>::min();
-    std::optional<qint64> highestInteger(const char* table, const char* column) const;
-
     // Whether path names a regular file (after symbolic links), asked without opening it. A path
     // that exists but is neither a regular file nor a folder is reported once per run as a
     // warning; a missing path or a folder is no database and is not reported.

@@ -1,5 +1,7 @@
 #include "capture/UsernotedCursor.h"
 
+#include "capture/RecordKey.h"
+
 #include <algorithm>
 
 namespace bc {
@@ -22,14 +24,22 @@ bool UsernotedCursor::passTime(double delivered, double now)
     return delivered == timestamp;
 }
 
+void UsernotedCursor::passId(qint64 rowId, const QString& key)
+{
+    if (rowId <= recId)
+        return;
+    recId = rowId;
+    recKey = key;
+}
+
 void UsernotedCursor::pass(qint64 rowId, double delivered, double now)
 {
-    recId = std::max(recId, rowId);
+    passId(rowId, RecordKey::delivered(delivered));
     if (passTime(delivered, now))
         recIds.insert(rowId);
 }
 
-void UsernotedCursor::passUndated(qint64 rowId) { recId = std::max(recId, rowId); }
+void UsernotedCursor::passUndated(qint64 rowId) { passId(rowId, RecordKey::withoutDate()); }
 
 void UsernotedCursor::passUnidentified(double delivered, double now) { passTime(delivered, now); }
 
@@ -37,7 +47,7 @@ UsernotedCursor UsernotedCursor::notAfter(double now) const
 {
     if (timestamp <= now)
         return *this;
-    return UsernotedCursor { now, {}, recId, passedUntil };
+    return UsernotedCursor { now, {}, recId, recKey, passedUntil };
 }
 
 } // namespace bc

@@ -6,7 +6,10 @@
 // date cannot be read, a record older than the retention period); nothing a failed insert left
 // behind.
 
+#include "store/IdCursor.h"
+
 #include <QSet>
+#include <QString>
 
 namespace bc {
 
@@ -17,6 +20,9 @@ struct UsernotedCursor {
     // their date (within the reader's reach): a record delivered while the program was away can
     // carry a date before the time cursor.
     qint64 recId = 0;
+    // The key of the record at recId (RecordKey); empty when not known. A read trusts these
+    // cursors only where the database holds that record.
+    QString recKey;
     // Rows delivered up to this time whose ids are not above recId were processed, also above
     // `timestamp`: set when a time cursor found ahead of the clock is taken back to the newest
     // record archived, so that what was processed after that record (and deleted since, or left
@@ -37,10 +43,13 @@ struct UsernotedCursor {
     // This cursor with its time no later than `now`, for a cursor taken from a record dated in
     // the future, or before the clock was set back.
     UsernotedCursor notAfter(double now) const;
+    IdCursor recCursor() const { return { recId, recKey }; }
 
     bool operator==(const UsernotedCursor&) const = default;
 
 private:
+    // Moves the record-id cursor to a row above it, with the row's key.
+    void passId(qint64 rowId, const QString& key);
     // Moves the time; whether the row joined the ids at the newest time.
     bool passTime(double delivered, double now);
 };

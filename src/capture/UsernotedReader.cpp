@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -50,6 +51,15 @@ constexpr const char* kSelectUndated =
 constexpr std::size_t kParallelThreshold = 64;
 constexpr const char* kSelectApp = "SELECT identifier FROM app WHERE app_id = ? LIMIT 1";
 constexpr const char* kCountRecords = "SELECT COUNT(*) FROM record";
+// The record at a record-id cursor, with the date of the cursor's key (?2), or with a date that is
+// no finite number (?2, ?3: minus and plus infinity); "+rec_id": the date index finds it, and
+// holds the id beside the date. Then any record of that id, read by its id without its columns.
+constexpr const char* kSelectDatedAtId =
+    "SELECT 1 FROM record WHERE +rec_id = ?1 AND typeof(rec_id) = 'integer' AND delivered_date = ?2";
+constexpr const char* kSelectUndatedAtId =
+    "SELECT 1 FROM record WHERE +rec_id = ?1 AND typeof(rec_id) = 'integer'"
+    " AND (delivered_date IS NULL OR delivered_date <= ?2 OR delivered_date >= ?3)";
+constexpr const char* kSelectAnyAtId = "SELECT 1 FROM record WHERE rec_id = ?1 AND typeof(rec_id) = 'integer'";
 
 // Within one read every lookup sees the snapshot of the open record statement, so one prepared
 // statement and the answers it gave serve the whole read.
@@ -171,19 +181,45 @@ namespace {
 using Row = UsernotedReader::Row;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The cursor a read goes by: `from` with its time no later than now, and without its record id
-// when that lies beyond every record id of the database (which `learned` then says).
-UsernotedCursor trustedCursor(const ReadOnlyDatabase& db, const UsernotedCursor& from, double now,
-    UsernotedReader::Report& learned)
+// What the database holds at a record-id cursor. The record's date is looked for in the date
+// index, beside its id, and never read from its row: after a large blob SQLite would read every
+// page of the blob to reach it, at every poll.
+RecordKey::Found recordAtCursor(sqlite3* db, qint64 recId, const QString& key)
+{
+    if (key.isEmpty())
+        return RecordKey::Found::unkeyed;
+    const std::optional<double> delivered = RecordKey::deliveredOf(key);
+    sql::Statement same(db, delivered ? kSelectDatedAtId : kSelectUndatedAtId);
+    same.bindInt64(1, recId);
+    if (delivered) {
+        same.bind(2, *delivered);
+    } else {
+        same.bind(2, -kInfinity);
+        same.bind(3, kInfinity);
+    }
+    if (same.step() == SQLITE_ROW)
+        return RecordKey::Found::same;
+    sql::Statement any(db, kSelectAnyAtId);
+    any.bindInt64(1, recId);
+    return any.step() == SQLITE_ROW ? RecordKey::Found::other : RecordKey::Found::none;
+}
+
+// The cursor a read goes by: `from` with its time no later than now, when the database holds the
+// record its id names; else the cursor of a read without cursors, from `unseenSince`, or from the
+// cursor's time where that lies earlier: a read from the start never reads less than the cursors
+// would have. `learned` says which.
+UsernotedCursor checkedCursor(sqlite3* db, const UsernotedCursor& from, double now, double unseenSince,
+    RecordKey::Check check, UsernotedReader::Report& learned)
 {
     UsernotedCursor cursor = from.notAfter(now);
-    if (cursor.recId > 0) {
-        learned.highestRecId = db.highestInteger("record", "rec_id");
-        if (learned.highestRecId && cursor.recId > *learned.highestRecId) {
-            learned.recIdBeyond = true;
-            cursor.recId = 0;
+    if (cursor.recId > 0 && check == RecordKey::Check::cursor) {
+        learned.cursorCheck = recordAtCursor(db, cursor.recId, cursor.recKey);
+        if (*learned.cursorCheck != RecordKey::Found::same) {
+            const double start = std::min(cursor.timestamp, std::isfinite(unseenSince) ? unseenSince : 0.0);
+            cursor = UsernotedCursor { start, {}, 0, {}, 0 };
         }
     }
+    learned.startedFrom = cursor;
     return cursor;
 }
 
@@ -393,7 +429,7 @@ private:
 
 bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, double now, double unseenSince,
     KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage,
-    const ReadPaging& paging, Report* report)
+    const ReadPaging& paging, Report* report, RecordKey::Check check)
 {
     ReadOnlyDatabase db(path);
     if (!db.isOpen())
@@ -402,7 +438,7 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
     sql::exec(db.handle(), "BEGIN");
     Report ownReport;
     Report& learned = report ? *report : ownReport;
-    const UsernotedCursor cursor = trustedCursor(db, from, now, learned);
+    const UsernotedCursor cursor = checkedCursor(db.handle(), from, now, unseenSince, check, learned);
     ReadStatements statements(db.handle(), cursor, unseenSince);
     if (!statements.recent.ok())
         return true;

@@ -5,6 +5,7 @@
 
 #include "capture/KeyedArchive.h"
 #include "capture/ReadPaging.h"
+#include "capture/RecordKey.h"
 #include "capture/UsernotedCursor.h"
 #include "store/CapturedNotification.h"
 
@@ -42,16 +43,18 @@ public:
     // What a read learned of the database besides its rows. Everything but recordCount is in
     // place before the first page is handed over.
     struct Report {
-        // The cursor's record id lay above every record id of the database (a database made
-        // anew, or a cursor that was never right): the read went as without one (0).
-        bool recIdBeyond = false;
-        // The highest integer record id (ReadOnlyDatabase::kNoInteger: none), when the read
-        // looked for it (only with a record-id cursor).
-        std::optional<qint64> highestRecId;
+        // What the read found at the cursor's record id (nullopt: the cursor has none, and its
+        // time goes alone). Anything but `same` means the database may not be the one the cursors
+        // were counted in (made anew, restored, replaced): the read went from the database's start
+        // within its reach, as without cursors, and `startedFrom` is the cursor it went by.
+        std::optional<RecordKey::Found> cursorCheck;
+        UsernotedCursor startedFrom;
         std::optional<qint64> recordCount; // every record of the database, when it could count
         // SQLite's text when a statement failed and ended the read early (out of memory, a damaged
         // page); empty when the read went to its end or the caller stopped it. Known after the read.
         QString failure;
+
+        bool readFromTheStart() const { return cursorCheck && *cursorCheck != RecordKey::Found::same; }
     };
 
     // Rows per page: what is decoded together (on several threads) and handed over at once.
@@ -59,7 +62,12 @@ public:
     static constexpr double kNever = std::numeric_limits<double>::infinity();
     static constexpr double kNoReach = -std::numeric_limits<double>::infinity();
 
-    // Reads, in this order:
+    // First checks the cursor: with a record id, the database must hold the record of its key at
+    // that id. Without it (nothing there, another record, or no key) the read goes as without
+    // cursors: from `unseenSince` (the reach of a read without cursors; from the first record when
+    // it is not a finite time), or from the cursor's time where that is earlier, and says so in
+    // the report.
+    // Then reads, in this order:
     // - the records not yet seen that are dated before the cursor's time minus 2 s: ids above
     //   its record id (when it has one), dated at or after `unseenSince`, in the order of their
     //   ids (the order the database received them);
@@ -72,16 +80,15 @@ public:
     //   rows with a fault, ascending ids.
     // A row whose id is not an integer has a place only by its date: it comes once, as a row
     // with a fault, when it is dated after the cursor's time and not after `now`, and is left
-    // out otherwise. A cursor time beyond `now` counts as `now`; a record id beyond the
-    // database's highest counts as none. A blob larger than a property list may be is never
-    // fetched: its row reads as one without a blob. A page ends at paging's rows or blob bytes,
-    // whichever comes first. Returns whether the database opened; a
+    // out otherwise. A cursor time beyond `now` counts as `now`. A blob larger than a property
+    // list may be is never fetched: its row reads as one without a blob. A page ends at paging's
+    // rows or blob bytes, whichever comes first. Returns whether the database opened; a
     // missing or unreadable database hands over nothing. The rows are read, and displayName
     // called, on a thread of the reader's own; onPage runs on the calling thread. With a report
     // given, the read also counts every record of the database.
     static bool read(const QString& path, const UsernotedCursor& from, double now, double unseenSince,
         KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage,
-        const ReadPaging& paging = {}, Report* report = nullptr);
+        const ReadPaging& paging = {}, Report* report = nullptr, RecordKey::Check check = RecordKey::Check::cursor);
     // The same, every record at once.
     static Result read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
         const DisplayName& displayName, double unseenSince = kNoReach);

@@ -996,18 +996,46 @@ std::optional<double> CofraStore::newestSystemRecordTime(double notAfter)
     return st.real(0);
 }
 
-qint64 CofraStore::lastSeenUsernotedRecId()
+namespace {
+
+QJsonArray idArray(const QSet<qint64>& ids)
 {
-    const qint64 stored = settings::read(m_defaults, settings::lastSeenUsernotedRecId);
-    return stored > 0 ? stored : maxSystemNoteId();
+    QJsonArray array;
+    for (qint64 id : ids)
+        array.append(QJsonValue(id));
+    return array;
 }
 
-qint64 CofraStore::lastSeenSystemNoteId()
+// An id cursor's two keys, written together.
+void putIdCursor(QJsonObject& values, const settings::Key<qint64>& idKey, const settings::Key<QString>& keyKey,
+    const IdCursor& cursor)
+{
+    values.insert(idKey.name, QJsonValue(cursor.id));
+    values.insert(keyKey.name, cursor.key);
+}
+
+} // namespace
+
+qint64 CofraStore::lastSeenUsernotedRecId() { return usernotedRecCursor().id; }
+
+qint64 CofraStore::lastSeenSystemNoteId() { return systemNoteCursor().id; }
+
+IdCursor CofraStore::usernotedRecCursor()
+{
+    const qint64 stored = settings::read(m_defaults, settings::lastSeenUsernotedRecId);
+    if (stored > 0)
+        return { stored, settings::read(m_defaults, settings::lastSeenUsernotedRecKey) };
+    return { maxSystemNoteId(), {} };
+}
+
+IdCursor CofraStore::systemNoteCursor()
 {
     // No fallback to the archive's highest note id, which may be a record id of the usernoted
     // database: every legacy note below it would be passed over.
     const qint64 stored = settings::read(m_defaults, settings::lastSeenSystemNoteId);
-    return std::max<qint64>(stored, 0);
+    if (stored > 0)
+        return { stored, settings::read(m_defaults, settings::lastSeenSystemNoteKey) };
+    return {};
 }
 
 QSet<qint64> CofraStore::lastSeenUsernotedRecIds() const
@@ -1016,19 +1044,16 @@ QSet<qint64> CofraStore::lastSeenUsernotedRecIds() const
     return QSet<qint64>(ids.begin(), ids.end());
 }
 
-void CofraStore::saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now)
+void CofraStore::saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, const IdCursor& rec, double now)
 {
     QJsonObject values;
     const double stored = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp);
     if (stored <= timestamp || stored > now) {
-        QJsonArray ids;
-        for (qint64 id : recIds)
-            ids.append(QJsonValue(id));
-        values.insert(settings::lastSeenUsernotedRecIds.name, ids);
+        values.insert(settings::lastSeenUsernotedRecIds.name, idArray(recIds));
         values.insert(settings::lastSeenUsernotedTimestamp.name, timestamp);
     }
-    if (recId > settings::read(m_defaults, settings::lastSeenUsernotedRecId))
-        values.insert(settings::lastSeenUsernotedRecId.name, QJsonValue(recId));
+    if (rec.id > settings::read(m_defaults, settings::lastSeenUsernotedRecId))
+        putIdCursor(values, settings::lastSeenUsernotedRecId, settings::lastSeenUsernotedRecKey, rec);
     if (!values.isEmpty())
         m_defaults.setValues(values);
 }
@@ -1044,24 +1069,38 @@ void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestam
 
 void CofraStore::saveLastSeenUsernotedRecId(qint64 recId)
 {
-    if (recId > settings::read(m_defaults, settings::lastSeenUsernotedRecId))
-        settings::write(m_defaults, settings::lastSeenUsernotedRecId, recId);
+    if (recId <= settings::read(m_defaults, settings::lastSeenUsernotedRecId))
+        return;
+    QJsonObject values;
+    putIdCursor(values, settings::lastSeenUsernotedRecId, settings::lastSeenUsernotedRecKey, { recId, {} });
+    m_defaults.setValues(values);
 }
 
-void CofraStore::saveLastSeenSystemNoteId(qint64 noteId)
+void CofraStore::saveLastSeenSystemNoteId(qint64 noteId) { saveSystemNoteCursor({ noteId, {} }); }
+
+void CofraStore::saveSystemNoteCursor(const IdCursor& note)
 {
-    if (noteId > settings::read(m_defaults, settings::lastSeenSystemNoteId))
-        settings::write(m_defaults, settings::lastSeenSystemNoteId, noteId);
+    if (note.id <= settings::read(m_defaults, settings::lastSeenSystemNoteId))
+        return;
+    QJsonObject values;
+    putIdCursor(values, settings::lastSeenSystemNoteId, settings::lastSeenSystemNoteKey, note);
+    m_defaults.setValues(values);
 }
 
-void CofraStore::replaceLastSeenUsernotedRecId(qint64 recId)
+void CofraStore::replaceUsernotedCursors(const QSet<qint64>& recIds, double timestamp, const IdCursor& rec)
 {
-    settings::write(m_defaults, settings::lastSeenUsernotedRecId, recId);
+    QJsonObject values;
+    values.insert(settings::lastSeenUsernotedRecIds.name, idArray(recIds));
+    values.insert(settings::lastSeenUsernotedTimestamp.name, timestamp);
+    putIdCursor(values, settings::lastSeenUsernotedRecId, settings::lastSeenUsernotedRecKey, rec);
+    m_defaults.setValues(values);
 }
 
-void CofraStore::replaceLastSeenSystemNoteId(qint64 noteId)
+void CofraStore::replaceSystemNoteCursor(const IdCursor& note)
 {
-    settings::write(m_defaults, settings::lastSeenSystemNoteId, noteId);
+    QJsonObject values;
+    putIdCursor(values, settings::lastSeenSystemNoteId, settings::lastSeenSystemNoteKey, note);
+    m_defaults.setValues(values);
 }
 
 } // namespace bc

@@ -14,6 +14,7 @@
 #include "store/CofraStats.h"
 #include "store/ExcludedBundleIds.h"
 #include "store/FairMutex.h"
+#include "store/IdCursor.h"
 
 #include <QFuture>
 #include <QList>
@@ -182,20 +183,26 @@ public:
     // Ids are 64-bit, as the system databases store them. Without a stored value (0 or below),
     // the record-id cursor is the highest note id archived, and the note-id cursor 0 (the legacy
     // import reads from its first note; the archive keeps out what it holds and what was deleted).
+    // Each id cursor is kept with the key of its record (see IdCursor): every writer writes an id
+    // together with its key, or with none when it is given none. A fallback id has no key.
     qint64 lastSeenUsernotedRecId();
     qint64 lastSeenSystemNoteId();
+    IdCursor usernotedRecCursor();
+    IdCursor systemNoteCursor();
     QSet<qint64> lastSeenUsernotedRecIds() const;
     void saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp);
     // The time cursor with its ids and the record-id cursor in one write, by the same rules,
     // except that a stored time beyond `now` (seconds since 2001) gives way to an earlier one: it
     // was taken from a record dated in the future, or before the clock was set back.
-    void saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, qint64 recId, double now);
+    void saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, const IdCursor& rec, double now);
     void saveLastSeenUsernotedRecId(qint64 recId);
     void saveLastSeenSystemNoteId(qint64 noteId);
-    // Write the id cursor as given, also below the stored one: for a cursor found beyond what its
-    // database holds, which cannot be right (0 stands for none).
-    void replaceLastSeenUsernotedRecId(qint64 recId);
-    void replaceLastSeenSystemNoteId(qint64 noteId);
+    void saveSystemNoteCursor(const IdCursor& note);
+    // Write a database's cursors as given, also behind the stored ones: for a database that does
+    // not hold the record its id cursor names (made anew, restored, replaced), which is read again
+    // from its start.
+    void replaceUsernotedCursors(const QSet<qint64>& recIds, double timestamp, const IdCursor& rec);
+    void replaceSystemNoteCursor(const IdCursor& note);
     // The delivery time (seconds since 2001) of the newest row read from a system database that
     // is not later than notAfter; nullopt when there is none or the statement fails.
     std::optional<double> newestSystemRecordTime(double notAfter);

@@ -40,6 +40,10 @@ inline const Key<qint64> lastSeenUsernotedRecId { QLatin1StringView("lastSeenUse
 inline const Key<QList<qint64>> lastSeenUsernotedRecIds { QLatin1StringView("lastSeenUsernotedRecIds"), {} };
 inline const Key<double> lastSeenUsernotedTimestamp { QLatin1StringView("lastSeenUsernotedTimestamp"), 0 };
 inline const Key<qint64> lastSeenSystemNoteId { QLatin1StringView("lastSeenSystemNoteId"), 0 };
+// The keys of the records at the two id cursors above, always written together with their id (see
+// IdCursor); absent or empty: not known, and the next read checks the cursor from the start.
+inline const Key<QString> lastSeenUsernotedRecKey { QLatin1StringView("lastSeenUsernotedRecKey"), {} };
+inline const Key<QString> lastSeenSystemNoteKey { QLatin1StringView("lastSeenSystemNoteKey"), {} };
 
 // The application shell.
 inline const Key<bool> fdaSkipped { QLatin1StringView("fdaSkipped"), false };

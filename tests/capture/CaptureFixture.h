@@ -3,6 +3,7 @@
 // test's temporary folders.
 
 #include "capture/NotificationListener.h"
+#include "capture/RecordKey.h"
 #include "platform/Paths.h"
 #include "platform/Time2001.h"
 #include "support/TestUtil.h"
@@ -146,8 +147,16 @@ protected:
     void forgetCursors()
     {
         for (const QLatin1StringView key : { bc::settings::lastSeenUsernotedRecId.name, bc::settings::lastSeenSystemNoteId.name,
-                 bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name })
+                 bc::settings::lastSeenUsernotedTimestamp.name, bc::settings::lastSeenUsernotedRecIds.name,
+                 bc::settings::lastSeenUsernotedRecKey.name, bc::settings::lastSeenSystemNoteKey.name })
             defaults.remove(QString(key));
+    }
+
+    // The record-id cursor as a read saves it: at record `recId`, delivered at `delivered`.
+    void saveRecordCursor(qint64 recId, double delivered)
+    {
+        store->replaceUsernotedCursors(store->lastSeenUsernotedRecIds(),
+            bc::settings::read(defaults, bc::settings::lastSeenUsernotedTimestamp), { recId, bc::RecordKey::delivered(delivered) });
     }
 
     // A fresh store and engine on the same files, as after a restart of the program.

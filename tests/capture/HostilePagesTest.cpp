@@ -91,7 +91,7 @@ TEST_F(CaptureTest, APageEndsAtItsBlobBytes)
     EXPECT_EQ(records, 10);
 
     QList<qsizetype> legacyPages;
-    bc::LegacyReader::read(legacy.path(), 0, std::nullopt, nullptr, clock.now(),
+    bc::LegacyReader::read(legacy.path(), {}, std::nullopt, nullptr, clock.now(),
         [&](QList<bc::LegacyReader::Row>& page) {
             legacyPages.append(page.size());
             return true;

@@ -1,4 +1,6 @@
 #include "CaptureFixture.h"
+#include "capture/RecordKey.h"
+#include "store/NoteTexts.h"
 
 #include <QFile>
 
@@ -34,7 +36,7 @@ TEST_F(LegacyReaderTest, ConstructionPicksTheFirstDbFileAndLoadsTheAppTable)
     EXPECT_EQ(read[0].appBundleId, "com.example.New");
     EXPECT_EQ(read[1].appBundleId, "app_id_5");
     // The catch-up's reader loads its own table.
-    EXPECT_EQ(bc::NotificationListener::readLegacyCatchUp(listener->legacyDbPath(), 0, clock.now()).value(0).appBundleId,
+    EXPECT_EQ(bc::NotificationListener::readLegacyCatchUp(listener->legacyDbPath(), {}, clock.now()).value(0).appBundleId,
         "com.example.New");
 }
 
@@ -49,7 +51,7 @@ TEST(LegacyPath, FolderListing)
     QFile(folder + "/a.db").open(QIODevice::WriteOnly);
     EXPECT_EQ(bc::LegacyReader::databasePath(folder), folder + "/a.db");
     EXPECT_TRUE(bc::LegacyReader::loadAppNames(folder + "/").isEmpty());
-    EXPECT_TRUE(bc::LegacyReader::read(folder + "/", 0, std::nullopt, nullptr, QDateTime::currentDateTime()).isEmpty());
+    EXPECT_TRUE(bc::LegacyReader::read(folder + "/", {}, std::nullopt, nullptr, QDateTime::currentDateTime()).isEmpty());
 }
 
 TEST_F(LegacyReaderTest, DecodesRowsAfterTheCursor)
@@ -79,10 +81,20 @@ TEST_F(LegacyReaderTest, DecodesRowsAfterTheCursor)
     EXPECT_EQ(records[3].title, "Described");
     EXPECT_EQ(bc::time2001::fromDateTime(records[3].timestamp), 6.0);
 
-    EXPECT_EQ(listener->readLegacy(6).size(), 2);
-    EXPECT_TRUE(listener->readLegacy(10).isEmpty());
+    // After a cursor at a note the database holds, the notes after it; a cursor whose note is
+    // another here, or that has no key, reads them all.
+    const QString path = listener->legacyDbPath();
+    const auto after = [&](const bc::IdCursor& cursor) {
+        return bc::NotificationListener::readLegacyCatchUp(path, cursor, clock.now()).size();
+    };
+    const QString note6 = bc::RecordKey::texts(bc::NoteTexts::digest("app_id_2", "Title", "Body"));
+    EXPECT_EQ(after({ 6, note6 }), 2);
+    EXPECT_EQ(after({ 10, bc::RecordKey::delivered(6.0) }), 0);
+    EXPECT_EQ(after({ 6, bc::RecordKey::delivered(720000000.5) }), 4);
+    EXPECT_EQ(after({ 6, {} }), 4);
+    EXPECT_EQ(after({ 11, note6 }), 4);
     // The catch-up's twin names apps by their identifier alone.
-    const auto twin = bc::NotificationListener::readLegacyCatchUp(listener->legacyDbPath(), 0, clock.now());
+    const auto twin = bc::NotificationListener::readLegacyCatchUp(listener->legacyDbPath(), {}, clock.now());
     ASSERT_EQ(twin.size(), 4);
     EXPECT_EQ(twin[0].appName, "Mail");
 }

@@ -143,11 +143,13 @@ TEST_F(PreviousVersionArchiveTest, TheRowsThePreviousVersionStoredAreReadBack)
 // Nothing was deleted when the archive was upgraded, so nothing told which sources it had read.
 // What the user deletes afterwards stays deleted while the sources' folders are away for a
 // launch, and once they are back with the cursors lost; the rows the previous version stored are
-// not archived a second time, and the undated note it dropped for its id is archived now.
+// not archived a second time. Its cursors carry no keys: the first read checks them by reading the
+// sources from the start, and archives the undated note it dropped for its id.
 TEST_F(PreviousVersionArchiveTest, ADeletionAfterTheUpgradeSurvivesTheSourcesAwayForALaunch)
 {
     runCatchUp(*listener);
-    ASSERT_EQ(store->count(), storedNoteIds().size());
+    ASSERT_EQ(store->count(), storedNoteIds().size() + 1);
+    ASSERT_TRUE(isArchived(QStringLiteral("Renew the library books")));
     const QStringList deleted { "Invoice 2291", "Water the plants" };
     deleteArchived(deleted);
 
@@ -164,19 +166,21 @@ TEST_F(PreviousVersionArchiveTest, ADeletionAfterTheUpgradeSurvivesTheSourcesAwa
 // The undated notes the previous version archived under their note ids stay out once their rows
 // are deleted after the upgrade, by the user (201) or by the retention period (202), when the
 // legacy database is read again from its first note. The undated note 3, which that version did
-// not store for its id, is archived once the row of that id is gone with the retention period: that
-// row's texts are another notification's.
+// not store for its id, is archived at the first read (which checks that version's cursors, saved
+// without keys, by reading from the start); the retention period ends it with the others, and it
+// stays out too.
 TEST_F(PreviousVersionArchiveTest, AnUndatedNoteItArchivedStaysOutOnceItsRowIsDeleted)
 {
     runCatchUp(*listener);
+    ASSERT_TRUE(isArchived(QStringLiteral("Renew the library books")));
     deleteArchived({ "Pay the rent" });
     preferences.setRetentionDays(7);
     clock.advance(qint64(8 * 86400) * 1000);
-    EXPECT_EQ(store->deleteOlderThan(7), storedNoteIds().size() - 1);
+    EXPECT_EQ(store->deleteOlderThan(7), storedNoteIds().size());
 
     restartWithTheCursorsLost();
     runCatchUp(*listener);
-    EXPECT_EQ(archivedTitles(), QStringList { "Renew the library books" });
+    EXPECT_EQ(archivedTitles(), QStringList {});
 }
 
 // A row the previous version wrote, deleted after the upgrade, keeps out only a note of its own

@@ -100,7 +100,7 @@ TEST_F(UsernotedReaderTest, OverlapEqualTimesAndTheIdSet)
     auto listener = makeListener();
     // Cursor at 100 with record 3 already processed there; 3 is the highest id processed.
     store->saveUsernotedCursor({ 3 }, 100.0);
-    defaults.setInteger("lastSeenUsernotedRecId", 3);
+    saveRecordCursor(3, 100.0);
     runCatchUp(*listener);
     // The catch-up took record 4 at the cursor's instant (2 lies in the two seconds below the
     // cursor and was processed, 3 is in the set): 4 joins the set.
@@ -159,8 +159,8 @@ TEST_F(UsernotedReaderTest, RecordWithoutTextStillMovesTheTimeCursor)
 
 TEST_F(UsernotedReaderTest, IdsBelowTheRecordCursorLeaveItAlone)
 {
-    defaults.setInteger("lastSeenUsernotedRecId", 500);
     store->saveUsernotedCursor({}, 10.0);
+    saveRecordCursor(500, 5.0);
     // The database holds the record the cursor names (a cursor beyond the database is none).
     db.addRecord(500, 1, Blob::request("read before", "x"), 5.0);
     auto listener = makeListener();

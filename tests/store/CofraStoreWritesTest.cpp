@@ -100,23 +100,49 @@ TEST_F(StoreTest, UsernotedCursorsAreSavedTogetherAndOnlyForward)
 {
     bc::CofraStore& s = open();
     const double now = 700000000.0;
-    s.saveUsernotedCursors({ 1, 2 }, now - 100, 20, now);
+    s.saveUsernotedCursors({ 1, 2 }, now - 100, { 20, "key 20" }, now);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2 }));
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 100);
-    EXPECT_EQ(s.lastSeenUsernotedRecId(), 20);
-    // In one write: the file holds all three.
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 20, "key 20" }));
+    // In one write: the file holds them all.
     bc::UserDefaults reread(defaults->filePath());
     EXPECT_EQ(reread.integer("lastSeenUsernotedRecId"), 20);
+    EXPECT_EQ(reread.string("lastSeenUsernotedRecKey"), "key 20");
     EXPECT_EQ(reread.doubleValue("lastSeenUsernotedTimestamp"), now - 100);
-    // Each cursor only moves forward, by its own rule.
-    s.saveUsernotedCursors({ 3 }, now - 200, 30, now);
+    // Each cursor only moves forward, by its own rule; a record id with the key of its record.
+    s.saveUsernotedCursors({ 3 }, now - 200, { 30, "key 30" }, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 100);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2 }));
-    EXPECT_EQ(s.lastSeenUsernotedRecId(), 30);
-    s.saveUsernotedCursors({ 4 }, now - 50, 25, now);
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 30, "key 30" }));
+    s.saveUsernotedCursors({ 4 }, now - 50, { 25, "key 25" }, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 50);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 4 }));
-    EXPECT_EQ(s.lastSeenUsernotedRecId(), 30);
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 30, "key 30" }));
+
+    // A database that does not hold the cursor's record: its cursors are replaced, also behind.
+    s.replaceUsernotedCursors({}, now - 3000, {});
+    EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 3000);
+    EXPECT_TRUE(s.lastSeenUsernotedRecIds().isEmpty());
+    EXPECT_EQ(defaults->integer("lastSeenUsernotedRecId"), 0);
+    s.saveUsernotedCursors({ 2 }, now - 2000, { 2, "key 2" }, now);
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 2, "key 2" }));
+    // An id written without a key names no record: its cursor is checked at the next read.
+    s.saveLastSeenUsernotedRecId(40);
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 40, {} }));
+}
+
+TEST_F(StoreTest, TheNoteCursorIsSavedWithItsKeyAndOnlyForward)
+{
+    bc::CofraStore& s = open();
+    EXPECT_EQ(s.systemNoteCursor(), bc::IdCursor {});
+    s.saveSystemNoteCursor({ 10, "key 10" });
+    s.saveSystemNoteCursor({ 9, "key 9" });
+    EXPECT_EQ(s.systemNoteCursor(), (bc::IdCursor { 10, "key 10" }));
+    EXPECT_EQ(bc::UserDefaults(defaults->filePath()).string("lastSeenSystemNoteKey"), "key 10");
+    s.replaceSystemNoteCursor({ 3, "key 3" });
+    EXPECT_EQ(s.systemNoteCursor(), (bc::IdCursor { 3, "key 3" }));
+    s.saveLastSeenSystemNoteId(5);
+    EXPECT_EQ(s.systemNoteCursor(), (bc::IdCursor { 5, {} }));
 }
 
 TEST_F(StoreTest, ATimeCursorLeftInTheFutureGivesWay)
@@ -129,13 +155,13 @@ TEST_F(StoreTest, ATimeCursorLeftInTheFutureGivesWay)
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), 1e300);
     // A stored time beyond the current one came from a record dated in the future (or a clock
     // that was set back): an earlier time replaces it.
-    s.saveUsernotedCursors({ 2 }, now - 10, 2, now);
+    s.saveUsernotedCursors({ 2 }, now - 10, { 2, {} }, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 10);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 2 }));
     // Once it lies in the past again, it only moves forward.
-    s.saveUsernotedCursors({ 3 }, now - 20, 3, now);
+    s.saveUsernotedCursors({ 3 }, now - 20, { 3, {} }, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 10);
-    s.saveUsernotedCursors({ 4 }, now - 5, 4, now);
+    s.saveUsernotedCursors({ 4 }, now - 5, { 4, {} }, now);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), now - 5);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 4 }));
 }

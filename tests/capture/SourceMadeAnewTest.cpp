@@ -1,0 +1,389 @@
+// A read cursor names one record of one database. A database made anew, restored or replaced
+// numbers its records again, so an id cursor says nothing unless the database still holds the
+// record it was counted at: when it does not (no record of that id, another one, or a cursor saved
+// without the key of its record), the read goes from the database's start, as without cursors,
+// and the archive's keys keep out what it holds and what the user deleted. Nothing is lost and
+// nothing comes twice.
+
+#include "CaptureFixture.h"
+
+#include <QDir>
+
+using namespace bctest;
+using Blob = bctest::UsernotedBlob;
+using bc::NotificationListener;
+
+namespace {
+
+constexpr double kMinute = 60.0;
+constexpr double kHour = 3600.0;
+constexpr double kDay = 86400.0;
+
+QString recordTitle(int i) { return QStringLiteral("Record %1").arg(i); }
+
+// Removes a database and the files SQLite keeps beside it.
+void removeDatabase(const QString& path)
+{
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" })
+        QFile::remove(path + suffix);
+}
+
+} // namespace
+
+class SourceMadeAnewTest : public CaptureTest {
+protected:
+    void restart(std::unique_ptr<NotificationListener>& listener)
+    {
+        CaptureTest::restart(listener);
+        diagnostics.setEntries({});
+    }
+
+    // The lines that say a cursor was not trusted.
+    QStringList fromTheStartLines() const { return logMessages().filter(QStringLiteral("from its start")); }
+
+    void pollLegacy(NotificationListener& listener)
+    {
+        listener.pollLegacy();
+        ASSERT_TRUE(waitIdle(listener));
+    }
+
+    static QString legacyPath() { return legacyFolderInHome() + QStringLiteral("/db.db"); }
+
+    // A legacy note as the system writes it: with a delivery date `ago` seconds back, or none.
+    QByteArray legacyNote(const QString& title, std::optional<double> ago)
+    {
+        return LegacyBlob::notification(title, QStringLiteral("Body of ") + title,
+            ago ? std::optional<double>(secondsAgo(*ago)) : std::nullopt);
+    }
+
+    // A legacy database of these notes (ids from 1), every other one without a date of its own,
+    // the others delivered a minute apart, the last `newest` seconds ago.
+    void writeLegacy(const QStringList& titles, double newest)
+    {
+        removeDatabase(legacyPath());
+        LegacyDbBuilder legacy(legacyPath());
+        legacy.addApp(1, QStringLiteral("com.example.Mail"));
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            const double ago = newest + double(titles.size() - 1 - i) * kMinute;
+            legacy.addNotification(i + 1, 1, legacyNote(titles[i], i % 2 ? std::nullopt : std::optional(ago)));
+        }
+    }
+
+    // A usernoted database of `count` records, ids from 1, delivered a minute apart, the last
+    // `newest` seconds ago.
+    void writeUsernoted(const QString& prefix, int count, double newest)
+    {
+        removeDatabase(usernotedPathInHome());
+        UsernotedDbBuilder db(usernotedPathInHome());
+        db.addApp(1, QStringLiteral("com.example.Notes"));
+        db.begin();
+        for (int i = 1; i <= count; ++i)
+            db.addRecord(i, 1, Blob::request(prefix + QString::number(i), "x"), secondsAgo(newest + (count - i) * kMinute));
+        db.commit();
+    }
+
+    static QStringList titles(const QString& prefix, int count)
+    {
+        QStringList out;
+        for (int i = 1; i <= count; ++i)
+            out.append(prefix + QString::number(i));
+        return out;
+    }
+
+    // How many rows of each title the archive holds, for the titles that are not there once.
+    QMap<QString, int> notOnce(const QStringList& expected)
+    {
+        QMap<QString, int> counts;
+        for (const auto& n : store->fetch(100000))
+            ++counts[n.title];
+        QMap<QString, int> wrong;
+        for (const QString& title : expected)
+            if (counts.value(title) != 1)
+                wrong.insert(title, counts.value(title));
+        return wrong;
+    }
+};
+
+// The legacy database made anew while the program runs, with more notes than the cursor counted:
+// the cursor's note id is there, but its note is another. Every note of the new database is
+// archived, with the cursors kept.
+TEST_F(SourceMadeAnewTest, ALegacyDatabaseMadeAnewWithMoreNotesIsReadFromItsStart)
+{
+    const QStringList first = titles(QStringLiteral("First "), 10);
+    writeLegacy(first, 2 * kHour);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), 10);
+    ASSERT_EQ(listener->lastSeenNoteId(), 10);
+
+    const QStringList second = titles(QStringLiteral("Second "), 15);
+    writeLegacy(second, kHour);
+    pollLegacy(*listener);
+    EXPECT_EQ(notOnce(first + second), (QMap<QString, int> {}));
+    EXPECT_EQ(store->count(), 25);
+    EXPECT_EQ(listener->lastSeenNoteId(), 15);
+    EXPECT_EQ(defaults.integer("lastSeenSystemNoteId"), 15);
+
+    // From there the cursor holds: a new note is read after it, and nothing is said.
+    diagnostics.setEntries({});
+    LegacyDbBuilder(legacyPath()).addNotification(16, 1, legacyNote(QStringLiteral("Second 16"), std::nullopt));
+    pollLegacy(*listener);
+    EXPECT_TRUE(isArchived(QStringLiteral("Second 16")));
+    EXPECT_EQ(store->count(), 26);
+    EXPECT_TRUE(fromTheStartLines().isEmpty()) << logMessages().join('\n').toStdString();
+}
+
+// The usernoted database made anew between two launches with 400 records, ids 1 to 400, all
+// delivered before the time cursor the last launch saved: all 400 are archived at the next launch.
+TEST_F(SourceMadeAnewTest, AUsernotedDatabaseMadeAnewIsReadFromItsStartAtTheNextLaunch)
+{
+    writeUsernoted(QStringLiteral("First "), 300, kMinute);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), 300);
+    ASSERT_EQ(listener->lastSeenRecId(), 300);
+    listener.reset();
+
+    clock.advance(qint64(kHour) * 1000);
+    writeUsernoted(QStringLiteral("Second "), 400, 2 * kHour);
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_EQ(notOnce(titles(QStringLiteral("First "), 300) + titles(QStringLiteral("Second "), 400)),
+        (QMap<QString, int> {}));
+    EXPECT_EQ(listener->lastSeenRecId(), 400);
+    EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), 400);
+    EXPECT_EQ(fromTheStartLines().size(), 1) << logMessages().join('\n').toStdString();
+}
+
+// Both databases made anew and read, the user deletes one notification of each generation, and
+// the first databases come back (a restore): nothing is archived twice and the deletions stay,
+// with the cursors kept and with them lost.
+TEST_F(SourceMadeAnewTest, TheFirstDatabasesBackBringNothingTwice)
+{
+    const QStringList firstNotes = titles(QStringLiteral("Old note "), 6);
+    writeLegacy(firstNotes, 2 * kHour);
+    writeUsernoted(QStringLiteral("Old record "), 5, 10 * kMinute);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), 11);
+    const QString aside = QDir::homePath() + QStringLiteral("/aside");
+    ASSERT_TRUE(QDir().mkpath(aside));
+    ASSERT_TRUE(QFile::copy(legacyPath(), aside + QStringLiteral("/legacy.db")));
+    ASSERT_TRUE(QFile::copy(usernotedPathInHome(), aside + QStringLiteral("/db")));
+
+    const QStringList secondNotes = titles(QStringLiteral("New note "), 8);
+    writeLegacy(secondNotes, kHour);
+    writeUsernoted(QStringLiteral("New record "), 7, 5 * kMinute);
+    pollLegacy(*listener);
+    poll(*listener);
+    ASSERT_EQ(store->count(), 11 + 15);
+    const QStringList deleted { "Old note 2", "New note 3", "Old record 4", "New record 5" };
+    deleteArchived(deleted);
+
+    removeDatabase(legacyPath());
+    removeDatabase(usernotedPathInHome());
+    ASSERT_TRUE(QFile::copy(aside + QStringLiteral("/legacy.db"), legacyPath()));
+    ASSERT_TRUE(QFile::copy(aside + QStringLiteral("/db"), usernotedPathInHome()));
+    QStringList expected = firstNotes + secondNotes + titles(QStringLiteral("Old record "), 5)
+        + titles(QStringLiteral("New record "), 7);
+    for (const QString& title : deleted)
+        expected.removeAll(title);
+    const auto wrongRows = [&] {
+        QMap<QString, int> wrong = notOnce(expected);
+        for (const QString& title : deleted)
+            if (isArchived(title))
+                wrong.insert(title, 1);
+        return wrong;
+    };
+
+    pollLegacy(*listener);
+    poll(*listener);
+    EXPECT_EQ(wrongRows(), (QMap<QString, int> {}));
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_EQ(wrongRows(), (QMap<QString, int> {}));
+    restartWithTheCursorsLost(listener);
+    runCatchUp(*listener);
+    EXPECT_EQ(wrongRows(), (QMap<QString, int> {}));
+    EXPECT_EQ(store->count(), expected.size());
+}
+
+// The system removes the note the cursor stops at. That costs one read from the start, and the
+// cursor then names a note that is there: the next read goes on from it.
+TEST_F(SourceMadeAnewTest, TheNoteAtTheCursorRemovedCostsOneReadFromTheStart)
+{
+    writeLegacy(titles(QStringLiteral("Note "), 5), kHour);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(listener->lastSeenNoteId(), 5);
+    {
+        LegacyDbBuilder legacy(legacyPath());
+        ASSERT_EQ(sqlite3_exec(legacy.handle(), "DELETE FROM notifications WHERE note_id = 5;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        legacy.addNotification(6, 1, legacyNote(QStringLiteral("Note 6"), kMinute));
+        legacy.addNotification(7, 1, legacyNote(QStringLiteral("Note 7"), std::nullopt));
+    }
+    diagnostics.setEntries({});
+    pollLegacy(*listener);
+    EXPECT_EQ(fromTheStartLines(), QStringList { QStringLiteral(
+        "Note-id cursor 5: the legacy database holds no note of that id — the legacy database is imported from its start") });
+    EXPECT_EQ(notOnce(titles(QStringLiteral("Note "), 7)), (QMap<QString, int> {}));
+    EXPECT_EQ(listener->lastSeenNoteId(), 7);
+
+    LegacyDbBuilder(legacyPath()).addNotification(8, 1, legacyNote(QStringLiteral("Note 8"), std::nullopt));
+    pollLegacy(*listener);
+    EXPECT_EQ(fromTheStartLines().size(), 1);
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_TRUE(fromTheStartLines().isEmpty());
+    EXPECT_EQ(notOnce(titles(QStringLiteral("Note "), 8)), (QMap<QString, int> {}));
+    EXPECT_EQ(defaults.integer("lastSeenSystemNoteId"), 8);
+}
+
+// A record-id cursor that names no record of the database, together with a time cursor ahead of
+// the clock: three launches, each after records were delivered, and a live capture after them.
+TEST_F(SourceMadeAnewTest, ARecordIdCursorWithoutItsRecordLosesNothingAcrossLaunches)
+{
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    db.addRecord(1, 1, Blob::request(recordTitle(1), "x"), secondsAgo(3 * 3600));
+    db.addRecord(2, 1, Blob::request(recordTitle(2), "x"), secondsAgo(2 * 3600));
+    auto listener = makeListener();
+    poll(*listener);
+    ASSERT_EQ(store->count(), 2);
+    listener.reset();
+    defaults.setDouble("lastSeenUsernotedTimestamp", clock.now2001() + kDay);
+    saveRecordCursor(1000, clock.now2001() + kDay);
+
+    int next = 3;
+    for (int launch = 1; launch <= 3; ++launch) {
+        clock.advance(10 * 60 * 1000);
+        db.addRecord(next, 1, Blob::request(recordTitle(next), "x"), secondsAgo(5 * kMinute));
+        restart(listener);
+        runCatchUp(*listener);
+        EXPECT_TRUE(isArchived(recordTitle(next))) << "launch " << launch;
+        EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), next) << "launch " << launch;
+        EXPECT_EQ(listener->lastSeenRecId(), next) << "launch " << launch;
+        // Said once, at the launch that found it.
+        EXPECT_EQ(fromTheStartLines().size(), launch == 1 ? 1 : 0) << logMessages().join('\n').toStdString();
+        ++next;
+    }
+
+    clock.advance(60 * 1000);
+    db.addRecord(next, 1, Blob::request(recordTitle(next), "x"), secondsAgo(1));
+    poll(*listener);
+    for (int i = 1; i <= next; ++i)
+        EXPECT_TRUE(isArchived(recordTitle(i))) << i;
+    EXPECT_EQ(store->count(), next);
+    EXPECT_LE(defaults.doubleValue("lastSeenUsernotedTimestamp"), clock.now2001());
+}
+
+// A live poll that finds no record of the cursor's id in a database made anew goes on from the
+// records there, and says so once, naming the cursor.
+TEST_F(SourceMadeAnewTest, APollReadsADatabaseMadeAnewWithFewerRecordsFromItsStart)
+{
+    {
+        UsernotedDbBuilder first(usernotedPathInHome());
+        first.addApp(1, QStringLiteral("com.example.Notes"));
+        for (int i = 101; i <= 150; ++i)
+            first.addRecord(i, 1, Blob::request(recordTitle(i), "x"), secondsAgo(3600 - i));
+    }
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), 50);
+    ASSERT_EQ(listener->lastSeenRecId(), 150);
+
+    // The service starts a new database; its ids begin again.
+    removeDatabase(usernotedPathInHome());
+    UsernotedDbBuilder fresh(usernotedPathInHome());
+    fresh.addApp(1, QStringLiteral("com.example.Notes"));
+    fresh.addRecord(1, 1, Blob::request("New database, first", "x"), secondsAgo(10));
+    fresh.addRecord(2, 1, Blob::request("New database, second", "x"), secondsAgo(5));
+    diagnostics.setEntries({});
+    poll(*listener);
+    EXPECT_EQ(fromTheStartLines(), QStringList { QStringLiteral(
+        "Record-id cursor 150: the database holds no record of that id — the database is read from its start") });
+    EXPECT_TRUE(isArchived("New database, first"));
+    EXPECT_TRUE(isArchived("New database, second"));
+    EXPECT_EQ(listener->lastSeenRecId(), 2);
+    EXPECT_EQ(defaults.integer("lastSeenUsernotedRecId"), 2);
+    EXPECT_EQ(diagnostics.lastSeenRecId(), 2);
+
+    // From here on the cursor holds: a record of the new database dated before the time cursor
+    // comes in as one not yet seen, and nothing is said again.
+    fresh.addRecord(3, 1, Blob::request("New database, dated back", "x"), secondsAgo(600));
+    poll(*listener);
+    EXPECT_TRUE(isArchived("New database, dated back"));
+    EXPECT_EQ(fromTheStartLines().size(), 1);
+    EXPECT_EQ(listener->lastSeenRecId(), 3);
+    EXPECT_EQ(store->count(), 53);
+}
+
+// A note-id cursor an earlier version saved carries no key: the import checks it once by reading
+// from the start, within the retention period, each note once; it says so as news, not as a fault.
+TEST_F(SourceMadeAnewTest, ANoteIdCursorWithoutAKeyIsCheckedOnceFromTheStart)
+{
+    preferences.setRetentionDays(7);
+    LegacyDbBuilder legacy(legacyPath());
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    legacy.addNotification(1, 1, LegacyBlob::notification(QStringLiteral("Older than the retention"), std::nullopt,
+        secondsAgo(9 * kDay)));
+    legacy.addNotification(2, 1, LegacyBlob::notification(QStringLiteral("Archived before"), std::nullopt, secondsAgo(3600)));
+    legacy.addNotification(3, 1, LegacyBlob::notification(QStringLiteral("Not yet imported"), std::nullopt, secondsAgo(600)));
+    archiveNote(2, QStringLiteral("com.example.Mail"), QStringLiteral("Archived before"), secondsAgo(3600));
+    defaults.setInteger("lastSeenSystemNoteId", 2);
+
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    EXPECT_EQ(fromTheStartLines(), QStringList { QStringLiteral(
+        "Note-id cursor 2: saved without the key of its record — the legacy database is imported from its start") });
+    for (const auto& entry : diagnostics.entries()) {
+        if (entry.message.contains(QStringLiteral("from its start"))) {
+            EXPECT_EQ(entry.level, bc::DiagnosticEntry::Level::info);
+        }
+    }
+    EXPECT_TRUE(isArchived("Not yet imported"));
+    EXPECT_FALSE(isArchived("Older than the retention"));
+    EXPECT_EQ(store->count(), 2);
+    EXPECT_EQ(listener->lastSeenNoteId(), 3);
+    EXPECT_EQ(defaults.integer("lastSeenSystemNoteId"), 3);
+
+    // The import goes on, live and at the next launch, with nothing more to say.
+    legacy.addNotification(4, 1, LegacyBlob::notification(QStringLiteral("Live"), std::nullopt, secondsAgo(60)));
+    pollLegacy(*listener);
+    EXPECT_TRUE(isArchived("Live"));
+    legacy.addNotification(5, 1, LegacyBlob::notification(QStringLiteral("At the next launch"), std::nullopt, secondsAgo(30)));
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_TRUE(isArchived("At the next launch"));
+    EXPECT_TRUE(fromTheStartLines().isEmpty());
+    EXPECT_EQ(store->count(), 4);
+    EXPECT_EQ(defaults.integer("lastSeenSystemNoteId"), 5);
+}
+
+// The cursors of an archive from before they had keys: the first read checks them from the start,
+// and reaches back at least as far as they would have. The program was away for fifty days:
+// records delivered since its last read are archived, those it read are not archived again.
+TEST_F(SourceMadeAnewTest, CursorsSavedWithoutKeysAreCheckedOnceAndLoseNothing)
+{
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    const QList<std::pair<qint64, double>> records { { 1, 52 * kDay }, { 2, 50 * kDay }, { 3, 45 * kDay },
+        { 4, 40 * kDay }, { 5, kDay } };
+    for (const auto& [id, ago] : records)
+        db.addRecord(id, 1, Blob::request(recordTitle(int(id)), "x"), secondsAgo(ago));
+    archiveNote(1, QStringLiteral("com.example.Notes"), recordTitle(1), secondsAgo(52 * kDay));
+    archiveNote(2, QStringLiteral("com.example.Notes"), recordTitle(2), secondsAgo(50 * kDay));
+    defaults.setInteger("lastSeenUsernotedRecId", 2);
+    defaults.setDouble("lastSeenUsernotedTimestamp", secondsAgo(50 * kDay));
+    defaults.setIntegerArray("lastSeenUsernotedRecIds", { 2 });
+
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    EXPECT_EQ(notOnce({ recordTitle(1), recordTitle(2), recordTitle(3), recordTitle(4), recordTitle(5) }),
+        (QMap<QString, int> {}));
+    EXPECT_EQ(fromTheStartLines(), QStringList { QStringLiteral(
+        "Record-id cursor 2: saved without the key of its record — the database is read from its start") });
+    EXPECT_EQ(listener->lastSeenRec(), (bc::IdCursor { 5, bc::RecordKey::delivered(secondsAgo(kDay)) }));
+    EXPECT_EQ(store->usernotedRecCursor(), listener->lastSeenRec());
+}
