@@ -103,6 +103,7 @@ NotificationListener::NotificationListener(Services services, QObject* parent)
         m_fileWatcher = new InotifyFileWatcher(this);
     // A write event only schedules a poll; the poll runs in a later step of the event loop.
     connect(m_fileWatcher, &FileWatcher::fileWritten, this, &NotificationListener::onFileWritten, Qt::QueuedConnection);
+    connect(m_fileWatcher, &FileWatcher::fileReplaced, this, &NotificationListener::onFileReplaced, Qt::QueuedConnection);
 
     const auto singleShotTimer = [this](int ms, std::function<void()> fn) {
         auto* timer = new QTimer(this);
@@ -423,6 +424,13 @@ void NotificationListener::onFileWritten(const QString& path)
         settleThenPoll(m_legacySettle, m_legacyBurst);
 }
 
+void NotificationListener::onFileReplaced(const QString& path)
+{
+    // The write report that follows brings the poll.
+    if (m_legacyWatch && path == m_legacyDbPath)
+        m_legacyAppNamesStale = true;
+}
+
 void NotificationListener::settleThenPoll(QTimer* settle, QElapsedTimer& burst)
 {
     // Every event of a burst starts the wait again, so the poll follows the last one; a burst
@@ -587,16 +595,31 @@ void NotificationListener::beginLegacyPoll(bool afterWrite)
     const IdCursor since = m_lastSeenNote;
     const QDateTime now = m_clock.now();
     const QList<RunningApp> apps = m_workspace.runningApps();
-    // The app names as they are now: loadLegacyAppNames() may replace the engine's meanwhile.
-    const LegacyReader::AppNames appNames = legacyAppNameCache();
+    // A file that took the database's place has an app table of its own: the worker reads it, and
+    // the engine takes it over when the poll ends. Otherwise the app names as they are now, as
+    // the engine's may be replaced meanwhile.
+    const bool reloadAppNames = std::exchange(m_legacyAppNamesStale, false);
+    const LegacyReader::AppNames knownAppNames = reloadAppNames ? LegacyReader::AppNames {} : legacyAppNameCache();
     const double now2001 = time2001::fromDateTime(now);
     const std::optional<double> cutoff = retentionCutoff(now2001, m_preferences.retentionDays());
-    runOnWorker(Job::LegacyPoll, [this, since, now, now2001, cutoff, apps, appNames, afterWrite] {
+    runOnWorker(Job::LegacyPoll, [this, since, now, now2001, cutoff, apps, knownAppNames, reloadAppNames, afterWrite] {
+        const LegacyReader::AppNames appNames = reloadAppNames ? LegacyReader::loadAppNames(m_legacyDbPath) : knownAppNames;
         const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(now2001, cutoff),
             m_legacyDbPath, since, appNames, [&apps](const QString& id) { return displayName(apps, id); }, now);
         const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
-        postToMain([this, outcome, page, afterWrite] { finishLegacyPoll(outcome, page, afterWrite); });
+        postToMain([this, outcome, page, afterWrite, reloadAppNames, appNames] {
+            if (reloadAppNames)
+                replaceLegacyAppNames(appNames);
+            finishLegacyPoll(outcome, page, afterWrite);
+        });
     });
+}
+
+void NotificationListener::replaceLegacyAppNames(const LegacyReader::AppNames& appNames)
+{
+    // A construction's read still at work describes the file that was replaced: its result is dropped.
+    m_legacyAppNamesLoad = {};
+    m_legacyAppNameCache = appNames;
 }
 
 void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page,

@@ -46,6 +46,23 @@ protected:
     }
 
     bool archived(const QString& title) { return isArchived(title); }
+
+    // Legacy note i as the system writes it: the same id, texts and date in every file that holds it.
+    void addLegacyNote(LegacyDbBuilder& legacy, int i)
+    {
+        legacy.addNotification(i, 1,
+            LegacyBlob::notification(QStringLiteral("Legacy %1").arg(i), QStringLiteral("Body"), secondsAgo(1000 - i)));
+    }
+
+    // The titles of legacy notes 1 to last, sorted as archivedTitles() sorts them.
+    static QStringList legacyTitles(int last)
+    {
+        QStringList out;
+        for (int i = 1; i <= last; ++i)
+            out << QStringLiteral("Legacy %1").arg(i);
+        out.sort();
+        return out;
+    }
 };
 
 TEST_F(EndToEndTest, StartCatchesUpLogsAndPublishesTheNewest500)
@@ -187,4 +204,82 @@ TEST_F(EndToEndTest, RecordsWrittenByAnotherProcessArriveWithoutTheTimer)
     writer.closeWriteChannel();
     EXPECT_TRUE(writer.waitForFinished());
     EXPECT_TRUE(QFileInfo::exists(db->path() + "-wal"));
+}
+
+// The system replaces the legacy database while the program runs: a new file written beside it is
+// renamed over it. The new file holds the old notes again (same ids, texts and dates) and new
+// ones above them, and its app table names app 1 otherwise. Every note is archived once, the new
+// ones under the new file's names, and a note written to the new file later arrives too.
+TEST_F(EndToEndTest, ALegacyDatabaseRenamedOverTheOldOneIsReadWithoutARestart)
+{
+    const QString path = legacyFolderInHome() + "/db2.db";
+    LegacyDbBuilder old(path); // its writer keeps the replaced file open
+    old.addApp(1, QStringLiteral("com.example.Mail"));
+    for (int i = 1; i <= 3; ++i)
+        addLegacyNote(old, i);
+    auto listener = startListener();
+    ASSERT_TRUE(listener->hasLegacyWatch());
+    ASSERT_EQ(archivedTitles(), legacyTitles(3));
+
+    {
+        LegacyDbBuilder next(path + ".new");
+        next.addApp(1, QStringLiteral("com.example.Calendar"));
+        for (int i = 1; i <= 9; ++i)
+            addLegacyNote(next, i);
+    }
+    ASSERT_TRUE(renameOver(path + ".new", path));
+    EXPECT_TRUE(waitUntil([&] { return archivedTitles() == legacyTitles(9); }, 10000)) << archivedTitles().join(", ").toStdString();
+
+    LegacyDbBuilder writer(path);
+    addLegacyNote(writer, 10);
+    EXPECT_TRUE(waitUntil([&] { return archived("Legacy 10"); }, 10000));
+    ASSERT_TRUE(waitIdle(*listener));
+    EXPECT_EQ(archivedTitles(), legacyTitles(10));
+    for (const auto& n : store->fetch(100)) {
+        const bool fromOldFile = legacyTitles(3).contains(n.title);
+        EXPECT_EQ(n.appBundleId, fromOldFile ? "com.example.Mail" : "com.example.Calendar") << n.title.toStdString();
+    }
+    EXPECT_EQ(listener->legacyAppNameCache().value(1), "com.example.Calendar");
+}
+
+// The same when the legacy database is removed and a new one is made at its path.
+TEST_F(EndToEndTest, ALegacyDatabaseRemovedAndMadeAgainIsReadWithoutARestart)
+{
+    const QString path = legacyFolderInHome() + "/db2.db";
+    auto old = std::make_unique<LegacyDbBuilder>(path);
+    old->addApp(1, QStringLiteral("com.example.Mail"));
+    for (int i = 1; i <= 3; ++i)
+        addLegacyNote(*old, i);
+    auto listener = startListener();
+    ASSERT_TRUE(listener->hasLegacyWatch());
+    ASSERT_EQ(archivedTitles(), legacyTitles(3));
+
+    old.reset();
+    ASSERT_TRUE(QFile::remove(path));
+    LegacyDbBuilder next(path);
+    next.addApp(1, QStringLiteral("com.example.Mail"));
+    for (int i = 1; i <= 9; ++i)
+        addLegacyNote(next, i);
+    EXPECT_TRUE(waitUntil([&] { return archivedTitles() == legacyTitles(9); }, 10000)) << archivedTitles().join(", ").toStdString();
+
+    addLegacyNote(next, 10);
+    EXPECT_TRUE(waitUntil([&] { return archived("Legacy 10"); }, 10000));
+    ASSERT_TRUE(waitIdle(*listener));
+    EXPECT_EQ(archivedTitles(), legacyTitles(10));
+}
+
+// The last connection to the usernoted database removes its log as it closes, and the next one
+// makes a new log (as when the database is made anew): the watch follows the path, so a record
+// written to the new log arrives through its write event (the test's clock never moves).
+TEST_F(EndToEndTest, ALogRemovedAndMadeAgainIsStillWatched)
+{
+    auto listener = startListener();
+    ASSERT_TRUE(listener->hasUsernotedWatch());
+    const QString wal = db->path() + "-wal";
+    db->close();
+    ASSERT_FALSE(QFileInfo::exists(wal));
+    db = std::make_unique<UsernotedDbBuilder>(usernotedPathInHome());
+    db->addRecord(30, 1, Blob::request("In the new log", "x"), secondsAgo(5));
+    ASSERT_TRUE(QFileInfo::exists(wal));
+    EXPECT_TRUE(waitUntil([&] { return archived("In the new log"); }, 10000));
 }

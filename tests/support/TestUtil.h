@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <clocale>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -88,6 +89,13 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Moves a file onto a path in one step, replacing what is there, as rename(2) does (QFile::rename
+// refuses a destination that exists).
+inline bool renameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // The permission bits of a file or folder; 0 when there is none.
