@@ -283,3 +283,46 @@ TEST_F(EndToEndTest, ALogRemovedAndMadeAgainIsStillWatched)
     ASSERT_TRUE(QFileInfo::exists(wal));
     EXPECT_TRUE(waitUntil([&] { return archived("In the new log"); }, 10000));
 }
+
+// A legacy database made anew while the program runs numbers its notes from 1 again: the new file,
+// renamed over the old one, holds nine other notes under the ids the old one used and beyond its
+// cursor. Every note of both files is archived once, within seconds, and a later write arrives too.
+TEST_F(EndToEndTest, ALegacyDatabaseMadeAnewUnderTheSameIdsIsReadWithoutARestart)
+{
+    const QString path = legacyFolderInHome() + "/db2.db";
+    {
+        LegacyDbBuilder old(path);
+        old.addApp(1, QStringLiteral("com.example.Mail"));
+        for (int i = 1; i <= 3; ++i)
+            addLegacyNote(old, i);
+    }
+    auto listener = startListener();
+    ASSERT_TRUE(listener->hasLegacyWatch());
+    ASSERT_EQ(archivedTitles(), legacyTitles(3));
+
+    const auto anew = [this](LegacyDbBuilder& legacy, int i) {
+        legacy.addNotification(i, 1,
+            LegacyBlob::notification(QStringLiteral("Anew %1").arg(i), QStringLiteral("Body"),
+                i % 2 ? std::optional<double>(secondsAgo(100 - i)) : std::nullopt));
+    };
+    QStringList expected = legacyTitles(3);
+    {
+        LegacyDbBuilder next(path + ".new");
+        next.addApp(1, QStringLiteral("com.example.Mail"));
+        for (int i = 1; i <= 9; ++i) {
+            anew(next, i);
+            expected << QStringLiteral("Anew %1").arg(i);
+        }
+    }
+    ASSERT_TRUE(renameOver(path + ".new", path));
+    expected.sort();
+    EXPECT_TRUE(waitUntil([&] { return archivedTitles() == expected; }, 10000)) << archivedTitles().join(", ").toStdString();
+
+    LegacyDbBuilder writer(path);
+    anew(writer, 10);
+    expected << QStringLiteral("Anew 10");
+    expected.sort();
+    EXPECT_TRUE(waitUntil([&] { return archived("Anew 10"); }, 10000));
+    ASSERT_TRUE(waitIdle(*listener));
+    EXPECT_EQ(archivedTitles(), expected);
+}
