@@ -1016,7 +1016,11 @@ void putIdCursor(QJsonObject& values, const settings::Key<qint64>& idKey, const 
 
 } // namespace
 
-qint64 CofraStore::lastSeenUsernotedRecId() { return usernotedRecCursor().id; }
+qint64 CofraStore::lastSeenUsernotedRecId()
+{
+    const qint64 stored = usernotedRecCursor().id;
+    return stored > 0 ? stored : maxSystemNoteId();
+}
 
 qint64 CofraStore::lastSeenSystemNoteId() { return systemNoteCursor().id; }
 
@@ -1025,7 +1029,7 @@ IdCursor CofraStore::usernotedRecCursor()
     const qint64 stored = settings::read(m_defaults, settings::lastSeenUsernotedRecId);
     if (stored > 0)
         return { stored, settings::read(m_defaults, settings::lastSeenUsernotedRecKey) };
-    return { maxSystemNoteId(), {} };
+    return {};
 }
 
 IdCursor CofraStore::systemNoteCursor()

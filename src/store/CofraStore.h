@@ -184,9 +184,12 @@ public:
     // the record-id cursor is the highest note id archived, and the note-id cursor 0 (the legacy
     // import reads from its first note; the archive keeps out what it holds and what was deleted).
     // Each id cursor is kept with the key of its record (see IdCursor): every writer writes an id
-    // together with its key, or with none when it is given none. A fallback id has no key.
+    // together with its key, or with none when it is given none.
     qint64 lastSeenUsernotedRecId();
     qint64 lastSeenSystemNoteId();
+    // The stored id cursors with their keys, without a fallback: the archive's highest note id
+    // names no record of any one database, and a read with it would only go from the start,
+    // which a read without a record-id cursor does (from the reach of a first start) anyway.
     IdCursor usernotedRecCursor();
     IdCursor systemNoteCursor();
     QSet<qint64> lastSeenUsernotedRecIds() const;

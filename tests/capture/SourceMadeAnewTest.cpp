@@ -203,9 +203,12 @@ TEST_F(SourceMadeAnewTest, TheFirstDatabasesBackBringNothingTwice)
     runCatchUp(*listener);
     EXPECT_EQ(wrongRows(), (QMap<QString, int> {}));
     restartWithTheCursorsLost(listener);
+    diagnostics.setEntries({});
     runCatchUp(*listener);
     EXPECT_EQ(wrongRows(), (QMap<QString, int> {}));
     EXPECT_EQ(store->count(), expected.size());
+    // Lost cursors name nothing to check: the launch reads as a first one, and says nothing of it.
+    EXPECT_TRUE(fromTheStartLines().isEmpty()) << fromTheStartLines().join('\n').toStdString();
 }
 
 // The system removes the note the cursor stops at. That costs one read from the start, and the
