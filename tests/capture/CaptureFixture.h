@@ -27,6 +27,11 @@
 
 namespace bctest {
 
+// Lengths of time in seconds, as the databases count them.
+inline constexpr double kMinute = 60.0;
+inline constexpr double kHour = 3600.0;
+inline constexpr double kDay = 86400.0;
+
 inline bc::RunningApp runningApp(const QString& bundleId, const QString& name, qint64 pid)
 {
     bc::RunningApp app;

@@ -16,8 +16,6 @@ using bc::NotificationListener;
 
 namespace {
 
-constexpr double kDay = 86400.0;
-
 QString recordTitle(int i) { return QStringLiteral("Record %1").arg(i); }
 
 } // namespace

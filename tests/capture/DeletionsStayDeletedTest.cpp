@@ -14,9 +14,6 @@ using bc::NotificationListener;
 
 namespace {
 
-constexpr double kMinute = 60.0;
-constexpr double kDay = 86400.0;
-
 void execOn(sqlite3* db, const char* sql)
 {
     char* error = nullptr;

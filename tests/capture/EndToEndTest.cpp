@@ -13,8 +13,6 @@ using bc::NotificationListener;
 
 namespace {
 
-constexpr double kDay = 86400.0;
-
 QStringList titles(const QList<bc::CapturedNotification>& list)
 {
     QStringList out;

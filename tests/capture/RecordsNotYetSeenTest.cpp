@@ -11,14 +11,6 @@ using namespace bctest;
 using Blob = bctest::UsernotedBlob;
 using bc::NotificationListener;
 
-namespace {
-
-constexpr double kMinute = 60.0;
-constexpr double kHour = 3600.0;
-constexpr double kDay = 86400.0;
-
-} // namespace
-
 class RecordsNotYetSeenTest : public CaptureTest {
 protected:
     std::unique_ptr<UsernotedDbBuilder> db = std::make_unique<UsernotedDbBuilder>(usernotedPathInHome());

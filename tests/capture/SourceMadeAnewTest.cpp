@@ -15,10 +15,6 @@ using bc::NotificationListener;
 
 namespace {
 
-constexpr double kMinute = 60.0;
-constexpr double kHour = 3600.0;
-constexpr double kDay = 86400.0;
-
 QString recordTitle(int i) { return QStringLiteral("Record %1").arg(i); }
 
 // Removes a database and the files SQLite keeps beside it.
