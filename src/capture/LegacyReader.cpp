@@ -151,16 +151,20 @@ bool LegacyReader::read(const QString& path, const IdCursor& cursor, const std::
     AppTable apps(db.handle(), appNames);
     NoteReader notes { apps, displayName, now };
     const auto boundBlob = static_cast<sqlite3_int64>(PropertyList::kMaxBytes);
-    // The cursor holds only where the database has its note: else this is another database, read
-    // from its first note.
+    // The cursor holds only where the database has its note: else this may be another database,
+    // read from its first note. A lookup that failed (a lock, a damaged page) decides nothing: the
+    // read that follows meets the same failure and says so, and the cursor stays for the next.
     qint64 since = cursor.id;
     if (since > 0 && check == RecordKey::Check::cursor) {
         sql::Statement at(db.handle(), kSelectNoteAtId);
         at.bindInt64(1, since);
         at.bindInt64(2, boundBlob);
-        const std::optional<QString> found
-            = at.step() == SQLITE_ROW ? std::optional<QString>(notes.row(at, 0, since).key()) : std::nullopt;
-        learned.cursorCheck = RecordKey::compare(cursor.key, found);
+        const int rc = at.step();
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            const std::optional<QString> found
+                = rc == SQLITE_ROW ? std::optional<QString>(notes.row(at, 0, since).key()) : std::nullopt;
+            learned.cursorCheck = RecordKey::compare(cursor.key, found);
+        }
         if (learned.readFromTheStart())
             since = 0;
     }

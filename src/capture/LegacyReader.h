@@ -42,7 +42,8 @@ public:
 
     // What a read learned of the database besides its rows, in place before the first page.
     struct Report {
-        // What the read found at the cursor's note id (nullopt: a cursor of 0, nothing to check).
+        // What the read found at the cursor's note id (nullopt: a cursor of 0, nothing to check;
+        // or the lookup failed, and the cursor stands).
         // Anything but `same` means the database may not be the one the cursor was counted in
         // (made anew, restored, replaced): the read went from its first note.
         std::optional<RecordKey::Found> cursorCheck;

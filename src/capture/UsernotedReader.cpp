@@ -181,10 +181,11 @@ namespace {
 using Row = UsernotedReader::Row;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// What the database holds at a record-id cursor. The record's date is looked for in the date
-// index, beside its id, and never read from its row: after a large blob SQLite would read every
-// page of the blob to reach it, at every poll.
-RecordKey::Found recordAtCursor(sqlite3* db, qint64 recId, const QString& key)
+// What the database holds at a record-id cursor; nullopt when a lookup failed (a lock, a damaged
+// page), which decides nothing. The record's date is looked for in the date index, beside its id,
+// and never read from its row: after a large blob SQLite would read every page of the blob to
+// reach it, at every poll.
+std::optional<RecordKey::Found> recordAtCursor(sqlite3* db, qint64 recId, const QString& key)
 {
     if (key.isEmpty())
         return RecordKey::Found::unkeyed;
@@ -197,24 +198,35 @@ RecordKey::Found recordAtCursor(sqlite3* db, qint64 recId, const QString& key)
         same.bind(2, -kInfinity);
         same.bind(3, kInfinity);
     }
-    if (same.step() == SQLITE_ROW)
+    const int rc = same.step();
+    if (rc == SQLITE_ROW)
         return RecordKey::Found::same;
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
     sql::Statement any(db, kSelectAnyAtId);
     any.bindInt64(1, recId);
-    return any.step() == SQLITE_ROW ? RecordKey::Found::other : RecordKey::Found::none;
+    switch (any.step()) {
+    case SQLITE_ROW:
+        return RecordKey::Found::other;
+    case SQLITE_DONE:
+        return RecordKey::Found::none;
+    default:
+        return std::nullopt;
+    }
 }
 
 // The cursor a read goes by: `from` with its time no later than now, when the database holds the
 // record its id names; else the cursor of a read without cursors, from `unseenSince`, or from the
 // cursor's time where that lies earlier: a read from the start never reads less than the cursors
-// would have. `learned` says which.
+// would have. `learned` says which. A check that could not be made leaves the cursor as it is:
+// the read that follows meets the same failure and says so, and the cursors stay for the next.
 UsernotedCursor checkedCursor(sqlite3* db, const UsernotedCursor& from, double now, double unseenSince,
     RecordKey::Check check, UsernotedReader::Report& learned)
 {
     UsernotedCursor cursor = from.notAfter(now);
     if (cursor.recId > 0 && check == RecordKey::Check::cursor) {
         learned.cursorCheck = recordAtCursor(db, cursor.recId, cursor.recKey);
-        if (*learned.cursorCheck != RecordKey::Found::same) {
+        if (learned.readFromTheStart()) {
             const double start = std::min(cursor.timestamp, std::isfinite(unseenSince) ? unseenSince : 0.0);
             cursor = UsernotedCursor { start, {}, 0, {}, 0 };
         }

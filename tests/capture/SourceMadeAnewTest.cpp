@@ -386,3 +386,30 @@ TEST_F(SourceMadeAnewTest, CursorsSavedWithoutKeysAreCheckedOnceAndLoseNothing)
     EXPECT_EQ(listener->lastSeenRec(), (bc::IdCursor { 5, bc::RecordKey::delivered(secondsAgo(kDay)) }));
     EXPECT_EQ(store->usernotedRecCursor(), listener->lastSeenRec());
 }
+
+// A database that cannot be read at the moment (a writer holds its lock) says nothing of which
+// database it is: the cursor stays, and the next read goes on from it.
+TEST_F(SourceMadeAnewTest, ALockedDatabaseLeavesTheCursorAsItIs)
+{
+    writeLegacy(titles(QStringLiteral("Note "), 4), kHour);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(listener->lastSeenNoteId(), 4);
+    const QString key = defaults.string("lastSeenSystemNoteKey").value_or(QString());
+    ASSERT_FALSE(key.isEmpty());
+    {
+        LegacyDbBuilder writer(legacyPath());
+        ASSERT_EQ(sqlite3_exec(writer.handle(), "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        pollLegacy(*listener);
+        sqlite3_exec(writer.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    EXPECT_TRUE(fromTheStartLines().isEmpty()) << fromTheStartLines().join('\n').toStdString();
+    EXPECT_EQ(listener->lastSeenNoteId(), 4);
+    EXPECT_EQ(defaults.integer("lastSeenSystemNoteId"), 4);
+    EXPECT_EQ(defaults.string("lastSeenSystemNoteKey"), key);
+
+    LegacyDbBuilder(legacyPath()).addNotification(5, 1, legacyNote(QStringLiteral("Note 5"), std::nullopt));
+    pollLegacy(*listener);
+    EXPECT_TRUE(fromTheStartLines().isEmpty());
+    EXPECT_EQ(notOnce(titles(QStringLiteral("Note "), 5)), (QMap<QString, int> {}));
+}
