@@ -3,9 +3,13 @@
 //   rows in one transaction at the same priority, runs alternating, median against median
 //   (targets: at most 1.5 s, or no longer than the shell where this machine's disk keeps the shell
 //   itself above 1.5 s; and at most 1.5 times the shell);
+// - the same for a catch-up whose stored cursors are another database's: the database does not
+//   hold the record its id cursor names, and the catch-up reads all of it from its start (same
+//   targets);
 // - the peak memory of a catch-up over 1,000,000 records (target: at most 150 MB);
 // - the main loop's longest gap while the catch-up runs and a write to the system database asks
-//   for a poll (target: at most 50 ms);
+//   for a poll, and while a poll reads all of a database made anew with 100,000 records (target:
+//   at most 50 ms);
 // - a record written by another process, from its write to its row in the archive (target:
 //   within 0.5 s).
 
@@ -14,6 +18,7 @@
 #include "MainLoopProbe.h"
 #include "ProcessMemory.h"
 #include "capture/NotificationListener.h"
+#include "capture/RecordKey.h"
 #include "platform/BackgroundPool.h"
 #include "platform/UserDefaults.h"
 #include "store/CofraStore.h"
@@ -40,6 +45,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -131,11 +137,16 @@ double median(std::vector<double> ms)
     return n == 0 ? 0 : (n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2);
 }
 
+// What a benchmark sets up in an engine before its catch-up starts (nothing when empty).
+using Preparation = std::function<void(Engine&)>;
+
 // One catch-up over the whole system database into a new archive, in ms; the engine is kept so
 // that its archive can be read afterwards.
-double timedCatchUp(const QString& usernoted, std::unique_ptr<Engine>& engine)
+double timedCatchUp(const QString& usernoted, std::unique_ptr<Engine>& engine, const Preparation& prepare = {})
 {
     engine = std::make_unique<Engine>(usernoted, bc::Clock::system(), nullptr); // the engine's inotify watcher
+    if (prepare)
+        prepare(*engine);
     ::sync(); // what earlier runs (or programs) left to write does not fall on this run
     QElapsedTimer elapsed;
     elapsed.start();
@@ -169,26 +180,38 @@ double timedShellRun(const QString& shell, const QString& script, const QString&
                                                                                                                  : -1;
 }
 
-// The start-up catch-up beside the sqlite3 shell storing the same rows (taken from the archive a
-// first, untimed catch-up wrote) into an empty archive in one transaction. Like with like: both
-// start with the files in the cache and nothing left to write from before, both run at the same
-// lowered priority, the runs alternate (ours, the shell's, ours, ...) so that a busy spell of the
-// machine falls on both sides, and the medians are compared.
-void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
+// A catch-up beside the sqlite3 shell storing the same rows (taken from the archive a first,
+// untimed catch-up wrote) into an empty archive in one transaction. Like with like: both start
+// with the files in the cache and nothing left to write from before, both run at the same lowered
+// priority, the runs alternate (ours, the shell's, ours, ...) so that a busy spell of the machine
+// falls on both sides, and the medians are compared. `prepare` sets up each engine before its
+// catch-up; `didItsWork` says whether a catch-up did what the benchmark asks of it, besides
+// storing every record.
+void catchUpBesideTheShell(benchmark::State& state, const char* what, const Preparation& prepare,
+    const std::function<bool(Engine&)>& didItsWork)
 {
     const QString& usernoted = databasePath(kRecords);
     const QString shell = sqliteShell(state);
     if (shell.isEmpty())
         return;
+    const auto complete = [&](Engine& engine) {
+        if (engine.store.count() != kRecords) {
+            state.SkipWithError("the catch-up did not store every record");
+            return false;
+        }
+        if (!didItsWork(engine)) {
+            state.SkipWithError("the catch-up did not go as it should");
+            return false;
+        }
+        return true;
+    };
     QTemporaryDir dir;
     const QString script = dir.path() + QStringLiteral("/insert.sql");
     {
         std::unique_ptr<Engine> first;
-        timedCatchUp(usernoted, first);
-        if (first->store.count() != kRecords) {
-            state.SkipWithError("the catch-up did not store every record");
+        timedCatchUp(usernoted, first, prepare);
+        if (!complete(*first))
             return;
-        }
         QFile f(script);
         f.open(QIODevice::WriteOnly);
         f.write(insertScript(first->store.dbPath()));
@@ -198,13 +221,11 @@ void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
     int run = 0;
     for (auto _ : state) {
         std::unique_ptr<Engine> engine;
-        const double ms = timedCatchUp(usernoted, engine);
+        const double ms = timedCatchUp(usernoted, engine, prepare);
         state.SetIterationTime(ms / 1000.0);
         ours.push_back(ms);
-        if (engine->store.count() != kRecords) {
-            state.SkipWithError("the catch-up did not store every record");
+        if (!complete(*engine))
             break;
-        }
         state.PauseTiming();
         engine.reset();
         const double shellMs = timedShellRun(shell, script, dir.path() + QStringLiteral("/shell%1.db").arg(run++));
@@ -226,19 +247,51 @@ void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
     state.counters["sqlite3_shell_median_ms"] = shellMs;
     state.counters["ratio"] = oursMs / shellMs;
     std::fprintf(stderr,
-        "catch-up of %d records, median of %zu: %.0f ms (%.0f to %.0f) | sqlite3 shell, same rows in one transaction, "
-        "same priority, median of %zu: %.0f ms (%.0f to %.0f) | ratio %.2f\n",
-        kRecords, ours.size(), oursMs, *std::min_element(ours.begin(), ours.end()),
+        "%s of %d records, median of %zu: %.0f ms (%.0f to %.0f) | sqlite3 shell, same rows in one transaction, "
+        "same priority, median of %zu: %.0f ms (%.0f to %.0f) | ratio %.2f (targets: at most %.0f ms, or the shell's "
+        "time where that is longer; at most 1.5 times the shell)\n",
+        what, kRecords, ours.size(), oursMs, *std::min_element(ours.begin(), ours.end()),
         *std::max_element(ours.begin(), ours.end()), theirs.size(), shellMs,
         *std::min_element(theirs.begin(), theirs.end()), *std::max_element(theirs.begin(), theirs.end()),
-        oursMs / shellMs);
+        oursMs / shellMs, kCatchUpLimitMs);
+}
+
+// The start-up catch-up of a first launch: no cursors, every record read as new.
+void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
+{
+    catchUpBesideTheShell(state, "catch-up", {}, [](Engine&) { return true; });
 }
 BENCHMARK(BM_CatchUpBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The catch-up of a launch whose settings hold the cursors of another database (the database was
+// made anew, restored or replaced while the program was away): a record-id cursor above every
+// record the database holds, with its key, and a time cursor at the launch, so that a read that
+// trusted them would read nothing. The catch-up finds no record at the cursor's id and reads the
+// whole database from its start; the user waits for it as for a first launch.
+void BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell(benchmark::State& state)
+{
+    constexpr qint64 kOtherDatabasesRecord = kRecords + 1;
+    const auto cursorsOfAnotherDatabase = [](Engine& engine) {
+        const double now = bc::Clock::system().now2001();
+        engine.store.replaceUsernotedCursors({ kOtherDatabasesRecord }, now,
+            bc::IdCursor { kOtherDatabasesRecord, bc::RecordKey::delivered(now - 1) });
+    };
+    const QString detected = QStringLiteral("Record-id cursor %1: the database holds no record of that id"
+                                            " — the database is read from its start")
+                                 .arg(kOtherDatabasesRecord);
+    catchUpBesideTheShell(state, "catch-up of a database that does not hold its cursor's record",
+        cursorsOfAnotherDatabase, [&](Engine& engine) { return engine.logged(detected); });
+}
+BENCHMARK(BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // A first launch fills the archive while the user watches it: 100,000 records within 1.5 s (on a
 // machine whose disk keeps even the shell's plain inserts above that, within the shell's time),
-// and at most half as long again as the shell's plain inserts of the same rows.
+// and at most half as long again as the shell's plain inserts of the same rows. A launch that
+// finds its database made anew reads it all again, and is held to the same.
 [[maybe_unused]] const bool kCatchUpTargets = bcbench::atMost("BM_CatchUpBesideTheSqliteShell", "catch_up_against_limit", 1.0)
-    && bcbench::atMost("BM_CatchUpBesideTheSqliteShell", "ratio", 1.5);
+    && bcbench::atMost("BM_CatchUpBesideTheSqliteShell", "ratio", 1.5)
+    && bcbench::atMost("BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell", "catch_up_against_limit", 1.0)
+    && bcbench::atMost("BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell", "ratio", 1.5);
 
 void BM_CatchUpPeakMemory(benchmark::State& state)
 {
@@ -278,52 +331,137 @@ void BM_CatchUpPeakMemory(benchmark::State& state)
 }
 BENCHMARK(BM_CatchUpPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The program's start: catch-up, watchers and timer, with the real file watcher. While the
-// catch-up works through 100,000 records, the service writes a record: the write event asks for
-// a poll, which waits for the catch-up and then takes the record.
+// The main loop while the engine works through 100,000 records on its worker, with the real file
+// watcher; a precise timer ticks on the main thread (MainLoopProbe) and the longest gap between
+// two ticks is the longest the user could not be answered. Two cases:
+// - made_anew:0, the program's start: catch-up, watchers and timer. While the catch-up works
+//   through 100,000 records, the service writes a record: the write event asks for a poll, which
+//   waits for the catch-up and then takes the record.
+// - made_anew:1, the engine at work (started, its catch-up done) on a small database when the
+//   service makes its database anew: the 100,000-record database takes the path's place, its log
+//   and shared memory gone, and the service opens it. The next poll finds another record at its
+//   cursor's id and reads all of the new database from its start, on its worker.
+
+// The records of the small database the engine works on in the made_anew case before the database
+// is made anew.
+constexpr int kSmallRecords = 100;
+
+// The start-up catch-up of the database at `usernoted`, with a record written while it runs.
+double catchUpWithAWrite(const QString& usernoted, qint64& recId, bcbench::MainLoopProbe& probe, const char*& error)
+{
+    // The service's connection: its log stays while it is open, so it can be watched.
+    bctest::UsernotedDbBuilder service(usernoted);
+    Engine engine(usernoted, bc::Clock::system(), nullptr); // nullptr: the engine's inotify watcher
+    bc::NotificationListener& listener = *engine.listener;
+
+    probe.start();
+    listener.start();
+    bool wroteDuringCatchUp = false;
+    const QString title = QStringLiteral("Written during the catch-up %1").arg(++recId);
+    QTimer::singleShot(150, [&] {
+        wroteDuringCatchUp = listener.isCatchUpRunning();
+        service.addRecord(recId, 1, bctest::UsernotedBlob::request(title, QStringLiteral("x")),
+            bc::Clock::system().now2001() - 1);
+    });
+    spinUntil([&] { return listener.hasPollTimer() && !listener.isBusy()
+                      && engine.logged(QStringLiteral("Found 1 new record(s)")); },
+        600000);
+    probe.stop();
+    if (engine.store.count() != recId)
+        error = "the catch-up and the poll did not store every record";
+    else if (!wroteDuringCatchUp)
+        error = "the record was not written while the catch-up ran";
+    return error ? -1 : probe.longestGapMs();
+}
+
+// A small database at `folder`/db2/db, the engine at work on it, then the database made anew with
+// the records of `replacement`.
+double pollOfADatabaseMadeAnew(const QString& folder, const QString& replacement, bcbench::MainLoopProbe& probe,
+    const char*& error)
+{
+    const QString path = folder + QStringLiteral("/db2/db");
+    const double now = bc::Clock::system().now2001();
+    // Records of the last minutes: their ids are those of the replacement's oldest records, with
+    // other dates.
+    bctest::writeLargeUsernotedDb(path, kSmallRecords, [now](int i) { return now - 300 + i; });
+    auto service = std::make_unique<bctest::UsernotedDbBuilder>(path);
+    Engine engine(path, bc::Clock::system(), nullptr); // nullptr: the engine's inotify watcher
+    bc::NotificationListener& listener = *engine.listener;
+    listener.start();
+    if (!spinUntil([&] { return listener.hasPollTimer() && !listener.isBusy(); }, 60000)
+        || engine.store.count() != kSmallRecords) {
+        error = "the engine did not store the small database";
+        return -1;
+    }
+    // The new database, ready beside the path (on the same file system, so that it can be
+    // renamed over it).
+    const QString made = path + QStringLiteral(".new");
+    QFile::remove(made);
+    if (!QFile::copy(replacement, made)) {
+        error = "the new database could not be copied";
+        return -1;
+    }
+    // The log keeps its last lines only, and the poll logs a line for each of its last records:
+    // the line that says what the poll found is looked for as it comes.
+    const QString detected = QStringLiteral("Record-id cursor %1: another record holds that id"
+                                            " — the database is read from its start")
+                                 .arg(kSmallRecords);
+    bool foundMadeAnew = false;
+    QObject::connect(&engine.diagnostics, &bc::DiagnosticsStore::entriesChanged, &engine.diagnostics, [&] {
+        const QList<bc::DiagnosticEntry>& entries = engine.diagnostics.entries();
+        foundMadeAnew = foundMadeAnew || (!entries.isEmpty() && entries.last().message == detected);
+    });
+    const bool done = probe.runAction(
+        [&] {
+            // The service stops, its database is made anew under the same name, and it starts on
+            // the new one; the poll timer's next tick asks for a poll.
+            service.reset();
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+            std::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData());
+            service = std::make_unique<bctest::UsernotedDbBuilder>(path);
+            listener.pollUsernoted();
+        },
+        [&] { return !listener.isBusy() && engine.store.count() == kSmallRecords + kRecords; }, 120000);
+    // Every record stored: also the new database's first ones, whose ids are not above the
+    // cursor's and whose dates are before its time, which only a read from the start takes in.
+    if (!done)
+        error = "the poll did not store every record of the database made anew";
+    else if (!foundMadeAnew)
+        error = "the poll did not find that the database was made anew";
+    return error ? -1 : probe.longestGapMs();
+}
+
 void BM_MainLoopDuringCatchUpAndPoll(benchmark::State& state)
 {
+    const bool madeAnew = state.range(0) != 0;
     const QString usernoted = copyOf(databasePath(kRecords), QStringLiteral("gap"));
     double worstGap = 0;
     qint64 recId = kRecords;
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // The service's connection: its log stays while it is open, so it can be watched.
-        bctest::UsernotedDbBuilder service(usernoted);
-        Engine engine(usernoted, bc::Clock::system(), nullptr); // nullptr: the engine's inotify watcher
-        bc::NotificationListener& listener = *engine.listener;
+        QTemporaryDir folder;
         bcbench::MainLoopProbe probe;
         state.ResumeTiming();
-
-        probe.start();
-        listener.start();
-        bool wroteDuringCatchUp = false;
-        const QString title = QStringLiteral("Written during the catch-up %1").arg(++recId);
-        QTimer::singleShot(150, [&] {
-            wroteDuringCatchUp = listener.isCatchUpRunning();
-            service.addRecord(recId, 1, bctest::UsernotedBlob::request(title, QStringLiteral("x")),
-                bc::Clock::system().now2001() - 1);
-        });
-        spinUntil([&] { return listener.hasPollTimer() && !listener.isBusy()
-                          && engine.logged(QStringLiteral("Found 1 new record(s)")); },
-            600000);
-        probe.stop();
-        worstGap = std::max(worstGap, probe.longestGapMs());
-        if (engine.store.count() != recId)
-            state.SkipWithError("the catch-up and the poll did not store every record");
-        if (!wroteDuringCatchUp)
-            state.SkipWithError("the record was not written while the catch-up ran");
-        state.PauseTiming();
-        engine.listener.reset();
-        state.ResumeTiming();
+        const char* error = nullptr;
+        const double gap = madeAnew
+            ? pollOfADatabaseMadeAnew(folder.path() + QStringLiteral("/round%1").arg(round++), databasePath(kRecords),
+                  probe, error)
+            : catchUpWithAWrite(usernoted, recId, probe, error);
+        if (error) {
+            state.SkipWithError(error);
+            break;
+        }
+        worstGap = std::max(worstGap, gap);
     }
     state.counters["max_main_loop_gap_ms"] = worstGap;
-    std::fprintf(stderr, "longest gap of the main loop during the catch-up and the poll: %.1f ms (target 50 ms)\n",
-        worstGap);
-    if (worstGap > 50)
-        state.SkipWithError("the main loop was held for more than 50 ms");
+    std::fprintf(stderr, "longest gap of the main loop during %s: %.1f ms (target 50 ms)\n",
+        madeAnew ? "the poll of a database made anew with 100,000 records" : "the catch-up and the poll", worstGap);
 }
-BENCHMARK(BM_MainLoopDuringCatchUpAndPoll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MainLoopDuringCatchUpAndPoll)->Arg(0)->Arg(1)->ArgName("made_anew")->Unit(benchmark::kMillisecond)->Iterations(3);
+// The main loop answers the user within 50 ms whatever the engine reads meanwhile.
+[[maybe_unused]] const bool kMainLoopTarget = bcbench::atMost("BM_MainLoopDuringCatchUpAndPoll", "max_main_loop_gap_ms", 50);
 
 // A record written by another process (the sqlite3 shell, keeping its connection open as the
 // service does), from the write to its row in the archive. The poll timer runs on a clock that

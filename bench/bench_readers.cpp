@@ -1,21 +1,37 @@
-// The readers over a system notification database of 100,000 records of about 1.5 KB each:
-// reading all of them as new, and a poll that finds nothing new. Both run off the main thread on
-// the reader's own threads; their targets are on the wall time, the wait they put between a
-// record and the archive.
+// The readers over the system's notification databases.
+// - The usernoted database of 100,000 records of about 1.5 KB each: reading all of them as new,
+//   and a poll that finds nothing new. Both run off the main thread on the reader's own threads;
+//   their targets are on the wall time, the wait they put between a record and the archive.
+// - What it costs a poll to check that the database still holds the record its cursor names,
+//   before it trusts the cursor: the poll of the unchanged usernoted database, and the poll of a
+//   legacy database of 100,000 notes that finds one new note, each read as the capture pass reads
+//   it, against the same read with the check left out (target: at most 1.1 times).
 
+#include "AlternatingRounds.h"
 #include "BenchMain.h"
+#include "SqliteShell.h"
+#include "capture/LegacyReader.h"
+#include "capture/RecordKey.h"
 #include "capture/UsernotedReader.h"
+#include "store/Sqlite.h"
 #include "support/NotificationDbBuilder.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace {
 
 constexpr int kRecords = 100000;
 constexpr double kFirst = 700000000.0;
+// The newest record's date, and the cursor of a read that has stored every record.
+constexpr double kNewest = kFirst + kRecords * 0.75;
 
 const QString& databasePath()
 {
@@ -23,6 +39,11 @@ const QString& databasePath()
     static const QString path = bctest::writeLargeUsernotedDb(dir.path() + QStringLiteral("/db2/db"), kRecords,
         [](int i) { return kFirst + i * 0.75; });
     return path;
+}
+
+bc::UsernotedCursor cursorAtTheNewestRecord()
+{
+    return bc::UsernotedCursor { kNewest, { kRecords }, kRecords, bc::RecordKey::delivered(kNewest), 0 };
 }
 
 void BM_ReadAllAsNew(benchmark::State& state)
@@ -45,7 +66,9 @@ BENCHMARK(BM_ReadAllAsNew)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRea
 void BM_PollNothingNew(benchmark::State& state)
 {
     const QString& path = databasePath();
-    const bc::UsernotedCursor cursor { kFirst + kRecords * 0.75, { kRecords }, kRecords };
+    // The cursor of a read that stored the newest record, with that record's key: the database
+    // holds it, and the read goes on from there.
+    const bc::UsernotedCursor cursor = cursorAtTheNewestRecord();
     for (auto _ : state) {
         // The rows of the two-second overlap below the cursor are read and left out, nothing else.
         const auto r = bc::UsernotedReader::read(path, cursor, bc::UsernotedReader::kNever,
@@ -57,13 +80,191 @@ void BM_PollNothingNew(benchmark::State& state)
 }
 BENCHMARK(BM_PollNothingNew)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Every write of the system database brings a poll, and most find nothing of ours: one costs
-// what opening the file and its few overlapping rows cost (about 1 ms), never a scan of the
-// table.
+// what opening the file, checking the cursor's record and its few overlapping rows cost (about
+// 1 ms), never a scan of the table.
 [[maybe_unused]] const bool kPollTarget = bcbench::atMost("BM_PollNothingNew", bcbench::kRealMs, 1.5);
+
+// --- what checking the cursor's record costs a poll -------------------------------------------
+
+// A poll may take at most this many times the same read with the check left out.
+constexpr double kCheckTarget = 1.1;
+
+// How a poll reads: as the capture pass does, with a report (which also counts rows of the whole
+// database), or without one.
+enum class Reading { withReport, withoutReport };
+
+// The check against the same read without it, both in this binary on the same file: rounds
+// alternate which goes first, best round against best round, in wall time, with both sides (and
+// the threads a read starts, which take their processor from the thread that starts them) on one
+// processor. Wall time, since a read is the work of two threads, the caller's and the reader's,
+// handing pages to each other; on one processor their times add up and nothing else waits. `poll`
+// reads once and returns an error text, or empty when the read did what a poll does.
+//
+// The target is on the read as the capture pass does it. For scale, the same comparison is printed
+// for the read without a report: there the check (a statement or two prepared and stepped, on a
+// connection that is new at every read) is a larger share of a read that does almost nothing
+// else; it is no target, as the program never reads so.
+void compareCheckWithLeftOut(benchmark::State& state, const char* what, int rounds,
+    const std::function<QString(bc::RecordKey::Check, Reading)>& poll)
+{
+    QString failure;
+    bcbench::BestOfRounds best;
+    bcbench::BestOfRounds bare;
+    for (auto _ : state) {
+        const bcbench::SameProcessor here;
+        const auto compare = [&](Reading reading, bcbench::BestOfRounds& result) {
+            // The first reads bring the file into the cache and the threads' memory in.
+            for (const bc::RecordKey::Check check : { bc::RecordKey::Check::cursor, bc::RecordKey::Check::leftOut })
+                failure = poll(check, reading);
+            return failure.isEmpty() && bcbench::bestOfAlternatingRounds(rounds, [&](bool checked) {
+                QElapsedTimer elapsed;
+                elapsed.start();
+                failure = poll(checked ? bc::RecordKey::Check::cursor : bc::RecordKey::Check::leftOut, reading);
+                const double ms = elapsed.nsecsElapsed() / 1e6;
+                return failure.isEmpty() ? ms : -1.0;
+            }, result);
+        };
+        if (!compare(Reading::withReport, best) || !compare(Reading::withoutReport, bare)) {
+            state.SkipWithError(qPrintable(failure));
+            return;
+        }
+        std::printf("%s, processor %d for both, best of %d alternating rounds, wall time:\n"
+                    "  with the check of the cursor's record   %8.3f ms\n"
+                    "  the same read with the check left out   %8.3f ms\n"
+                    "  ratio %.3f (target at most %.2f)\n"
+                    "  for scale, the same without the report's counts: %.3f ms against %.3f ms, ratio %.3f\n",
+            what, here.processor(), best.rounds, best.firstMs, best.secondMs, best.ratio(), kCheckTarget, bare.firstMs,
+            bare.secondMs, bare.ratio());
+        std::fflush(stdout);
+    }
+    state.counters["checked_ms"] = best.firstMs;
+    state.counters["left_out_ms"] = best.secondMs;
+    state.counters["ratio"] = best.ratio();
+    state.counters["without_report_ratio"] = bare.ratio();
+}
+
+// The poll of the unchanged database, read as the capture pass reads it: the paged read with a
+// report, which also counts the database's records. The cursor names the newest record, which the
+// database holds: nothing is new, and the check finds the same record.
+void BM_PollCheckingTheCursorsRecord(benchmark::State& state)
+{
+    const QString& path = databasePath();
+    const bc::UsernotedCursor cursor = cursorAtTheNewestRecord();
+    compareCheckWithLeftOut(state, "poll of the unchanged usernoted database of 100,000 records", 300,
+        [&](bc::RecordKey::Check check, Reading reading) -> QString {
+            bc::UsernotedReader::Report report;
+            const bool reported = reading == Reading::withReport;
+            qsizetype rows = 0;
+            const bool opened = bc::UsernotedReader::read(path, cursor, bc::UsernotedReader::kNever,
+                bc::UsernotedReader::kNoReach, bc::KeyedArchive::Screening::Full, nullptr,
+                [&](QList<bc::UsernotedReader::Row>& page) {
+                    rows += page.size();
+                    return true;
+                },
+                {}, reported ? &report : nullptr, check);
+            if (!opened || rows != 0 || (reported && report.recordCount != kRecords))
+                return QStringLiteral("the poll did not read what an unchanged database gives");
+            const bool checked = check == bc::RecordKey::Check::cursor;
+            if (reported && report.cursorCheck != (checked ? std::optional(bc::RecordKey::Found::same) : std::nullopt))
+                return QStringLiteral("the cursor's record was not checked as asked");
+            return {};
+        });
+}
+BENCHMARK(BM_PollCheckingTheCursorsRecord)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A legacy database of kRecords notes written as the system writes them (keyed archives, every
+// tenth note without a delivery date), and one note more, added after the note a poll's cursor
+// names: that note is one without a date, so the check decodes it and takes its digest.
+constexpr qint64 kCursorNote = kRecords;
+
+const QString& legacyDatabasePath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString path = dir.path() + QStringLiteral("/NotificationCenter/legacy.db");
+        bctest::LegacyDbBuilder db(path);
+        for (int app = 1; app <= 40; ++app)
+            db.addApp(app, QStringLiteral("com.example.app%1").arg(app));
+        const auto note = [&](qint64 id) {
+            const std::optional<double> delivered
+                = id % 10 == 0 ? std::nullopt : std::optional<double>(kFirst + static_cast<double>(id) * 0.75);
+            db.addNotification(id, 1 + id % 40,
+                bctest::LegacyBlob::notification(QStringLiteral("Message %1").arg(id),
+                    QStringLiteral("Body of notification number %1, with some ordinary text in it.").arg(id), delivered));
+        };
+        bc::sql::exec(db.handle(), "BEGIN;");
+        for (qint64 id = 1; id <= kCursorNote; ++id)
+            note(id);
+        bc::sql::exec(db.handle(), "COMMIT;");
+        note(kCursorNote + 1);
+        return path;
+    }();
+    return path;
+}
+
+// The key of the cursor's note, as a read that stopped at it keeps it: the reader's own.
+std::optional<QString> keyOfTheCursorsNote(const QString& path, const bc::LegacyReader::AppNames& apps)
+{
+    std::optional<QString> key;
+    bc::LegacyReader::read(path, { kCursorNote - 1, {} }, apps, nullptr, QDateTime::currentDateTime(),
+        [&](QList<bc::LegacyReader::Row>& page) {
+            if (!page.isEmpty() && page.first().noteId == kCursorNote && page.first().undated)
+                key = page.first().key();
+            return false;
+        },
+        {}, nullptr, bc::RecordKey::Check::leftOut);
+    return key;
+}
+
+// The legacy poll as the capture pass reads it: the paged read with a report, with the app table
+// the engine keeps. It finds the one note added after the cursor's. The report counts the rows
+// whose note id is not an integer, which walks every page of the table (14,000 pages, 58 MB,
+// here) at every poll: that count, not the reading of the new note nor the check, is most of
+// what the poll costs.
+void BM_LegacyPollCheckingTheCursorsNote(benchmark::State& state)
+{
+    const QString& path = legacyDatabasePath();
+    const bc::LegacyReader::AppNames apps = bc::LegacyReader::loadAppNames(path);
+    const std::optional<QString> key = keyOfTheCursorsNote(path, apps);
+    if (!key) {
+        state.SkipWithError("the cursor's note is not the undated note it should be");
+        return;
+    }
+    const bc::IdCursor cursor { kCursorNote, *key };
+    compareCheckWithLeftOut(state, "legacy poll of a database of 100,000 notes, one of them new", 60,
+        [&](bc::RecordKey::Check check, Reading reading) -> QString {
+            bc::LegacyReader::Report report;
+            const bool reported = reading == Reading::withReport;
+            qsizetype rows = 0;
+            bool theNewNote = false;
+            const bool opened = bc::LegacyReader::read(path, cursor, apps, nullptr, QDateTime::currentDateTime(),
+                [&](QList<bc::LegacyReader::Row>& page) {
+                    rows += page.size();
+                    theNewNote = page.size() == 1 && page.first().noteId == kCursorNote + 1 && page.first().record;
+                    return true;
+                },
+                {}, reported ? &report : nullptr, check);
+            if (!opened || rows != 1 || !theNewNote)
+                return QStringLiteral("the poll did not read the one new note");
+            const bool checked = check == bc::RecordKey::Check::cursor;
+            if (reported && report.cursorCheck != (checked ? std::optional(bc::RecordKey::Found::same) : std::nullopt))
+                return QStringLiteral("the cursor's note was not checked as asked");
+            return {};
+        });
+}
+BENCHMARK(BM_LegacyPollCheckingTheCursorsNote)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Whatever the database, the check is one lookup of the cursor's record (and, for a legacy note,
+// the decoding of that one note): a poll pays at most a tenth more for it.
+[[maybe_unused]] const bool kCheckTargets = bcbench::atMost("BM_PollCheckingTheCursorsRecord", "ratio", kCheckTarget)
+    && bcbench::atMost("BM_LegacyPollCheckingTheCursorsNote", "ratio", kCheckTarget);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bcbench::runBenchmarks<QCoreApplication>(argc, argv, [] { databasePath(); });
+    return bcbench::runBenchmarks<QCoreApplication>(argc, argv, [] {
+        databasePath();
+        legacyDatabasePath();
+    });
 }

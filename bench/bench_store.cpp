@@ -459,9 +459,15 @@ bool compareFetchWithShell(int limit, int statements, int rounds, double target)
 
 // The rows of fetch(limit) read the plain way, on a connection of the benchmark's own, opened as
 // the store opens its own: the same statement, every text copied into a string of its own, the
-// list grown row by row, the connection's mutex taken by every call. What fetch() does beyond
-// that (texts that repeat shared between rows, the room made at once, the mutex held for the
-// read) exists to make it cheaper than this.
+// list grown row by row, the connection's mutex taken by every call. fetch() does more than this
+// and costs more, 1.04 to 1.3 times as much: texts that repeat from row to row (bundle ids, app
+// names) are looked up and shared between rows, so that 100,000 rows keep one copy of each
+// instead of 100,000; the rows are counted first (a statement of its own), so that the room for
+// them is made at once instead of the list being copied as it grows; each row gets the identity
+// its row id gives it; and the store's mutex is held for the whole read, so that a fetch is one
+// consistent step that no write of another thread falls into. That work buys memory and
+// consistency, not speed. The comparison is there to catch a fetch that has become much slower
+// than the plain reading of the same rows.
 QList<bc::CapturedNotification> plainFetch(sqlite3* db, int limit)
 {
     QList<bc::CapturedNotification> out;
@@ -482,7 +488,7 @@ QList<bc::CapturedNotification> plainFetch(sqlite3* db, int limit)
     return out;
 }
 
-// fetch(limit) against plainFetch() of the same rows: the same work in the same process on one
+// fetch(limit) against plainFetch(): the same rows, read in the same process on one
 // processor, rounds alternating which goes first, the best round against the best round, in CPU
 // time. Unlike the shell's, this ratio does not move with the machine: both sides make and free
 // the same records. Returns whether the target is met.
