@@ -1,7 +1,7 @@
 #include "capture/RecordKey.h"
 
 #include <QCryptographicHash>
-#include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace bc {
@@ -19,16 +19,21 @@ QString RecordKey::delivered(double seconds)
 {
     if (!std::isfinite(seconds))
         return withoutDate();
-    return QStringLiteral("d:") + QLocale::c().toString(seconds, 'g', QLocale::FloatingPointShortest);
+    // The shortest text that reads back as the same number; a catch-up writes one for most rows.
+    char text[2 + 32] = { 'd', ':' };
+    const auto written = std::to_chars(text + 2, text + sizeof text, seconds);
+    return QString::fromLatin1(text, written.ptr - text);
 }
 
 std::optional<double> RecordKey::deliveredOf(const QString& key)
 {
     if (!key.startsWith(QLatin1String("d:")) || key == withoutDate())
         return std::nullopt;
-    bool ok = false;
-    const double seconds = QLocale::c().toDouble(QStringView(key).mid(2), &ok);
-    return ok && std::isfinite(seconds) ? std::optional<double>(seconds) : std::nullopt;
+    const QByteArray text = QStringView(key).mid(2).toLatin1();
+    double seconds = 0;
+    const auto read = std::from_chars(text.constData(), text.constData() + text.size(), seconds);
+    const bool whole = read.ec == std::errc() && read.ptr == text.constData() + text.size();
+    return whole && std::isfinite(seconds) ? std::optional<double>(seconds) : std::nullopt;
 }
 
 QString RecordKey::withoutDate() { return QStringLiteral("d:none"); }

@@ -24,22 +24,24 @@ bool UsernotedCursor::passTime(double delivered, double now)
     return delivered == timestamp;
 }
 
-void UsernotedCursor::passId(qint64 rowId, const QString& key)
-{
-    if (rowId <= recId)
-        return;
-    recId = rowId;
-    recKey = key;
-}
-
+// The key is written only when the id moves: most rows read again lie below it.
 void UsernotedCursor::pass(qint64 rowId, double delivered, double now)
 {
-    passId(rowId, RecordKey::delivered(delivered));
+    if (rowId > recId) {
+        recId = rowId;
+        recKey = RecordKey::delivered(delivered);
+    }
     if (passTime(delivered, now))
         recIds.insert(rowId);
 }
 
-void UsernotedCursor::passUndated(qint64 rowId) { passId(rowId, RecordKey::withoutDate()); }
+void UsernotedCursor::passUndated(qint64 rowId)
+{
+    if (rowId > recId) {
+        recId = rowId;
+        recKey = RecordKey::withoutDate();
+    }
+}
 
 void UsernotedCursor::passUnidentified(double delivered, double now) { passTime(delivered, now); }
 

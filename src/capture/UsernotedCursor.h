@@ -48,8 +48,6 @@ struct UsernotedCursor {
     bool operator==(const UsernotedCursor&) const = default;
 
 private:
-    // Moves the record-id cursor to a row above it, with the row's key.
-    void passId(qint64 rowId, const QString& key);
     // Moves the time; whether the row joined the ids at the newest time.
     bool passTime(double delivered, double now);
 };

@@ -8,6 +8,7 @@
 #include "CaptureFixture.h"
 
 #include <QDir>
+#include <limits>
 
 using namespace bctest;
 using Blob = bctest::UsernotedBlob;
@@ -25,6 +26,21 @@ void removeDatabase(const QString& path)
 }
 
 } // namespace
+
+// A record's date is kept in its key as text, and found again by that number in the database's
+// date index: the text must read back as the very same number.
+TEST(RecordKey, ADateReadsBackAsTheSameNumber)
+{
+    for (const double seconds : { 0.0, -1.5, 720000000.5, 819105851.6701136, 1e-7, 1.0 / 3.0, 4e15 + 0.5, 1e300 }) {
+        const QString key = bc::RecordKey::delivered(seconds);
+        ASSERT_TRUE(bc::RecordKey::deliveredOf(key).has_value()) << key.toStdString();
+        EXPECT_EQ(*bc::RecordKey::deliveredOf(key), seconds) << key.toStdString();
+    }
+    EXPECT_EQ(bc::RecordKey::delivered(std::numeric_limits<double>::infinity()), bc::RecordKey::withoutDate());
+    for (const QString& other : { bc::RecordKey::withoutDate(), QStringLiteral("d:12x"), QStringLiteral("d:"),
+             bc::RecordKey::texts("digest"), QString() })
+        EXPECT_FALSE(bc::RecordKey::deliveredOf(other).has_value()) << other.toStdString();
+}
 
 class SourceMadeAnewTest : public CaptureTest {
 protected:
