@@ -52,6 +52,19 @@ protected:
             LegacyBlob::notification(QStringLiteral("Legacy %1").arg(i), QStringLiteral("Body"), secondsAgo(1000 - i)));
     }
 
+    // The engine started on a legacy database that holds notes 1 to 3 of app 1 (Mail), and has
+    // archived them.
+    std::unique_ptr<NotificationListener> startOnThreeLegacyNotes(LegacyDbBuilder& legacy)
+    {
+        legacy.addApp(1, QStringLiteral("com.example.Mail"));
+        for (int i = 1; i <= 3; ++i)
+            addLegacyNote(legacy, i);
+        auto listener = startListener();
+        EXPECT_TRUE(listener->hasLegacyWatch());
+        EXPECT_EQ(archivedTitles(), legacyTitles(3));
+        return listener;
+    }
+
     // The titles of legacy notes 1 to last, sorted as archivedTitles() sorts them.
     static QStringList legacyTitles(int last)
     {
@@ -212,12 +225,7 @@ TEST_F(EndToEndTest, ALegacyDatabaseRenamedOverTheOldOneIsReadWithoutARestart)
 {
     const QString path = legacyFolderInHome() + "/db2.db";
     LegacyDbBuilder old(path); // its writer keeps the replaced file open
-    old.addApp(1, QStringLiteral("com.example.Mail"));
-    for (int i = 1; i <= 3; ++i)
-        addLegacyNote(old, i);
-    auto listener = startListener();
-    ASSERT_TRUE(listener->hasLegacyWatch());
-    ASSERT_EQ(archivedTitles(), legacyTitles(3));
+    auto listener = startOnThreeLegacyNotes(old);
 
     {
         LegacyDbBuilder next(path + ".new");
@@ -245,12 +253,7 @@ TEST_F(EndToEndTest, ALegacyDatabaseRemovedAndMadeAgainIsReadWithoutARestart)
 {
     const QString path = legacyFolderInHome() + "/db2.db";
     auto old = std::make_unique<LegacyDbBuilder>(path);
-    old->addApp(1, QStringLiteral("com.example.Mail"));
-    for (int i = 1; i <= 3; ++i)
-        addLegacyNote(*old, i);
-    auto listener = startListener();
-    ASSERT_TRUE(listener->hasLegacyWatch());
-    ASSERT_EQ(archivedTitles(), legacyTitles(3));
+    auto listener = startOnThreeLegacyNotes(*old);
 
     old.reset();
     ASSERT_TRUE(QFile::remove(path));
@@ -288,15 +291,8 @@ TEST_F(EndToEndTest, ALogRemovedAndMadeAgainIsStillWatched)
 TEST_F(EndToEndTest, ALegacyDatabaseMadeAnewUnderTheSameIdsIsReadWithoutARestart)
 {
     const QString path = legacyFolderInHome() + "/db2.db";
-    {
-        LegacyDbBuilder old(path);
-        old.addApp(1, QStringLiteral("com.example.Mail"));
-        for (int i = 1; i <= 3; ++i)
-            addLegacyNote(old, i);
-    }
-    auto listener = startListener();
-    ASSERT_TRUE(listener->hasLegacyWatch());
-    ASSERT_EQ(archivedTitles(), legacyTitles(3));
+    LegacyDbBuilder old(path); // its writer keeps the replaced file open
+    auto listener = startOnThreeLegacyNotes(old);
 
     const auto anew = [this](LegacyDbBuilder& legacy, int i) {
         legacy.addNotification(i, 1,
