@@ -15,6 +15,7 @@
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -39,6 +40,15 @@ inline std::vector<Target>& targets()
 {
     static std::vector<Target> list;
     return list;
+}
+
+// CPU time of the calling thread in ms: what the work itself cost, apart from waiting for a CPU
+// on a busy machine.
+inline double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 // Declares that `figure` of every run of `benchmark` must be at most `limit`. Returns true, so a

@@ -122,15 +122,6 @@ void typeKey(QWidget* w, int key, const QString& text)
     QApplication::sendEvent(w, &release);
 }
 
-// CPU time of the calling thread in ms: what the work itself cost, apart from waiting for a CPU
-// on a busy machine.
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // Prints the median, the 99th percentile and the largest of a set of timings.
 void printSpread(const char* what, std::vector<double> ms)
 {
@@ -303,7 +294,7 @@ void BM_FilterKeystroke(benchmark::State& state)
         const int paintsBefore = listPaints.count;
         QElapsedTimer t;
         t.start();
-        const double cpu0 = threadCpuMs();
+        const double cpu0 = bcbench::threadCpuMs();
         const int step = i++ % 8;
         if (step < 4)
             typeKey(field, keys[step], QString(QChar(keys[step])).toLower());
@@ -312,7 +303,7 @@ void BM_FilterKeystroke(benchmark::State& state)
         // The window's pending repaint runs here, as the next turn of the loop would run it.
         QCoreApplication::sendPostedEvents();
         const double ms = t.nsecsElapsed() / 1e6;
-        cpu.push_back(threadCpuMs() - cpu0);
+        cpu.push_back(bcbench::threadCpuMs() - cpu0);
         if (listPaints.count == paintsBefore) {
             state.SkipWithError("the list was not repainted");
             break;

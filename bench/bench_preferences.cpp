@@ -66,14 +66,6 @@ Setup& setup()
     return *s;
 }
 
-// CPU time of the calling thread in ms.
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // The list of archived apps the excluded-apps sheet reads, beside the shell's same statement on
 // the same file: both single-threaded, so CPU time against CPU time (the shell's own timer,
 // user + sys). The machine has slow stretches of a second or more; so the rounds alternate, the
@@ -94,9 +86,9 @@ void BM_DistinctApps(benchmark::State& state)
         }
         double roundBest = -1;
         for (int run = 0; run < kRuns; ++run) {
-            const double cpu0 = threadCpuMs();
+            const double cpu0 = bcbench::threadCpuMs();
             auto apps = store.distinctApps();
-            const double cpu = threadCpuMs() - cpu0;
+            const double cpu = bcbench::threadCpuMs() - cpu0;
             roundBest = roundBest < 0 ? cpu : std::min(roundBest, cpu);
             if (apps.size() != 80) {
                 state.SkipWithError("unexpected list");

@@ -143,6 +143,12 @@ void compareCheckWithLeftOut(benchmark::State& state, const char* what, int roun
     state.counters["without_report_ratio"] = bare.ratio();
 }
 
+// Whether a read's report says what was asked: the cursor's record found, or no check made.
+bool checkedAsAsked(const std::optional<bc::RecordKey::Found>& found, bc::RecordKey::Check check)
+{
+    return found == (check == bc::RecordKey::Check::cursor ? std::optional(bc::RecordKey::Found::same) : std::nullopt);
+}
+
 // The poll of the unchanged database, read as the capture pass reads it: the paged read with a
 // report, which also counts the database's records. The cursor names the newest record, which the
 // database holds: nothing is new, and the check finds the same record.
@@ -164,8 +170,7 @@ void BM_PollCheckingTheCursorsRecord(benchmark::State& state)
                 {}, reported ? &report : nullptr, check);
             if (!opened || rows != 0 || (reported && report.recordCount != kRecords))
                 return QStringLiteral("the poll did not read what an unchanged database gives");
-            const bool checked = check == bc::RecordKey::Check::cursor;
-            if (reported && report.cursorCheck != (checked ? std::optional(bc::RecordKey::Found::same) : std::nullopt))
+            if (reported && !checkedAsAsked(report.cursorCheck, check))
                 return QStringLiteral("the cursor's record was not checked as asked");
             return {};
         });
@@ -246,8 +251,7 @@ void BM_LegacyPollCheckingTheCursorsNote(benchmark::State& state)
                 {}, reported ? &report : nullptr, check);
             if (!opened || rows != 1 || !theNewNote)
                 return QStringLiteral("the poll did not read the one new note");
-            const bool checked = check == bc::RecordKey::Check::cursor;
-            if (reported && report.cursorCheck != (checked ? std::optional(bc::RecordKey::Found::same) : std::nullopt))
+            if (reported && !checkedAsAsked(report.cursorCheck, check))
                 return QStringLiteral("the cursor's note was not checked as asked");
             return {};
         });

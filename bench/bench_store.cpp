@@ -376,13 +376,6 @@ ShellSession shellSession(const QString& exe, const QString& path, const QByteAr
     return out;
 }
 
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -430,11 +423,11 @@ bool compareFetchWithShell(int limit, int statements, int rounds, double target)
 
         QElapsedTimer t;
         t.start();
-        const double cpu0 = threadCpuMs();
+        const double cpu0 = bcbench::threadCpuMs();
         qsizetype rows = 0;
         for (int i = 0; i < statements; ++i)
             rows += a.store->fetch(limit).size();
-        oursCpu.append((threadCpuMs() - cpu0) / statements);
+        oursCpu.append((bcbench::threadCpuMs() - cpu0) / statements);
         oursWall.append(t.nsecsElapsed() / 1e6 / statements);
         if (rows != qsizetype(statements) * limit) {
             std::printf("fetch(%d) returned %lld rows in %d calls\n", limit, static_cast<long long>(rows), statements);
@@ -506,11 +499,11 @@ bool compareFetchWithPlainReading(int limit, int statements, int rounds, double 
     }
     // Per call, in CPU milliseconds; false when a call returned other than `limit` rows.
     const auto measure = [&](const std::function<QList<bc::CapturedNotification>()>& read, double& ms) {
-        const double cpu0 = threadCpuMs();
+        const double cpu0 = bcbench::threadCpuMs();
         qsizetype rows = 0;
         for (int i = 0; i < statements; ++i)
             rows += read().size();
-        ms = (threadCpuMs() - cpu0) / statements;
+        ms = (bcbench::threadCpuMs() - cpu0) / statements;
         return rows == qsizetype(statements) * limit;
     };
     const auto ours = [&] { return a.store->fetch(limit); };

@@ -42,13 +42,6 @@ constexpr int kNotes = 100000;
 constexpr int kRounds = 5;
 constexpr double kTarget = 2.0;
 
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // The notes as the legacy reader makes them of a database's rows: note ids from 1, forty apps,
 // and, for a note without a date of its own, the time it was read.
 QList<bc::CapturedNotification> legacyNotes(const QDateTime& read)
@@ -86,9 +79,9 @@ std::vector<double> timedStoring(const QString& path, const QList<bc::CapturedNo
         const QList<bool> flags(bc::CofraStore::kBatchRows, undated);
         for (qsizetype at = 0; at < notes.size(); at += bc::CofraStore::kBatchRows) {
             const QList<bc::CapturedNotification> batch = notes.mid(at, bc::CofraStore::kBatchRows);
-            const double cpu0 = threadCpuMs();
+            const double cpu0 = bcbench::threadCpuMs();
             const std::optional<QList<bool>> stored = store.insertSystemBatch(batch, flags);
-            ms.push_back(threadCpuMs() - cpu0);
+            ms.push_back(bcbench::threadCpuMs() - cpu0);
             if (!stored || stored->count(true) != batch.size())
                 return {};
         }
@@ -146,10 +139,10 @@ void BM_StoreUndatedLegacyNotes(benchmark::State& state)
             }
             std::vector<double> ms;
             for (qsizetype at = 0; at < notes.size(); at += bc::CofraStore::kBatchRows) {
-                const double cpu0 = threadCpuMs();
+                const double cpu0 = bcbench::threadCpuMs();
                 for (qsizetype i = at; i < std::min(notes.size(), at + bc::CofraStore::kBatchRows); ++i)
                     benchmark::DoNotOptimize(bc::NoteTexts::digest(notes[i].appBundleId, notes[i].title, notes[i].body));
-                ms.push_back(threadCpuMs() - cpu0);
+                ms.push_back(bcbench::threadCpuMs() - cpu0);
             }
             digests.add(ms);
         }

@@ -68,11 +68,12 @@ public:
 
     // The rows after the note-id cursor, ascending, a page at a time (a page ends at paging's rows
     // or blob bytes); a cursor whose note the database does not hold (none of that id, another
-    // one, or a cursor without a key) counts as 0, and the read goes from the first note. Note ids and app
-    // numbers are 64-bit, as the database stores them; a row whose note id is not an integer is
-    // left out, and a blob larger than a property list may be is never fetched (its row reads as
-    // one without a blob, and without a record). With no app map given, the map is read on the
-    // same connection first; a given map that lacks a row's app is read again there once.
+    // one, or a cursor without a key) counts as 0, and the read goes from the first note. Note
+    // ids and app numbers are 64-bit, as the database stores them; a row whose note id is not an
+    // integer is left out, and a blob larger than a property list may be is never fetched (its
+    // row reads as one without a blob, and without a record). With no app map given, the map is
+    // read on the same connection first; a given map that lacks a row's app is read again there
+    // once.
     // Returns whether the database opened.
     static bool read(const QString& path, const IdCursor& since, const std::optional<AppNames>& appNames,
         const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, const ReadPaging& paging = {},

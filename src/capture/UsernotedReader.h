@@ -44,9 +44,10 @@ public:
     // place before the first page is handed over.
     struct Report {
         // What the read found at the cursor's record id (nullopt: the cursor has none, and its
-        // time goes alone; or the lookup failed, and the cursors stand). Anything but `same` means the database may not be the one the cursors
-        // were counted in (made anew, restored, replaced): the read went from the database's start
-        // within its reach, as without cursors, and `startedFrom` is the cursor it went by.
+        // time goes alone; or the lookup failed, and the cursors stand). Anything but `same`
+        // means the database may not be the one the cursors were counted in (made anew,
+        // restored, replaced): the read went from the database's start within its reach, as
+        // without cursors, and `startedFrom` is the cursor it went by.
         std::optional<RecordKey::Found> cursorCheck;
         UsernotedCursor startedFrom;
         std::optional<qint64> recordCount; // every record of the database, when it could count

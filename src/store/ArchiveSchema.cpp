@@ -115,16 +115,12 @@ constexpr const char* kUndatedByTexts =
     "DELETE FROM source_records WHERE timestamp = -1e999;";
 
 // note_texts(app, title, body): NoteTexts::digest() of the three texts.
-void noteTexts(sqlite3_context* context, int argc, sqlite3_value** argv)
+void noteTexts(sqlite3_context* context, int /*argc: 3, as registered*/, sqlite3_value** argv)
 {
     const auto utf8 = [&](int i) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
         return text ? QByteArrayView(text, sqlite3_value_bytes(argv[i])) : QByteArrayView();
     };
-    if (argc != 3) {
-        sqlite3_result_error(context, "note_texts() takes three texts", -1);
-        return;
-    }
     const QByteArray digest = NoteTexts::digest({ utf8(0), utf8(1), utf8(2) });
     sqlite3_result_blob(context, digest.constData(), int(digest.size()), SQLITE_TRANSIENT);
 }
