@@ -138,14 +138,14 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
                     const UsernotedReader::Row& row = page[passed];
                     switch (row.fault) {
                     case UsernotedReader::Row::Fault::None:
-                        outcome.cursor.pass(row.recId, row.delivered, context.now);
+                        outcome.cursor.pass(row.recId, row.delivered, row.uuid, context.now);
                         break;
                     case UsernotedReader::Row::Fault::Id:
                         outcome.cursor.passUnidentified(row.delivered, context.now);
                         ++outcome.unusable;
                         break;
                     case UsernotedReader::Row::Fault::Date:
-                        outcome.cursor.passUndated(row.recId);
+                        outcome.cursor.passUndated(row.recId, row.uuid);
                         ++outcome.unusable;
                         break;
                     }
@@ -154,7 +154,13 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
             });
             return done == page.size();
         },
-        {}, &report);
+        {}, &report, RecordKey::Check::cursor);
+    outcome.notStarted = report.notStarted;
+    if (!outcome.notStarted.isEmpty()) {
+        // Nothing was read: the cursors stand as they were given.
+        outcome.cursor = from;
+        return outcome;
+    }
     takeReport();
     outcome.recordCount = report.recordCount;
     outcome.readFailure = report.failure;
@@ -164,8 +170,7 @@ CapturePass::UsernotedOutcome CapturePass::usernoted(const Context& context, con
 }
 
 CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QString& path, const IdCursor& since,
-    const std::optional<LegacyReader::AppNames>& appNames, const LegacyReader::DisplayName& displayName,
-    const QDateTime& now)
+    const LegacyReader::DisplayName& displayName, const QDateTime& now)
 {
     LegacyOutcome outcome;
     outcome.note = since;
@@ -193,7 +198,7 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
         context.store.replaceSystemNoteCursor({});
     };
     QList<Entry> entries;
-    outcome.opened = LegacyReader::read(path, since, appNames, displayName, now,
+    outcome.opened = LegacyReader::read(path, since, displayName, now,
         [&](QList<LegacyReader::Row>& page) {
             takeReport();
             entries.clear();
@@ -214,8 +219,12 @@ CapturePass::LegacyOutcome CapturePass::legacy(const Context& context, const QSt
             });
             return done == page.size();
         },
-        {}, &report);
+        {}, &report, RecordKey::Check::cursor);
+    outcome.notStarted = report.notStarted;
+    if (!outcome.notStarted.isEmpty())
+        return outcome;
     takeReport();
+    outcome.appNames = report.appNames;
     outcome.readFailure = report.failure;
     save.now();
     keepRecentNames(outcome);

@@ -27,6 +27,7 @@ public:
     // One note read: with a record when its archive gave a title or a body.
     struct Row {
         qint64 noteId = 0;
+        QByteArray uuid; // the note's own, where the database keeps one (RecordKey)
         std::optional<CapturedNotification> record;
         // The archive gave no delivery date: the record is dated when it was read.
         bool undated = false;
@@ -42,13 +43,19 @@ public:
 
     // What a read learned of the database besides its rows, in place before the first page.
     struct Report {
+        // Why the read did not start, when it did not: the note at the cursor could not be checked
+        // (a writer's lock, a damaged page), or the database's tables could not be read. Nothing
+        // was read and the cursor stands: the next read checks again.
+        QString notStarted;
+        // The app table the notes were read with, from the same snapshot.
+        AppNames appNames;
         // What the read found at the cursor's note id (nullopt: a cursor of 0, nothing to check;
-        // or the lookup failed, and the cursor stands).
+        // or the lookup failed, and nothing was read).
         // Anything but `same` means the database may not be the one the cursor was counted in
         // (made anew, restored, replaced): the read went from its first note.
         std::optional<RecordKey::Found> cursorCheck;
         // Rows whose note id is not an integer: they have no place after any cursor and are
-        // never read.
+        // never read. Counted only where the table lets a note id be something else.
         qint64 unusableIds = 0;
         // SQLite's text when the statement failed and ended the read early; empty otherwise.
         // Known after the read.
@@ -61,26 +68,23 @@ public:
     // listing; the folder's own path when there is none.
     static QString databasePath(const QString& folder);
 
-    // app_id -> bundle identifier from app_info (rows without an identifier skipped); empty when
-    // the database does not open or the statement fails.
+    // app_id -> bundle identifier from app_info (rows without an identifier skipped, a later row of
+    // an app replacing an earlier one); empty when the database does not open or the statement fails.
     static AppNames loadAppNames(const QString& path);
-    static AppNames loadAppNames(sqlite3* db);
 
     // The rows after the note-id cursor, ascending, a page at a time (a page ends at paging's rows
     // or blob bytes); a cursor whose note the database does not hold (none of that id, another
-    // one, or a cursor without a key) counts as 0, and the read goes from the first note. Note
-    // ids and app numbers are 64-bit, as the database stores them; a row whose note id is not an
-    // integer is left out, and a blob larger than a property list may be is never fetched (its
-    // row reads as one without a blob, and without a record). With no app map given, the map is
-    // read on the same connection first; a given map that lacks a row's app is read again there
-    // once.
+    // one, or a cursor without a key) counts as 0, and the read goes from the first note; one whose
+    // note could not be checked reads nothing. The notes' apps come from the app table of the same
+    // snapshot. Note ids and app numbers are 64-bit, as the database stores them; a row whose note
+    // id is not an integer is left out, and a blob larger than a property list may be is never
+    // fetched (its row reads as one without a blob, and without a record).
     // Returns whether the database opened.
-    static bool read(const QString& path, const IdCursor& since, const std::optional<AppNames>& appNames,
-        const DisplayName& displayName, const QDateTime& now, const PageHandler& onPage, const ReadPaging& paging = {},
-        Report* report = nullptr, RecordKey::Check check = RecordKey::Check::cursor);
+    static bool read(const QString& path, const IdCursor& since, const DisplayName& displayName, const QDateTime& now,
+        const PageHandler& onPage, const ReadPaging& paging, Report* report, RecordKey::Check check);
     // The records, every row at once.
-    static QList<CapturedNotification> read(const QString& path, const IdCursor& since,
-        const std::optional<AppNames>& appNames, const DisplayName& displayName, const QDateTime& now);
+    static QList<CapturedNotification> read(const QString& path, const IdCursor& since, const DisplayName& displayName,
+        const QDateTime& now);
 
     // One row's keyed archive as a notification; nullopt when the archive lacks the expected
     // structure or carries neither title nor body. Without a resolvable delivery date the

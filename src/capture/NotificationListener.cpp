@@ -60,6 +60,8 @@ QString distrustReason(RecordKey::Found found, bool legacy)
     switch (found) {
     case RecordKey::Found::unkeyed:
         return QStringLiteral("saved without the key of its record");
+    case RecordKey::Found::withoutUuid:
+        return QStringLiteral("saved without the uuid of its record");
     case RecordKey::Found::none:
         return legacy ? QStringLiteral("the legacy database holds no note of that id")
                       : QStringLiteral("the database holds no record of that id");
@@ -103,7 +105,6 @@ NotificationListener::NotificationListener(Services services, QObject* parent)
         m_fileWatcher = new InotifyFileWatcher(this);
     // A write event only schedules a poll; the poll runs in a later step of the event loop.
     connect(m_fileWatcher, &FileWatcher::fileWritten, this, &NotificationListener::onFileWritten, Qt::QueuedConnection);
-    connect(m_fileWatcher, &FileWatcher::fileReplaced, this, &NotificationListener::onFileReplaced, Qt::QueuedConnection);
 
     const auto singleShotTimer = [this](int ms, std::function<void()> fn) {
         auto* timer = new QTimer(this);
@@ -288,8 +289,18 @@ CapturePass::Context NotificationListener::passContext(double now, std::optional
 void NotificationListener::logUnreadable(const CapturePass::Outcome& outcome, DiagnosticEntry::Category category)
 {
     const bool legacy = category == Category::legacy;
+    if (!outcome.notStarted.isEmpty()) {
+        m_diagnostics.log(legacy
+                ? QStringLiteral("Could not read the legacy database: %1 — nothing read; the next change tries again")
+                      .arg(outcome.notStarted)
+                : QStringLiteral("Could not read the database: %1 — nothing read; the next poll tries again")
+                      .arg(outcome.notStarted),
+            Level::warning, category);
+        return;
+    }
     if (outcome.distrusted) {
-        // A cursor saved without its key is an earlier version's, checked once: no warning.
+        // A cursor saved by an earlier version (without its key, or without its record's uuid) is
+        // checked once: no warning.
         m_diagnostics.log(legacy
                 ? QStringLiteral("Note-id cursor %1: %2 — the legacy database is imported from its start")
                       .arg(outcome.distrustedId)
@@ -297,7 +308,10 @@ void NotificationListener::logUnreadable(const CapturePass::Outcome& outcome, Di
                 : QStringLiteral("Record-id cursor %1: %2 — the database is read from its start")
                       .arg(outcome.distrustedId)
                       .arg(distrustReason(*outcome.distrusted, false)),
-            *outcome.distrusted == RecordKey::Found::unkeyed ? Level::info : Level::warning, category);
+            *outcome.distrusted == RecordKey::Found::unkeyed || *outcome.distrusted == RecordKey::Found::withoutUuid
+                ? Level::info
+                : Level::warning,
+            category);
     }
     if (!outcome.readFailure.isEmpty()) {
         m_diagnostics.log(QStringLiteral("Read stopped early: %1 — the rest will be read at the next poll")
@@ -424,13 +438,6 @@ void NotificationListener::onFileWritten(const QString& path)
         settleThenPoll(m_legacySettle, m_legacyBurst);
 }
 
-void NotificationListener::onFileReplaced(const QString& path)
-{
-    // The write report that follows brings the poll.
-    if (m_legacyWatch && path == m_legacyDbPath)
-        m_legacyAppNamesStale = true;
-}
-
 void NotificationListener::settleThenPoll(QTimer* settle, QElapsedTimer& burst)
 {
     // Every event of a burst starts the wait again, so the poll follows the last one; a burst
@@ -496,7 +503,8 @@ void NotificationListener::finishUsernotedPoll(const CapturePass::UsernotedOutco
         m_diagnostics.setDbRecordCount(*outcome.recordCount);
     logUnreadable(outcome, Category::usernoted);
     if (outcome.found == 0) {
-        m_diagnostics.log(QStringLiteral("Poll complete — no new records"), Level::info, Category::usernoted);
+        if (outcome.notStarted.isEmpty())
+            m_diagnostics.log(QStringLiteral("Poll complete — no new records"), Level::info, Category::usernoted);
         if (afterWrite)
             m_usernotedRecheck->start();
         return;
@@ -595,37 +603,26 @@ void NotificationListener::beginLegacyPoll(bool afterWrite)
     const IdCursor since = m_lastSeenNote;
     const QDateTime now = m_clock.now();
     const QList<RunningApp> apps = m_workspace.runningApps();
-    // A file that took the database's place has an app table of its own: the worker reads it, and
-    // the engine takes it over when the poll ends. Otherwise the app names as they are now, as
-    // the engine's may be replaced meanwhile.
-    const bool reloadAppNames = std::exchange(m_legacyAppNamesStale, false);
-    const LegacyReader::AppNames knownAppNames = reloadAppNames ? LegacyReader::AppNames {} : legacyAppNameCache();
     const double now2001 = time2001::fromDateTime(now);
     const std::optional<double> cutoff = retentionCutoff(now2001, m_preferences.retentionDays());
-    runOnWorker(Job::LegacyPoll, [this, since, now, now2001, cutoff, apps, knownAppNames, reloadAppNames, afterWrite] {
-        const LegacyReader::AppNames appNames = reloadAppNames ? LegacyReader::loadAppNames(m_legacyDbPath) : knownAppNames;
-        const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(now2001, cutoff),
-            m_legacyDbPath, since, appNames, [&apps](const QString& id) { return displayName(apps, id); }, now);
+    runOnWorker(Job::LegacyPoll, [this, since, now, now2001, cutoff, apps, afterWrite] {
+        const CapturePass::LegacyOutcome outcome = CapturePass::legacy(passContext(now2001, cutoff), m_legacyDbPath, since,
+            [&apps](const QString& id) { return displayName(apps, id); }, now);
         const FetchedPage page = outcome.found > 0 ? fetchPage() : FetchedPage {};
-        postToMain([this, outcome, page, afterWrite, reloadAppNames, appNames] {
-            if (reloadAppNames)
-                replaceLegacyAppNames(appNames);
-            finishLegacyPoll(outcome, page, afterWrite);
-        });
+        postToMain([this, outcome, page, afterWrite] { finishLegacyPoll(outcome, page, afterWrite); });
     });
-}
-
-void NotificationListener::replaceLegacyAppNames(const LegacyReader::AppNames& appNames)
-{
-    // A construction's read still at work describes the file that was replaced: its result is dropped.
-    m_legacyAppNamesLoad = {};
-    m_legacyAppNameCache = appNames;
 }
 
 void NotificationListener::finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page,
     bool afterWrite)
 {
     applyNoteCursor(outcome.note, outcome.distrusted.has_value());
+    // The app table the poll read, from the file it read: a construction's read still at work
+    // describes the file as it was then.
+    if (outcome.opened && outcome.notStarted.isEmpty()) {
+        m_legacyAppNamesLoad = {};
+        m_legacyAppNameCache = outcome.appNames;
+    }
     logUnreadable(outcome, Category::legacy);
     if (outcome.found == 0) {
         if (afterWrite)
@@ -639,8 +636,7 @@ QList<CapturedNotification> NotificationListener::readLegacy(qint64 since)
 {
     // The note at the engine's own cursor is known by its key; any other is checked from the start.
     const IdCursor from { since, since == m_lastSeenNote.id ? m_lastSeenNote.key : QString() };
-    return LegacyReader::read(m_legacyDbPath, from, legacyAppNameCache(),
-        [this](const QString& id) { return displayName(id); }, m_clock.now());
+    return LegacyReader::read(m_legacyDbPath, from, [this](const QString& id) { return displayName(id); }, m_clock.now());
 }
 
 std::optional<CapturedNotification> NotificationListener::decodeLegacy(const QByteArray& blob, qint64 noteId,
@@ -678,7 +674,7 @@ UsernotedReader::Result NotificationListener::readUsernotedCatchUp(const QString
 QList<CapturedNotification> NotificationListener::readLegacyCatchUp(const QString& path, const IdCursor& since,
     const QDateTime& now)
 {
-    return LegacyReader::read(path, since, std::nullopt, nullptr, now);
+    return LegacyReader::read(path, since, nullptr, now);
 }
 
 std::optional<CapturedNotification> NotificationListener::decodeRecordArchive(const QByteArray& blob, qint64 noteId,
@@ -751,7 +747,7 @@ void NotificationListener::runCatchUp(QString usernotedPath, QString legacyPath,
     // The legacy database.
     const IdCursor noteCursor = m_store.systemNoteCursor();
     postToMain([this, noteCursor] { m_lastSeenNote.advanceTo(noteCursor); });
-    const CapturePass::LegacyOutcome legacy = CapturePass::legacy(context, legacyPath, noteCursor, std::nullopt, nullptr, now);
+    const CapturePass::LegacyOutcome legacy = CapturePass::legacy(context, legacyPath, noteCursor, nullptr, now);
     postToMain([this, legacy] {
         if (legacy.distrusted)
             applyNoteCursor(legacy.note, true);

@@ -155,8 +155,8 @@ public:
 
     // --- state, for the diagnostics and tests
     const QString& legacyDbPath() const { return m_legacyDbPath; }
-    // The legacy database's app table as the engine's construction read it (waits for that read),
-    // or as the first poll after the file was replaced read it from the new file.
+    // The legacy database's app table as the last legacy poll read it, with its notes, or before
+    // the first poll as the engine's construction read it (waits for that read).
     const LegacyReader::AppNames& legacyAppNameCache() const;
     qint64 lastSeenRecId() const { return m_lastSeenRec.id; }
     const IdCursor& lastSeenRec() const { return m_lastSeenRec; }
@@ -187,7 +187,6 @@ private:
 
     void scheduleNextPoll();
     void onFileWritten(const QString& path);
-    void onFileReplaced(const QString& path);
     void settleThenPoll(QTimer* settle, QElapsedTimer& burst);
     bool isExcluded(const QString& bundleId) const;
     RestoredCursors restoreCursors(const QDateTime& now) const;
@@ -214,8 +213,6 @@ private:
     void beginUsernotedPoll(bool afterWrite);
     void finishUsernotedPoll(const CapturePass::UsernotedOutcome& outcome, const FetchedPage& page, bool afterWrite);
     void beginLegacyPoll(bool afterWrite);
-    // Takes over the app table of a file that replaced the legacy database.
-    void replaceLegacyAppNames(const LegacyReader::AppNames& appNames);
     void finishLegacyPoll(const CapturePass::LegacyOutcome& outcome, const FetchedPage& page, bool afterWrite);
     // Counts and logs what a poll that found records stored (each capture's line is capturedLine,
     // the app's name and "]"), reports a failed write, and publishes the page.
@@ -253,9 +250,6 @@ private:
     // The app table is read on a worker from the construction on, and taken over when first used.
     mutable QFuture<LegacyReader::AppNames> m_legacyAppNamesLoad;
     mutable LegacyReader::AppNames m_legacyAppNameCache;
-    // Another file took the legacy database's place: its app table may number the apps otherwise,
-    // and the next poll reads it.
-    bool m_legacyAppNamesStale = false;
     bool m_isStarted = false;
     bool m_hasAXObserver = false;
 

@@ -1,5 +1,6 @@
 #include "capture/ReadOnlyDatabase.h"
 
+#include "capture/RecordKey.h"
 #include "store/Sqlite.h"
 
 #include <QDebug>
@@ -52,6 +53,46 @@ ReadOnlyDatabase::ReadOnlyDatabase(const QString& path)
         return;
     }
     m_db = db;
+}
+
+QByteArray ReadOnlyDatabase::TableShape::withUuid(const char* statement) const
+{
+    static const QByteArray uuid = "CASE WHEN typeof(uuid) = 'blob' AND length(uuid) <= "
+        + QByteArray::number(RecordKey::kMaxUuidBytes) + " THEN uuid END";
+    return QByteArray(statement).replace("{uuid}", hasUuid ? uuid : QByteArrayLiteral("NULL"));
+}
+
+std::optional<ReadOnlyDatabase::TableShape> ReadOnlyDatabase::shapeOf(const char* table, const char* idColumn) const
+{
+    // The names are the program's own, never outside input.
+    const QByteArray name(table);
+    sql::Statement columns(m_db, QByteArray("SELECT name, type, pk FROM pragma_table_info('" + name + "')").constData());
+    TableShape shape;
+    bool idIsTheKey = false;
+    int keyColumns = 0;
+    int rc;
+    while ((rc = columns.step()) == SQLITE_ROW) {
+        const QString column = columns.text(0);
+        shape.hasUuid = shape.hasUuid || column.compare(QLatin1String("uuid"), Qt::CaseInsensitive) == 0;
+        if (columns.int64(2) > 0) {
+            ++keyColumns;
+            idIsTheKey = column.compare(QLatin1String(idColumn), Qt::CaseInsensitive) == 0
+                && columns.text(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    if (idIsTheKey && keyColumns == 1) {
+        // Declared so, the column is the row id unless an index keeps the key (a descending key, a
+        // table without row ids).
+        sql::Statement indexes(m_db,
+            QByteArray("SELECT 1 FROM pragma_index_list('" + name + "') WHERE origin = 'pk'").constData());
+        rc = indexes.step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return std::nullopt;
+        shape.integerIds = rc == SQLITE_DONE;
+    }
+    return shape;
 }
 
 ReadOnlyDatabase::~ReadOnlyDatabase()

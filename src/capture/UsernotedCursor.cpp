@@ -25,21 +25,21 @@ bool UsernotedCursor::passTime(double delivered, double now)
 }
 
 // The key is written only when the id moves: most rows read again lie below it.
-void UsernotedCursor::pass(qint64 rowId, double delivered, double now)
+void UsernotedCursor::pass(qint64 rowId, double delivered, const QByteArray& uuid, double now)
 {
     if (rowId > recId) {
         recId = rowId;
-        recKey = RecordKey::delivered(delivered);
+        recKey = RecordKey::delivered(delivered, uuid);
     }
     if (passTime(delivered, now))
         recIds.insert(rowId);
 }
 
-void UsernotedCursor::passUndated(qint64 rowId)
+void UsernotedCursor::passUndated(qint64 rowId, const QByteArray& uuid)
 {
     if (rowId > recId) {
         recId = rowId;
-        recKey = RecordKey::withoutDate();
+        recKey = RecordKey::withoutDate(uuid);
     }
 }
 

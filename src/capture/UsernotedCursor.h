@@ -8,6 +8,7 @@
 
 #include "store/IdCursor.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
@@ -34,10 +35,11 @@ struct UsernotedCursor {
     // `now`: a record dated in the future would hide everything delivered before its date. Rows
     // below the time (the overlap that every read takes in again, records dated before it) leave
     // it alone.
-    void pass(qint64 rowId, double delivered, double now);
+    // `uuid` is the row's own, where the database keeps one: the record-id cursor's key holds it.
+    void pass(qint64 rowId, double delivered, const QByteArray& uuid, double now);
     // A row whose date is not a number has its place by its id alone: the record-id cursor
     // moves past it.
-    void passUndated(qint64 rowId);
+    void passUndated(qint64 rowId, const QByteArray& uuid);
     // A row whose id is not an integer: only the time moves past it (the id set cannot name it).
     void passUnidentified(double delivered, double now);
     // This cursor with its time no later than `now`, for a cursor taken from a record dated in

@@ -26,38 +26,40 @@ using Node = PropertyList::Node;
 // In the two statements that read records, column 2 is the blob only when it is a blob that a
 // property list may be (at most the bound, the last parameter) and the row's id is an integer:
 // a larger blob is never fetched (its length is read without reading it), and its row reads as
-// one without a blob.
+// one without a blob. Column 4 is the record's uuid (see ReadOnlyDatabase::TableShape).
 //
 // Not yet seen and dated before the time cursor's overlap (from ?2 to ?3): ids above ?1. The
 // date terms are kept off the date index, so that the ids lead.
 constexpr const char* kSelectUnseen =
     "SELECT rec_id, app_id, CASE WHEN typeof(rec_id) = 'integer' AND typeof(data) = 'blob' AND length(data) <= ?4"
-    " THEN data END, delivered_date FROM record"
+    " THEN data END, delivered_date, {uuid} FROM record"
     " WHERE rec_id > ?1 AND typeof(rec_id) = 'integer' AND +delivered_date >= ?2 AND +delivered_date <= ?3"
     " ORDER BY rec_id ASC";
 // Delivered after ?1, finite numbers only (?2 is infinity): text and blobs sort above every
 // number and would otherwise be read again at every poll.
 constexpr const char* kSelectRecent =
     "SELECT rec_id, app_id, CASE WHEN typeof(rec_id) = 'integer' AND typeof(data) = 'blob' AND length(data) <= ?3"
-    " THEN data END, delivered_date FROM record"
+    " THEN data END, delivered_date, {uuid} FROM record"
     " WHERE delivered_date > ?1 AND delivered_date < ?2 ORDER BY delivered_date ASC";
 // Above the id cursor ?1, with a date that is no finite number (?2, ?3: minus and plus infinity;
 // text and blobs sort above every number). The date index finds these few rows, wherever the
 // cursor stands.
 constexpr const char* kSelectUndated =
-    "SELECT rec_id FROM record WHERE +rec_id > ?1 AND typeof(rec_id) = 'integer'"
+    "SELECT rec_id, {uuid} FROM record WHERE +rec_id > ?1 AND typeof(rec_id) = 'integer'"
     " AND (delivered_date IS NULL OR delivered_date <= ?2 OR delivered_date >= ?3) ORDER BY +rec_id ASC";
 // Fewer rows than this are decoded on the calling thread alone.
 constexpr std::size_t kParallelThreshold = 64;
 constexpr const char* kSelectApp = "SELECT identifier FROM app WHERE app_id = ? LIMIT 1";
 constexpr const char* kCountRecords = "SELECT COUNT(*) FROM record";
 // The record at a record-id cursor, with the date of the cursor's key (?2), or with a date that is
-// no finite number (?2, ?3: minus and plus infinity); "+rec_id": the date index finds it, and
-// holds the id beside the date. Then any record of that id, read by its id without its columns.
+// no finite number (?2, ?3: minus and plus infinity), and its uuid. "+rec_id": the date index finds
+// it, and holds the id beside the date; the uuid comes from the start of its row, ahead of the
+// blob, so that a large blob is never read. Then any record of that id, read by its id without
+// its columns.
 constexpr const char* kSelectDatedAtId =
-    "SELECT 1 FROM record WHERE +rec_id = ?1 AND typeof(rec_id) = 'integer' AND delivered_date = ?2";
+    "SELECT {uuid} FROM record WHERE +rec_id = ?1 AND typeof(rec_id) = 'integer' AND delivered_date = ?2";
 constexpr const char* kSelectUndatedAtId =
-    "SELECT 1 FROM record WHERE +rec_id = ?1 AND typeof(rec_id) = 'integer'"
+    "SELECT {uuid} FROM record WHERE +rec_id = ?1 AND typeof(rec_id) = 'integer'"
     " AND (delivered_date IS NULL OR delivered_date <= ?2 OR delivered_date >= ?3)";
 constexpr const char* kSelectAnyAtId = "SELECT 1 FROM record WHERE rec_id = ?1 AND typeof(rec_id) = 'integer'";
 
@@ -181,26 +183,31 @@ namespace {
 using Row = UsernotedReader::Row;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+using Shape = ReadOnlyDatabase::TableShape;
+
+QString errorOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
 // What the database holds at a record-id cursor; nullopt when a lookup failed (a lock, a damaged
-// page), which decides nothing. The record's date is looked for in the date index, beside its id,
-// and never read from its row: after a large blob SQLite would read every page of the blob to
-// reach it, at every poll.
-std::optional<RecordKey::Found> recordAtCursor(sqlite3* db, qint64 recId, const QString& key)
+// page). The record's date is looked for in the date index, beside its id, and never read from its
+// row: after a large blob SQLite would read every page of the blob to reach it, at every poll.
+std::optional<RecordKey::Found> recordAtCursor(sqlite3* db, const Shape& shape, qint64 recId, const QString& key)
 {
     if (key.isEmpty())
         return RecordKey::Found::unkeyed;
     const std::optional<double> delivered = RecordKey::deliveredOf(key);
-    sql::Statement same(db, delivered ? kSelectDatedAtId : kSelectUndatedAtId);
-    same.bindInt64(1, recId);
+    sql::Statement atId(db, shape.withUuid(delivered ? kSelectDatedAtId : kSelectUndatedAtId).constData());
+    atId.bindInt64(1, recId);
     if (delivered) {
-        same.bind(2, *delivered);
+        atId.bind(2, *delivered);
     } else {
-        same.bind(2, -kInfinity);
-        same.bind(3, kInfinity);
+        atId.bind(2, -kInfinity);
+        atId.bind(3, kInfinity);
     }
-    const int rc = same.step();
-    if (rc == SQLITE_ROW)
-        return RecordKey::Found::same;
+    const int rc = atId.step();
+    if (rc == SQLITE_ROW) {
+        const QByteArray uuid = atId.blob(0);
+        return RecordKey::compare(key, delivered ? RecordKey::delivered(*delivered, uuid) : RecordKey::withoutDate(uuid));
+    }
     if (rc != SQLITE_DONE)
         return std::nullopt;
     sql::Statement any(db, kSelectAnyAtId);
@@ -218,14 +225,18 @@ std::optional<RecordKey::Found> recordAtCursor(sqlite3* db, qint64 recId, const 
 // The cursor a read goes by: `from` with its time no later than now, when the database holds the
 // record its id names; else the cursor of a read without cursors, from `unseenSince`, or from the
 // cursor's time where that lies earlier: a read from the start never reads less than the cursors
-// would have. `learned` says which. A check that could not be made leaves the cursor as it is:
-// the read that follows meets the same failure and says so, and the cursors stay for the next.
-UsernotedCursor checkedCursor(sqlite3* db, const UsernotedCursor& from, double now, double unseenSince,
-    RecordKey::Check check, UsernotedReader::Report& learned)
+// would have. `learned` says which. nullopt when the check could not be made: that says nothing of
+// which database this is, and the read does not go on from a cursor it could not check.
+std::optional<UsernotedCursor> checkedCursor(sqlite3* db, const Shape& shape, const UsernotedCursor& from, double now,
+    double unseenSince, RecordKey::Check check, UsernotedReader::Report& learned)
 {
     UsernotedCursor cursor = from.notAfter(now);
     if (cursor.recId > 0 && check == RecordKey::Check::cursor) {
-        learned.cursorCheck = recordAtCursor(db, cursor.recId, cursor.recKey);
+        learned.cursorCheck = recordAtCursor(db, shape, cursor.recId, cursor.recKey);
+        if (!learned.cursorCheck) {
+            learned.notStarted = QStringLiteral("the record at the record-id cursor could not be checked (%1)").arg(errorOf(db));
+            return std::nullopt;
+        }
         if (learned.readFromTheStart()) {
             const double start = std::min(cursor.timestamp, std::isfinite(unseenSince) ? unseenSince : 0.0);
             cursor = UsernotedCursor { start, {}, 0, {}, 0 };
@@ -237,8 +248,8 @@ UsernotedCursor checkedCursor(sqlite3* db, const UsernotedCursor& from, double n
 
 // The three statements of a read, prepared and bound for its cursor.
 struct ReadStatements {
-    ReadStatements(sqlite3* db, const UsernotedCursor& cursor, double unseenSince)
-        : recent(db, kSelectRecent), undated(db, kSelectUndated)
+    ReadStatements(sqlite3* db, const Shape& shape, const UsernotedCursor& cursor, double unseenSince)
+        : recent(db, shape.withUuid(kSelectRecent).constData()), undated(db, shape.withUuid(kSelectUndated).constData())
     {
         const auto boundBlob = static_cast<sqlite3_int64>(PropertyList::kMaxBytes);
         const double overlap = overlapStart(cursor);
@@ -247,7 +258,7 @@ struct ReadStatements {
         recent.bindInt64(3, boundBlob);
         // Without a record-id cursor there is nothing to tell unseen records by.
         if (cursor.recId > 0 && unseenSince <= overlap) {
-            unseen.emplace(db, kSelectUnseen);
+            unseen.emplace(db, shape.withUuid(kSelectUnseen).constData());
             unseen->bindInt64(1, cursor.recId);
             unseen->bind(2, unseenSince);
             unseen->bind(3, overlap);
@@ -257,6 +268,8 @@ struct ReadStatements {
         undated.bind(2, -kInfinity);
         undated.bind(3, kInfinity);
     }
+
+    bool ok() const { return recent.ok() && undated.ok() && (!unseen || unseen->ok()); }
 
     // Every read takes in again the two seconds below the time cursor, for records committed late.
     static double overlapStart(const UsernotedCursor& cursor) { return cursor.timestamp > 0 ? cursor.timestamp - 2.0 : 0.0; }
@@ -302,6 +315,7 @@ private:
         qint64 appId;
         double delivered;
         QByteArray blob;
+        QByteArray uuid;
         Row::Fault fault;
         std::pair<QString, QString> texts;
     };
@@ -313,14 +327,14 @@ private:
         while ((rc = st.step()) == SQLITE_ROW) {
             const double delivered = st.real(3); // a finite number: the statements see to it
             if (sqlite3_column_type(st.get(), 0) != SQLITE_INTEGER) {
-                if (isNewUnidentified(delivered) && !add(Pending { 0, 0, delivered, {}, Row::Fault::Id, {} }))
+                if (isNewUnidentified(delivered) && !add(Pending { 0, 0, delivered, {}, {}, Row::Fault::Id, {} }))
                     return false;
                 continue;
             }
             const qint64 recId = st.int64(0);
             if (wasReadBefore(recId, delivered))
                 continue;
-            if (!add(Pending { recId, st.int64(1), delivered, st.blob(2), Row::Fault::None, {} }))
+            if (!add(Pending { recId, st.int64(1), delivered, st.blob(2), st.blob(4), Row::Fault::None, {} }))
                 return false;
         }
         return finished(rc);
@@ -331,7 +345,7 @@ private:
     {
         int rc;
         while ((rc = st.step()) == SQLITE_ROW)
-            if (!add(Pending { st.int64(0), 0, 0, {}, Row::Fault::Date, {} }))
+            if (!add(Pending { st.int64(0), 0, 0, {}, st.blob(1), Row::Fault::Date, {} }))
                 return false;
         return finished(rc);
     }
@@ -341,7 +355,7 @@ private:
     {
         if (rc == SQLITE_DONE)
             return true;
-        m_failure = QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_failure = errorOf(m_db);
         return false;
     }
 
@@ -398,7 +412,7 @@ private:
     // The row to hand over: with a record when its blob gave a title or a body.
     Row toRow(Pending& row)
     {
-        Row out { row.recId, row.delivered, std::nullopt, row.fault };
+        Row out { row.recId, row.delivered, std::move(row.uuid), std::nullopt, row.fault };
         auto& [title, body] = row.texts;
         if (title.isEmpty() && body.isEmpty())
             return out;
@@ -450,10 +464,21 @@ bool UsernotedReader::read(const QString& path, const UsernotedCursor& from, dou
     sql::exec(db.handle(), "BEGIN");
     Report ownReport;
     Report& learned = report ? *report : ownReport;
-    const UsernotedCursor cursor = checkedCursor(db.handle(), from, now, unseenSince, check, learned);
-    ReadStatements statements(db.handle(), cursor, unseenSince);
-    if (!statements.recent.ok())
+    const std::optional<Shape> shape = db.shapeOf("record", "rec_id");
+    if (!shape) {
+        learned.notStarted = errorOf(db.handle());
         return true;
+    }
+    const std::optional<UsernotedCursor> checked
+        = checkedCursor(db.handle(), *shape, from, now, unseenSince, check, learned);
+    if (!checked)
+        return true;
+    const UsernotedCursor& cursor = *checked;
+    ReadStatements statements(db.handle(), *shape, cursor, unseenSince);
+    if (!statements.ok()) {
+        learned.notStarted = errorOf(db.handle());
+        return true;
+    }
 
     // Storing a page costs about as much as reading and decoding one: the rows are read and
     // decoded on a thread of their own, which hands the pages over in order while the caller
@@ -482,12 +507,14 @@ UsernotedReader::Result UsernotedReader::read(const QString& path, const Usernot
     KeyedArchive::Screening screening, const DisplayName& displayName, double unseenSince)
 {
     Result result;
-    result.opened = read(path, from, now, unseenSince, screening, displayName, [&](QList<Row>& page) {
-        for (Row& row : page)
-            if (row.record)
-                result.records.append(std::move(*row.record));
-        return true;
-    });
+    result.opened = read(path, from, now, unseenSince, screening, displayName,
+        [&](QList<Row>& page) {
+            for (Row& row : page)
+                if (row.record)
+                    result.records.append(std::move(*row.record));
+            return true;
+        },
+        {}, nullptr, RecordKey::Check::cursor);
     return result;
 }
 

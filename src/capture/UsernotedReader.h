@@ -30,6 +30,7 @@ public:
         enum class Fault : quint8 { None, Id, Date };
         qint64 recId = 0;
         double delivered = 0; // seconds since 2001, exactly as stored
+        QByteArray uuid;      // the record's own, where the database keeps one (RecordKey)
         std::optional<CapturedNotification> record;
         Fault fault = Fault::None;
     };
@@ -40,11 +41,15 @@ public:
         QList<CapturedNotification> records; // in the order of the rows
         bool opened = false;                 // whether the database opened at all
     };
-    // What a read learned of the database besides its rows. Everything but recordCount is in
-    // place before the first page is handed over.
+    // What a read learned of the database besides its rows. Everything but recordCount and
+    // failure is in place before the first page is handed over.
     struct Report {
+        // Why the read did not start, when it did not: the record at the cursor could not be
+        // checked (a writer's lock, a damaged page), or a statement could not be prepared. Nothing
+        // was read and the cursors stand: the next read checks again.
+        QString notStarted;
         // What the read found at the cursor's record id (nullopt: the cursor has none, and its
-        // time goes alone; or the lookup failed, and the cursors stand). Anything but `same`
+        // time goes alone; or the lookup failed, and nothing was read). Anything but `same`
         // means the database may not be the one the cursors were counted in (made anew,
         // restored, replaced): the read went from the database's start within its reach, as
         // without cursors, and `startedFrom` is the cursor it went by.
@@ -67,7 +72,7 @@ public:
     // that id. Without it (nothing there, another record, or no key) the read goes as without
     // cursors: from `unseenSince` (the reach of a read without cursors; from the first record when
     // it is not a finite time), or from the cursor's time where that is earlier, and says so in
-    // the report.
+    // the report. A check that could not be made reads nothing, and says why in the report.
     // Then reads, in this order:
     // - the records not yet seen that are dated before the cursor's time minus 2 s: ids above
     //   its record id (when it has one), dated at or after `unseenSince`, in the order of their
@@ -89,7 +94,7 @@ public:
     // given, the read also counts every record of the database.
     static bool read(const QString& path, const UsernotedCursor& from, double now, double unseenSince,
         KeyedArchive::Screening screening, const DisplayName& displayName, const PageHandler& onPage,
-        const ReadPaging& paging = {}, Report* report = nullptr, RecordKey::Check check = RecordKey::Check::cursor);
+        const ReadPaging& paging, Report* report, RecordKey::Check check);
     // The same, every record at once.
     static Result read(const QString& path, const UsernotedCursor& from, double now, KeyedArchive::Screening screening,
         const DisplayName& displayName, double unseenSince = kNoReach);

@@ -979,13 +979,6 @@ int CofraStore::copyPagesTo(sqlite3* copy)
     return rc;
 }
 
-qint64 CofraStore::maxSystemNoteId()
-{
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db, "SELECT MAX(system_note_id) FROM notifications");
-    return st.step() == SQLITE_ROW ? st.int64(0) : 0;
-}
-
 std::optional<double> CofraStore::newestSystemRecordTime(double notAfter)
 {
     std::lock_guard lock(m_mutex);
@@ -1015,14 +1008,6 @@ void putIdCursor(QJsonObject& values, const settings::Key<qint64>& idKey, const 
 }
 
 } // namespace
-
-qint64 CofraStore::lastSeenUsernotedRecId()
-{
-    const qint64 stored = usernotedRecCursor().id;
-    return stored > 0 ? stored : maxSystemNoteId();
-}
-
-qint64 CofraStore::lastSeenSystemNoteId() { return systemNoteCursor().id; }
 
 IdCursor CofraStore::usernotedRecCursor()
 {
@@ -1061,26 +1046,6 @@ void CofraStore::saveUsernotedCursors(const QSet<qint64>& recIds, double timesta
     if (!values.isEmpty())
         m_defaults.setValues(values);
 }
-
-void CofraStore::saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp)
-{
-    const double stored = settings::read(m_defaults, settings::lastSeenUsernotedTimestamp);
-    if (!(stored <= timestamp))
-        return;
-    settings::write(m_defaults, settings::lastSeenUsernotedRecIds, QList<qint64>(recIds.begin(), recIds.end()));
-    settings::write(m_defaults, settings::lastSeenUsernotedTimestamp, timestamp);
-}
-
-void CofraStore::saveLastSeenUsernotedRecId(qint64 recId)
-{
-    if (recId <= settings::read(m_defaults, settings::lastSeenUsernotedRecId))
-        return;
-    QJsonObject values;
-    putIdCursor(values, settings::lastSeenUsernotedRecId, settings::lastSeenUsernotedRecKey, { recId, {} });
-    m_defaults.setValues(values);
-}
-
-void CofraStore::saveLastSeenSystemNoteId(qint64 noteId) { saveSystemNoteCursor({ noteId, {} }); }
 
 void CofraStore::saveSystemNoteCursor(const IdCursor& note)
 {

@@ -180,26 +180,22 @@ public:
     static constexpr int kBackupPagesPerStep = 64;
 
     // Capture cursors (kept in the settings).
-    // Ids are 64-bit, as the system databases store them. Without a stored value (0 or below),
-    // the record-id cursor is the highest note id archived, and the note-id cursor 0 (the legacy
-    // import reads from its first note; the archive keeps out what it holds and what was deleted).
-    // Each id cursor is kept with the key of its record (see IdCursor): every writer writes an id
-    // together with its key, or with none when it is given none.
-    qint64 lastSeenUsernotedRecId();
-    qint64 lastSeenSystemNoteId();
-    // The stored id cursors with their keys, without a fallback: the archive's highest note id
-    // names no record of any one database, and a read with it would only go from the start,
-    // which a read without a record-id cursor does (from the reach of a first start) anyway.
+    // Ids are 64-bit, as the system databases store them. Each id cursor is kept with the key of
+    // its record (see IdCursor): every writer writes an id together with its key.
+    // The stored id cursors with their keys; none (0) without a stored value (0 or below). There
+    // is no fallback to the archive's highest note id: it names no record of any one database,
+    // and a read with it would only go from the start, which a read without a record-id cursor
+    // does (from the reach of a first start) anyway; and a legacy note whose id lies below a
+    // record id of the other database would never be imported.
     IdCursor usernotedRecCursor();
     IdCursor systemNoteCursor();
     QSet<qint64> lastSeenUsernotedRecIds() const;
-    void saveUsernotedCursor(const QSet<qint64>& recIds, double timestamp);
-    // The time cursor with its ids and the record-id cursor in one write, by the same rules,
-    // except that a stored time beyond `now` (seconds since 2001) gives way to an earlier one: it
-    // was taken from a record dated in the future, or before the clock was set back.
+    // The time cursor with its ids and the record-id cursor in one write. The time and its ids
+    // are written when the time is not older than the stored one (an equal time writes the ids
+    // again), or when the stored time is beyond `now` (seconds since 2001): it was taken from a
+    // record dated in the future, or before the clock was set back. The id cursor moves forward only.
     void saveUsernotedCursors(const QSet<qint64>& recIds, double timestamp, const IdCursor& rec, double now);
-    void saveLastSeenUsernotedRecId(qint64 recId);
-    void saveLastSeenSystemNoteId(qint64 noteId);
+    // The note-id cursor, forward only.
     void saveSystemNoteCursor(const IdCursor& note);
     // Write a database's cursors as given, also behind the stored ones: for a database that does
     // not hold the record its id cursor names (made anew, restored, replaced), which is read again
@@ -233,7 +229,6 @@ private:
     std::optional<ArchiveOpenProblem> openForWriting();
     // The first failure of the schema statements that shows the file cannot be written.
     std::optional<ArchiveOpenProblem> createSchema();
-    qint64 maxSystemNoteId();
     // How many rows a fetch of `limit` rows makes room for. Called under the lock.
     qsizetype rowsUpTo(int limit);
     // Copies the archive's pages into the open database copy, a step at a time; SQLite's result.

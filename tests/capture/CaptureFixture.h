@@ -25,6 +25,11 @@
 #include <memory>
 #include <sqlite3.h>
 
+namespace bc {
+// An id cursor as a failing test shows it.
+inline void PrintTo(const IdCursor& cursor, std::ostream* os) { *os << "{ " << cursor.id << ", \"" << cursor.key.toStdString() << "\" }"; }
+} // namespace bc
+
 namespace bctest {
 
 // Lengths of time in seconds, as the databases count them.
@@ -69,6 +74,29 @@ private:
 
     QString m_path;
 };
+
+// The uuid a system database keeps for a row (table `record` of the usernoted database, or
+// `notifications` of the legacy one), as a read finds it; empty when there is none.
+inline QByteArray rowUuid(const QString& dbPath, qint64 id)
+{
+    sqlite3* db = nullptr;
+    QByteArray uuid;
+    if (sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const char* sql = "SELECT uuid FROM record WHERE rec_id = ?1";
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT uuid FROM notifications WHERE note_id = ?1", -1, &st, nullptr);
+        }
+        sqlite3_bind_int64(st, 1, id);
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_BLOB)
+            uuid = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return uuid;
+}
 
 class CaptureTest : public testing::Test {
 protected:
@@ -157,11 +185,19 @@ protected:
             defaults.remove(QString(key));
     }
 
-    // The record-id cursor as a read saves it: at record `recId`, delivered at `delivered`.
+    // The time cursor as a read saves it, with the ids processed at that time.
+    void saveTimeCursor(const QSet<qint64>& recIds, double time)
+    {
+        store->saveUsernotedCursors(recIds, time, store->usernotedRecCursor(), clock.now2001());
+    }
+
+    // The record-id cursor as a read saves it: at record `recId` of the usernoted database,
+    // delivered at `delivered`, with the record's uuid.
     void saveRecordCursor(qint64 recId, double delivered)
     {
         store->replaceUsernotedCursors(store->lastSeenUsernotedRecIds(),
-            bc::settings::read(defaults, bc::settings::lastSeenUsernotedTimestamp), { recId, bc::RecordKey::delivered(delivered) });
+            bc::settings::read(defaults, bc::settings::lastSeenUsernotedTimestamp),
+            { recId, bc::RecordKey::delivered(delivered, rowUuid(usernotedPathInHome(), recId)) });
     }
 
     // A fresh store and engine on the same files, as after a restart of the program.

@@ -86,17 +86,17 @@ TEST_F(CaptureTest, APageEndsAtItsBlobBytes)
                 records += row.record ? 1 : 0;
             return true;
         },
-        paging);
+        paging, nullptr, bc::RecordKey::Check::cursor);
     EXPECT_EQ(usernotedPages, (QList<qsizetype> { 3, 3, 3, 1 }));
     EXPECT_EQ(records, 10);
 
     QList<qsizetype> legacyPages;
-    bc::LegacyReader::read(legacy.path(), {}, std::nullopt, nullptr, clock.now(),
+    bc::LegacyReader::read(legacy.path(), {}, nullptr, clock.now(),
         [&](QList<bc::LegacyReader::Row>& page) {
             legacyPages.append(page.size());
             return true;
         },
-        paging);
+        paging, nullptr, bc::RecordKey::Check::cursor);
     EXPECT_EQ(legacyPages, (QList<qsizetype> { 3, 3, 3, 1 }));
 }
 

@@ -1,4 +1,5 @@
 #include "CaptureFixture.h"
+#include "capture/ReadOnlyDatabase.h"
 #include "capture/RecordKey.h"
 #include "store/NoteTexts.h"
 
@@ -51,7 +52,7 @@ TEST(LegacyPath, FolderListing)
     QFile(folder + "/a.db").open(QIODevice::WriteOnly);
     EXPECT_EQ(bc::LegacyReader::databasePath(folder), folder + "/a.db");
     EXPECT_TRUE(bc::LegacyReader::loadAppNames(folder + "/").isEmpty());
-    EXPECT_TRUE(bc::LegacyReader::read(folder + "/", {}, std::nullopt, nullptr, QDateTime::currentDateTime()).isEmpty());
+    EXPECT_TRUE(bc::LegacyReader::read(folder + "/", {}, nullptr, QDateTime::currentDateTime()).isEmpty());
 }
 
 TEST_F(LegacyReaderTest, DecodesRowsAfterTheCursor)
@@ -87,12 +88,15 @@ TEST_F(LegacyReaderTest, DecodesRowsAfterTheCursor)
     const auto after = [&](const bc::IdCursor& cursor) {
         return bc::NotificationListener::readLegacyCatchUp(path, cursor, clock.now()).size();
     };
-    const QString note6 = bc::RecordKey::texts(bc::NoteTexts::digest("app_id_2", "Title", "Body"));
+    const QString note6 = bc::RecordKey::texts(bc::NoteTexts::digest("app_id_2", "Title", "Body"), rowUuid(path, 6));
     EXPECT_EQ(after({ 6, note6 }), 2);
-    EXPECT_EQ(after({ 10, bc::RecordKey::delivered(6.0) }), 0);
-    EXPECT_EQ(after({ 6, bc::RecordKey::delivered(720000000.5) }), 4);
+    EXPECT_EQ(after({ 10, bc::RecordKey::delivered(6.0, rowUuid(path, 10)) }), 0);
+    // Note 5's key at note 6's id; a key without a uuid; an id the database does not hold; the same
+    // texts under another note's uuid.
+    EXPECT_EQ(after({ 6, bc::RecordKey::delivered(720000000.5, rowUuid(path, 5)) }), 4);
     EXPECT_EQ(after({ 6, {} }), 4);
     EXPECT_EQ(after({ 11, note6 }), 4);
+    EXPECT_EQ(after({ 6, bc::RecordKey::texts(bc::NoteTexts::digest("app_id_2", "Title", "Body"), rowUuid(path, 5)) }), 4);
     // The catch-up's twin names apps by their identifier alone.
     const auto twin = bc::NotificationListener::readLegacyCatchUp(listener->legacyDbPath(), {}, clock.now());
     ASSERT_EQ(twin.size(), 4);
@@ -107,4 +111,39 @@ TEST_F(LegacyReaderTest, ReadingCreatesNoFile)
     auto listener = makeListener();
     EXPECT_EQ(listener->readLegacy(0).size(), 1);
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
+// A legacy poll counts note ids that are not integers (a scan of the whole table) only where the
+// table lets one exist: where the note id is the table's INTEGER PRIMARY KEY, its row id, none can.
+TEST(ReadOnlyDatabaseShape, TellsARowIdKeyAndAUuidColumnFromTheSchema)
+{
+    const struct {
+        const char* columns;
+        bool integerIds;
+        bool hasUuid;
+    } cases[] = {
+        { "note_id INTEGER PRIMARY KEY, uuid BLOB", true, true },
+        { "note_id integer primary key autoincrement, app_id INTEGER", true, false },
+        { "note_id INTEGER, uuid BLOB, PRIMARY KEY (note_id)", true, true },
+        { "note_id INTEGER PRIMARY KEY DESC, uuid BLOB", false, true },
+        { "note_id INT PRIMARY KEY, UUID BLOB", false, true },
+        { "note_id INTEGER, uuid BLOB", false, true },
+        { "note_id INTEGER, app_id INTEGER, PRIMARY KEY (note_id, app_id)", false, false },
+        { "note_id INTEGER PRIMARY KEY, uuid BLOB) WITHOUT ROWID; --", false, true },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = QDir::homePath() + QStringLiteral("/shape-%1.db").arg(n++);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const QByteArray create = QByteArray("CREATE TABLE notifications (") + c.columns + ");";
+        ASSERT_EQ(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << c.columns;
+        sqlite3_close(db);
+        const bc::ReadOnlyDatabase reader(path);
+        const auto shape = reader.shapeOf("notifications", "note_id");
+        ASSERT_TRUE(shape) << c.columns;
+        EXPECT_EQ(shape->integerIds, c.integerIds) << c.columns;
+        EXPECT_EQ(shape->hasUuid, c.hasUuid) << c.columns;
+        EXPECT_FALSE(reader.shapeOf("app_info", "app_id")->hasUuid);
+    }
 }

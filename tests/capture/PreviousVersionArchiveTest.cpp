@@ -136,8 +136,8 @@ TEST_F(PreviousVersionArchiveTest, TheRowsThePreviousVersionStoredAreReadBack)
         EXPECT_LT(ms(byId.value(id).timestamp), ms(clock.now())) << id;
     }
 
-    EXPECT_EQ(store->lastSeenUsernotedRecId(), kRecIdCursor);
-    EXPECT_EQ(store->lastSeenSystemNoteId(), kNoteIdCursor);
+    EXPECT_EQ(store->usernotedRecCursor().id, kRecIdCursor);
+    EXPECT_EQ(store->systemNoteCursor().id, kNoteIdCursor);
 }
 
 // Nothing was deleted when the archive was upgraded, so nothing told which sources it had read.

@@ -6,8 +6,10 @@
 // nothing comes twice.
 
 #include "CaptureFixture.h"
+#include "store/NoteTexts.h"
 
 #include <QDir>
+#include <cmath>
 #include <limits>
 
 using namespace bctest;
@@ -399,7 +401,8 @@ TEST_F(SourceMadeAnewTest, CursorsSavedWithoutKeysAreCheckedOnceAndLoseNothing)
         (QMap<QString, int> {}));
     EXPECT_EQ(fromTheStartLines(), QStringList { QStringLiteral(
         "Record-id cursor 2: saved without the key of its record — the database is read from its start") });
-    EXPECT_EQ(listener->lastSeenRec(), (bc::IdCursor { 5, bc::RecordKey::delivered(secondsAgo(kDay)) }));
+    EXPECT_EQ(listener->lastSeenRec(),
+        (bc::IdCursor { 5, bc::RecordKey::delivered(secondsAgo(kDay), rowUuid(usernotedPathInHome(), 5)) }));
     EXPECT_EQ(store->usernotedRecCursor(), listener->lastSeenRec());
 }
 
@@ -428,4 +431,353 @@ TEST_F(SourceMadeAnewTest, ALockedDatabaseLeavesTheCursorAsItIs)
     pollLegacy(*listener);
     EXPECT_TRUE(fromTheStartLines().isEmpty());
     EXPECT_EQ(notOnce(titles(QStringLiteral("Note "), 5)), (QMap<QString, int> {}));
+}
+
+// --- what a key holds: a record's own uuid beside its date or texts ------------------------------
+
+// A key holds the record's uuid beside what it held before: a key of the same date or texts
+// under another uuid is another record, and a key saved before keys held uuids is checked once.
+TEST(RecordKey, TheUuidTellsRecordsOfTheSameDateOrTextsApart)
+{
+    const QByteArray uuid = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const QByteArray another = QByteArray::fromHex("ffeeddccbbaa99887766554433221100");
+    const QString dated = bc::RecordKey::delivered(720000000.5, uuid);
+    EXPECT_EQ(bc::RecordKey::deliveredOf(dated), 720000000.5);
+    EXPECT_EQ(bc::RecordKey::uuidOf(dated), uuid);
+    EXPECT_TRUE(bc::RecordKey::uuidOf(bc::RecordKey::delivered(720000000.5)).isEmpty());
+    EXPECT_FALSE(bc::RecordKey::deliveredOf(bc::RecordKey::withoutDate(uuid)).has_value());
+
+    using Found = bc::RecordKey::Found;
+    const QString texts = bc::RecordKey::texts("digest", uuid);
+    const struct {
+        QString cursor;
+        std::optional<QString> atId;
+        Found found;
+    } cases[] = {
+        { dated, dated, Found::same },
+        { texts, texts, Found::same },
+        { dated, bc::RecordKey::delivered(720000000.5, another), Found::other },
+        { texts, bc::RecordKey::texts("digest", another), Found::other },
+        { texts, bc::RecordKey::texts("digest"), Found::other },
+        { bc::RecordKey::texts("digest"), bc::RecordKey::texts("another digest", uuid), Found::other },
+        { bc::RecordKey::texts("digest"), texts, Found::withoutUuid },
+        { bc::RecordKey::delivered(720000000.5), dated, Found::withoutUuid },
+        { bc::RecordKey::delivered(720000000.5), bc::RecordKey::delivered(720000000.5), Found::same },
+        // Where both hold a uuid, it alone decides.
+        { dated, bc::RecordKey::byUuid(uuid), Found::same },
+        { texts, bc::RecordKey::delivered(1.0, uuid), Found::same },
+        { dated, bc::RecordKey::byUuid(another), Found::other },
+        { dated, std::nullopt, Found::none },
+        { QString(), dated, Found::unkeyed },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bc::RecordKey::compare(c.cursor, c.atId), c.found)
+            << c.cursor.toStdString() << " against " << c.atId.value_or("none").toStdString();
+}
+
+// Apps repeat their texts ("Backup complete"): a legacy database made anew whose note at the
+// cursor's id is an undated note of the same app and texts is another database all the same,
+// told by the note's own uuid. Every note of the new database is archived.
+TEST_F(SourceMadeAnewTest, ANoteOfTheSameAppAndTextsAtTheCursorIsAnotherNoteUnderAnotherUuid)
+{
+    const auto write = [&](const QString& prefix, int count, double newest) {
+        removeDatabase(legacyPath());
+        LegacyDbBuilder legacy(legacyPath());
+        legacy.addApp(1, QStringLiteral("com.example.Backup"));
+        for (int i = 1; i <= count; ++i) {
+            legacy.addNotification(i, 1, i == 5
+                    ? LegacyBlob::notification(QStringLiteral("Backup complete"), QStringLiteral("All files saved"), std::nullopt)
+                    : legacyNote(prefix + QString::number(i), i % 2 ? std::nullopt : std::optional(newest + (count - i) * kMinute)));
+        }
+    };
+    write(QStringLiteral("First "), 5, 2 * kHour);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), 5);
+    ASSERT_EQ(listener->lastSeenNoteId(), 5);
+
+    write(QStringLiteral("Second "), 9, kHour);
+    diagnostics.setEntries({});
+    pollLegacy(*listener);
+    QStringList second = titles(QStringLiteral("Second "), 9);
+    second.removeAll(QStringLiteral("Second 5"));
+    EXPECT_EQ(notOnce(titles(QStringLiteral("First "), 4) + second + QStringList { "Backup complete" }),
+        (QMap<QString, int> {})) << archivedTitles().join(", ").toStdString();
+    EXPECT_EQ(fromTheStartLines(), QStringList { QStringLiteral(
+        "Note-id cursor 5: another note holds that id — the legacy database is imported from its start") });
+    EXPECT_EQ(listener->lastSeenNoteId(), 9);
+}
+
+// The same for the usernoted database: a record at the cursor's id delivered at the very date of
+// the cursor's record, in a database made anew.
+TEST_F(SourceMadeAnewTest, ARecordOfTheSameDateAtTheCursorIsAnotherRecordUnderAnotherUuid)
+{
+    const double cursorDate = secondsAgo(kHour);
+    const auto write = [&](const QString& prefix, int count) {
+        removeDatabase(usernotedPathInHome());
+        UsernotedDbBuilder db(usernotedPathInHome());
+        db.addApp(1, QStringLiteral("com.example.Notes"));
+        // The second generation's other records are delivered at other times.
+        const double shift = prefix == QStringLiteral("First ") ? 0 : 7;
+        for (int i = 1; i <= count; ++i)
+            db.addRecord(i, 1, Blob::request(prefix + QString::number(i), "x"), cursorDate + (i - 5) * kMinute + (i == 5 ? 0 : shift));
+    };
+    write(QStringLiteral("First "), 5);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), 5);
+    ASSERT_EQ(listener->lastSeenRecId(), 5);
+    ASSERT_EQ(listener->lastSeenTimestamp(), cursorDate);
+
+    write(QStringLiteral("Second "), 8);
+    diagnostics.setEntries({});
+    poll(*listener);
+    QStringList second = titles(QStringLiteral("Second "), 8);
+    second.removeAll(QStringLiteral("Second 5")); // the archive knows a record by its id and date
+    EXPECT_EQ(notOnce(titles(QStringLiteral("First "), 5) + second), (QMap<QString, int> {}));
+    EXPECT_EQ(fromTheStartLines(), QStringList { QStringLiteral(
+        "Record-id cursor 5: another record holds that id — the database is read from its start") });
+    EXPECT_EQ(listener->lastSeenRecId(), 8);
+}
+
+// Cursors saved before keys held uuids name their record by its date or texts alone: the first
+// read checks them once from the start, says so as news, and loses nothing.
+TEST_F(SourceMadeAnewTest, KeysSavedWithoutUuidsAreCheckedOnceAndLoseNothing)
+{
+    UsernotedDbBuilder db(usernotedPathInHome());
+    db.addApp(1, QStringLiteral("com.example.Notes"));
+    LegacyDbBuilder legacy(legacyPath());
+    legacy.addApp(1, QStringLiteral("com.example.Mail"));
+    const auto add = [&](int i) {
+        db.addRecord(i, 1, Blob::request(recordTitle(i), "x"), secondsAgo((10 - i) * kMinute));
+        legacy.addNotification(i, 1, legacyNote(QStringLiteral("Note %1").arg(i), std::nullopt));
+    };
+    for (int i = 1; i <= 3; ++i)
+        add(i);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), 6);
+    // What the last version saved: record 3 by its date alone, note 3 (undated) by its texts.
+    const auto withoutUuid = [&](const char* name) {
+        const QString key = defaults.string(QString::fromLatin1(name)).value_or(QString());
+        ASSERT_FALSE(bc::RecordKey::uuidOf(key).isEmpty()) << name;
+        defaults.setString(QString::fromLatin1(name), key.left(key.indexOf(QStringLiteral(" u:"))));
+    };
+    withoutUuid("lastSeenUsernotedRecKey");
+    withoutUuid("lastSeenSystemNoteKey");
+
+    for (int i = 4; i <= 5; ++i)
+        add(i);
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_EQ(fromTheStartLines(),
+        (QStringList { "Record-id cursor 3: saved without the uuid of its record — the database is read from its start",
+            "Note-id cursor 3: saved without the uuid of its record — the legacy database is imported from its start" }));
+    for (const auto& entry : diagnostics.entries()) {
+        if (entry.message.contains(QStringLiteral("from its start"))) {
+            EXPECT_EQ(entry.level, bc::DiagnosticEntry::Level::info);
+        }
+    }
+    EXPECT_EQ(notOnce(titles(QStringLiteral("Record "), 5) + titles(QStringLiteral("Note "), 5)), (QMap<QString, int> {}));
+    EXPECT_EQ(bc::RecordKey::uuidOf(store->usernotedRecCursor().key), rowUuid(usernotedPathInHome(), 5));
+    EXPECT_EQ(bc::RecordKey::uuidOf(store->systemNoteCursor().key), rowUuid(legacyPath(), 5));
+
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_TRUE(fromTheStartLines().isEmpty()) << fromTheStartLines().join('\n').toStdString();
+}
+
+// --- the app table of the file read ---------------------------------------------------------------
+
+// A copy of the legacy database whose apps are numbered the other way, copied over it in place
+// (the same file, so no replace event): the notes added in the copy come under their own apps, and
+// nothing is archived twice.
+TEST_F(SourceMadeAnewTest, ACopyWithItsAppsNumberedOtherwiseCopiedInPlaceIsReadWithItsOwnApps)
+{
+    {
+        LegacyDbBuilder legacy(legacyPath());
+        legacy.addApp(1, QStringLiteral("com.example.Mail"));
+        legacy.addApp(2, QStringLiteral("com.example.Calendar"));
+        for (int i = 1; i <= 6; ++i)
+            legacy.addNotification(i, 1 + i % 2,
+                legacyNote(QStringLiteral("Note %1").arg(i), i % 2 ? std::nullopt : std::optional(kHour - i * kMinute)));
+    }
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(store->count(), 6);
+    ASSERT_EQ(listener->lastSeenNoteId(), 6);
+
+    const QString copy = QDir::homePath() + QStringLiteral("/copy.db");
+    ASSERT_TRUE(QFile::copy(legacyPath(), copy));
+    {
+        LegacyDbBuilder legacy(copy);
+        for (const char* statement : { "UPDATE app_info SET app_id = app_id + 10;", "UPDATE app_info SET app_id = 13 - app_id;",
+                 "UPDATE notifications SET app_id = 3 - app_id;" })
+            ASSERT_EQ(sqlite3_exec(legacy.handle(), statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+        legacy.addNotification(7, 2, legacyNote(QStringLiteral("Mail 7"), std::nullopt));
+        legacy.addNotification(8, 1, legacyNote(QStringLiteral("Calendar 8"), kMinute));
+    }
+    QFile source(copy);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile target(legacyPath());
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly)); // truncated and written: the same file
+    ASSERT_EQ(target.write(source.readAll()), source.size());
+    target.close();
+
+    pollLegacy(*listener);
+    QMap<QString, QString> apps;
+    for (const auto& n : store->fetch(100))
+        apps.insert(n.title, n.appBundleId);
+    EXPECT_EQ(apps.value("Mail 7"), "com.example.Mail");
+    EXPECT_EQ(apps.value("Calendar 8"), "com.example.Calendar");
+    QStringList expected = titles(QStringLiteral("Note "), 6) << "Mail 7" << "Calendar 8";
+    EXPECT_EQ(notOnce(expected), (QMap<QString, int> {}));
+    EXPECT_EQ(store->count(), 8);
+    EXPECT_EQ(listener->legacyAppNameCache().value(1), "com.example.Calendar");
+}
+
+// --- no read from an unchecked cursor -------------------------------------------------------------
+
+// A writer that keeps the usernoted database to itself: the poll reads nothing, says why, and does
+// not call that "no new records"; the cursors stand, and the next poll reads.
+TEST_F(SourceMadeAnewTest, AUsernotedDatabaseLockedByAWriterIsNotReadAndSaysSo)
+{
+    writeUsernoted(QStringLiteral("Record "), 3, 10 * kMinute);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(listener->lastSeenRecId(), 3);
+    const bc::IdCursor cursor = store->usernotedRecCursor();
+    UsernotedDbBuilder(usernotedPathInHome()).addRecord(4, 1, Blob::request(recordTitle(4), "x"), secondsAgo(kMinute));
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(usernotedPathInHome()).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    diagnostics.setEntries({});
+    poll(*listener);
+    sqlite3_close_v2(writer);
+    const QStringList lines = logMessages();
+    EXPECT_EQ(lines.filter("Could not read the database").size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter("locked").size() == 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter("no new records").isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_FALSE(isArchived(recordTitle(4)));
+    EXPECT_EQ(listener->lastSeenRec(), cursor);
+    EXPECT_EQ(store->usernotedRecCursor(), cursor);
+
+    poll(*listener);
+    EXPECT_TRUE(isArchived(recordTitle(4)));
+    EXPECT_TRUE(fromTheStartLines().isEmpty()) << fromTheStartLines().join('\n').toStdString();
+}
+
+// The check fails (the note at the cursor's id cannot be read: a damaged page) while the rows
+// after it could be: nothing is read. Read on from an unchecked cursor, a database made anew
+// would lose its first notes, and the cursor's key would name its note from then on, so that
+// no later check found out. Once the note can be read, the database is read from its start.
+// The databases keep no uuids: the check decodes the note at the cursor.
+TEST_F(SourceMadeAnewTest, ACheckThatCouldNotBeMadeReadsNothingUntilItCanBe)
+{
+    const auto write = [&](const QString& prefix, int count, double ago) {
+        removeDatabase(legacyPath());
+        LegacyDbBuilder legacy(legacyPath());
+        legacy.addApp(1, QStringLiteral("com.example.Mail"));
+        for (int i = 1; i <= count; ++i)
+            if (i != 4)
+                legacy.addNotification(i, 1, legacyNote(prefix + QString::number(i), std::nullopt));
+        // The note at the cursor's id, large enough for pages of its own.
+        legacy.addNotification(4, 1, LegacyBlob::notification(prefix + QStringLiteral("4"), QString(20000, u'x'), secondsAgo(ago)));
+        ASSERT_EQ(sqlite3_exec(legacy.handle(), "UPDATE notifications SET uuid = NULL;", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    write(QStringLiteral("First "), 4, 2 * kHour);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(listener->lastSeenNoteId(), 4);
+    const bc::IdCursor cursor = store->systemNoteCursor();
+
+    write(QStringLiteral("Second "), 8, kHour);
+    QList<qint64> pages;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(legacyPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = 'notifications' AND pagetype = 'overflow'", -1, &st,
+            nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            pages.append(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+    }
+    ASSERT_GE(pages.size(), 2);
+    // Each overflow page begins with the number of the next: they all point beyond the file.
+    QFile file(legacyPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QMap<qint64, QByteArray> intact;
+    for (const qint64 page : pages) {
+        file.seek((page - 1) * 4096);
+        intact.insert(page, file.read(4));
+        file.seek((page - 1) * 4096);
+        file.write(QByteArray(4, '\x7f'));
+    }
+    file.close();
+
+    diagnostics.setEntries({});
+    pollLegacy(*listener);
+    const QStringList lines = logMessages().filter("Could not read the legacy database");
+    ASSERT_EQ(lines.size(), 1) << logMessages().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("could not be checked")) << lines[0].toStdString();
+    EXPECT_EQ(store->count(), 4);
+    EXPECT_EQ(listener->lastSeenNote(), cursor);
+    EXPECT_EQ(store->systemNoteCursor(), cursor);
+
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    for (auto page = intact.cbegin(); page != intact.cend(); ++page) {
+        file.seek((page.key() - 1) * 4096);
+        file.write(page.value());
+    }
+    file.close();
+    pollLegacy(*listener);
+    EXPECT_EQ(notOnce(titles(QStringLiteral("First "), 4) + titles(QStringLiteral("Second "), 8)), (QMap<QString, int> {}));
+    EXPECT_EQ(listener->lastSeenNoteId(), 8);
+}
+
+// --- what the mutants showed missing -----------------------------------------------------------------
+
+// A database made anew whose newest record has no date: the cursor then names that record by its
+// missing date and its uuid, and holds. One read from the start, not one at every poll.
+TEST_F(SourceMadeAnewTest, ARecordWithoutADateAtTheCursorCostsOneReadFromTheStart)
+{
+    writeUsernoted(QStringLiteral("First "), 3, 10 * kMinute);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(listener->lastSeenRecId(), 3);
+
+    writeUsernoted(QStringLiteral("Second "), 2, 5 * kMinute);
+    UsernotedDbBuilder(usernotedPathInHome()).addRecord(3, 1, Blob::request("Second 3", "x"), std::nan(""));
+    diagnostics.setEntries({});
+    for (int poll = 0; poll < 3; ++poll)
+        this->poll(*listener);
+    EXPECT_EQ(fromTheStartLines().size(), 1) << fromTheStartLines().join('\n').toStdString();
+    EXPECT_EQ(listener->lastSeenRec(), (bc::IdCursor { 3, bc::RecordKey::withoutDate(rowUuid(usernotedPathInHome(), 3)) }));
+    EXPECT_TRUE(isArchived("Second 2"));
+}
+
+// A legacy database made anew with fewer notes: its cursor, below the one saved before, is saved
+// in the settings, so the next launch goes on from it instead of reading it all again.
+TEST_F(SourceMadeAnewTest, ALegacyDatabaseMadeAnewWithFewerNotesLeavesItsCursorInTheSettings)
+{
+    writeLegacy(titles(QStringLiteral("First "), 10), 2 * kHour);
+    auto listener = makeListener();
+    runCatchUp(*listener);
+    ASSERT_EQ(listener->lastSeenNoteId(), 10);
+
+    writeLegacy(titles(QStringLiteral("Second "), 5), kHour);
+    diagnostics.setEntries({});
+    pollLegacy(*listener);
+    ASSERT_EQ(fromTheStartLines().size(), 1);
+    EXPECT_EQ(store->systemNoteCursor(), listener->lastSeenNote());
+    EXPECT_EQ(store->systemNoteCursor().id, 5);
+
+    restart(listener);
+    runCatchUp(*listener);
+    EXPECT_TRUE(fromTheStartLines().isEmpty()) << fromTheStartLines().join('\n').toStdString();
+    EXPECT_EQ(notOnce(titles(QStringLiteral("First "), 10) + titles(QStringLiteral("Second "), 5)), (QMap<QString, int> {}));
 }

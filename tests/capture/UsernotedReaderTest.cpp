@@ -99,7 +99,7 @@ TEST_F(UsernotedReaderTest, OverlapEqualTimesAndTheIdSet)
     db.addRecord(4, 1, Blob::request("at since, new", "x"), 100.0);
     auto listener = makeListener();
     // Cursor at 100 with record 3 already processed there; 3 is the highest id processed.
-    store->saveUsernotedCursor({ 3 }, 100.0);
+    saveTimeCursor({ 3 }, 100.0);
     saveRecordCursor(3, 100.0);
     runCatchUp(*listener);
     // The catch-up took record 4 at the cursor's instant (2 lies in the two seconds below the
@@ -159,10 +159,10 @@ TEST_F(UsernotedReaderTest, RecordWithoutTextStillMovesTheTimeCursor)
 
 TEST_F(UsernotedReaderTest, IdsBelowTheRecordCursorLeaveItAlone)
 {
-    store->saveUsernotedCursor({}, 10.0);
-    saveRecordCursor(500, 5.0);
+    saveTimeCursor({}, 10.0);
     // The database holds the record the cursor names (a cursor beyond the database is none).
     db.addRecord(500, 1, Blob::request("read before", "x"), 5.0);
+    saveRecordCursor(500, 5.0);
     auto listener = makeListener();
     runCatchUp(*listener);
     ASSERT_EQ(listener->lastSeenRecId(), 500);

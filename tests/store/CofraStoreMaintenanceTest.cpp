@@ -206,53 +206,53 @@ TEST_F(StoreTest, CheckpointPutsRowsIntoMainFile)
     EXPECT_EQ(raw.integer("SELECT COUNT(*) FROM notifications"), 20);
 }
 
-// The record-id cursor falls back to the highest archived note id. The note-id cursor of the
-// legacy import does not: that column holds ids of both databases, and a legacy note whose id is
-// below a record id of the other database would never be imported. Without its cursor the import
-// reads from the first note; what the archive holds or the user deleted stays out.
-TEST_F(StoreTest, CursorGettersFallBackToHighestArchivedNoteId)
+// The id cursors have no fallback to the archive's highest note id: that column holds ids of both
+// databases, and names no record of either. Without a stored cursor (0 or below counts as none)
+// a read goes as without one; the archive keeps out what it holds and what the user deleted.
+TEST_F(StoreTest, IdCursorsAreWhatIsStoredWithoutAFallback)
 {
     bc::CofraStore& s = open();
-    EXPECT_EQ(s.lastSeenUsernotedRecId(), 0);
-    EXPECT_EQ(s.lastSeenSystemNoteId(), 0);
     s.insertSystem(notification().bundle("com.a").title("a").at(kNow).noteId(812));
     s.insertSystem(notification().bundle("com.a").title("b").at(kNow).noteId(17));
-    s.insert(notification().bundle("com.a").title("c").at(kNow));
-    EXPECT_EQ(s.lastSeenUsernotedRecId(), 812);
-    EXPECT_EQ(s.lastSeenSystemNoteId(), 0);
-    defaults->setInteger("lastSeenUsernotedRecId", 0);  // 0 or below counts as absent
+    EXPECT_EQ(s.usernotedRecCursor(), bc::IdCursor {});
+    EXPECT_EQ(s.systemNoteCursor(), bc::IdCursor {});
+    defaults->setInteger("lastSeenUsernotedRecId", 0);
+    defaults->setString("lastSeenUsernotedRecKey", "key 0");
     defaults->setInteger("lastSeenSystemNoteId", -3);
-    EXPECT_EQ(s.lastSeenUsernotedRecId(), 812);
-    EXPECT_EQ(s.lastSeenSystemNoteId(), 0);
+    EXPECT_EQ(s.usernotedRecCursor(), bc::IdCursor {});
+    EXPECT_EQ(s.systemNoteCursor(), bc::IdCursor {});
     defaults->setInteger("lastSeenUsernotedRecId", 900);
     defaults->setInteger("lastSeenSystemNoteId", 40);
-    EXPECT_EQ(s.lastSeenUsernotedRecId(), 900);
-    EXPECT_EQ(s.lastSeenSystemNoteId(), 40);
+    defaults->setString("lastSeenSystemNoteKey", "key 40");
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 900, "key 0" }));
+    EXPECT_EQ(s.systemNoteCursor(), (bc::IdCursor { 40, "key 40" }));
 }
 
 TEST_F(StoreTest, CursorWritersOnlyMoveForward)
 {
     bc::CofraStore& s = open();
-    s.saveLastSeenUsernotedRecId(900);
-    s.saveLastSeenUsernotedRecId(850);
-    EXPECT_EQ(defaults->integer("lastSeenUsernotedRecId"), 900);
-    s.saveLastSeenUsernotedRecId(901);
-    EXPECT_EQ(defaults->integer("lastSeenUsernotedRecId"), 901);
-    s.saveLastSeenSystemNoteId(5);
-    s.saveLastSeenSystemNoteId(4);
-    EXPECT_EQ(defaults->integer("lastSeenSystemNoteId"), 5);
+    const double now = 5000.0;
+    s.saveUsernotedCursors({}, 0, { 900, "key 900" }, now);
+    s.saveUsernotedCursors({}, 0, { 850, "key 850" }, now);
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 900, "key 900" }));
+    s.saveUsernotedCursors({}, 0, { 901, "key 901" }, now);
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 901, "key 901" }));
+    s.saveSystemNoteCursor({ 5, "key 5" });
+    s.saveSystemNoteCursor({ 4, "key 4" });
+    EXPECT_EQ(s.systemNoteCursor(), (bc::IdCursor { 5, "key 5" }));
 
-    s.saveUsernotedCursor({ 1, 2 }, 1000.5);
+    s.saveUsernotedCursors({ 1, 2 }, 1000.5, {}, now);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2 }));
     EXPECT_DOUBLE_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), 1000.5);
-    s.saveUsernotedCursor({ 9 }, 999.0); // older: nothing changes
+    s.saveUsernotedCursors({ 9 }, 999.0, {}, now); // older: nothing changes
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2 }));
     EXPECT_DOUBLE_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), 1000.5);
-    s.saveUsernotedCursor({ 1, 2, 3 }, 1000.5); // equal: the ids are written again
+    s.saveUsernotedCursors({ 1, 2, 3 }, 1000.5, {}, now); // equal: the ids are written again
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 1, 2, 3 }));
-    s.saveUsernotedCursor({ 4 }, 2000.0);
+    s.saveUsernotedCursors({ 4 }, 2000.0, {}, now);
     EXPECT_EQ(s.lastSeenUsernotedRecIds(), (QSet<qint64> { 4 }));
     EXPECT_DOUBLE_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), 2000.0);
+    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 901, "key 901" }));
 }
 
 TEST_F(StoreTest, RecIdListOfAnotherTypeReadsAsEmptySet)

@@ -126,9 +126,6 @@ TEST_F(StoreTest, UsernotedCursorsAreSavedTogetherAndOnlyForward)
     EXPECT_EQ(defaults->integer("lastSeenUsernotedRecId"), 0);
     s.saveUsernotedCursors({ 2 }, now - 2000, { 2, "key 2" }, now);
     EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 2, "key 2" }));
-    // An id written without a key names no record: its cursor is checked at the next read.
-    s.saveLastSeenUsernotedRecId(40);
-    EXPECT_EQ(s.usernotedRecCursor(), (bc::IdCursor { 40, {} }));
 }
 
 TEST_F(StoreTest, TheNoteCursorIsSavedWithItsKeyAndOnlyForward)
@@ -141,17 +138,17 @@ TEST_F(StoreTest, TheNoteCursorIsSavedWithItsKeyAndOnlyForward)
     EXPECT_EQ(bc::UserDefaults(defaults->filePath()).string("lastSeenSystemNoteKey"), "key 10");
     s.replaceSystemNoteCursor({ 3, "key 3" });
     EXPECT_EQ(s.systemNoteCursor(), (bc::IdCursor { 3, "key 3" }));
-    s.saveLastSeenSystemNoteId(5);
-    EXPECT_EQ(s.systemNoteCursor(), (bc::IdCursor { 5, {} }));
+    s.saveSystemNoteCursor({ 5, "key 5" });
+    EXPECT_EQ(s.systemNoteCursor(), (bc::IdCursor { 5, "key 5" }));
 }
 
 TEST_F(StoreTest, ATimeCursorLeftInTheFutureGivesWay)
 {
     bc::CofraStore& s = open();
     const double now = 700000000.0;
-    s.saveUsernotedCursor({ 1 }, 1e300);
-    // The writer of a single cursor moves forward only.
-    s.saveUsernotedCursor({ 2 }, now);
+    s.saveUsernotedCursors({ 1 }, 1e300, {}, 2e300);
+    // An older time is not written while the stored one is not beyond now.
+    s.saveUsernotedCursors({ 2 }, now, {}, 2e300);
     EXPECT_EQ(defaults->doubleValue("lastSeenUsernotedTimestamp"), 1e300);
     // A stored time beyond the current one came from a record dated in the future (or a clock
     // that was set back): an earlier time replaces it.
