@@ -6,6 +6,8 @@
 //   before it trusts the cursor: the poll of the unchanged usernoted database, and the poll of a
 //   legacy database of 100,000 notes that finds one new note, each read as the capture pass reads
 //   it, against the same read with the check left out (target: at most 1.1 times).
+// - What a legacy poll costs as the database grows: the poll that finds one new note among 100,000
+//   against the same poll among 1,000 (target: at most 2 times).
 
 #include "AlternatingRounds.h"
 #include "BenchMain.h"
@@ -20,10 +22,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -41,9 +45,19 @@ const QString& databasePath()
     return path;
 }
 
+// The cursor of a read that stored the newest record, with that record's key as the reader makes it.
 bc::UsernotedCursor cursorAtTheNewestRecord()
 {
-    return bc::UsernotedCursor { kNewest, { kRecords }, kRecords, bc::RecordKey::delivered(kNewest), 0 };
+    QByteArray uuid;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        bc::sql::Statement st(db, "SELECT uuid FROM record WHERE rec_id = ?");
+        st.bindInt64(1, kRecords);
+        if (st.step() == SQLITE_ROW)
+            uuid = st.blob(0);
+    }
+    sqlite3_close_v2(db);
+    return bc::UsernotedCursor { kNewest, { kRecords }, kRecords, bc::RecordKey::delivered(kNewest, uuid), 0 };
 }
 
 void BM_ReadAllAsNew(benchmark::State& state)
@@ -177,89 +191,144 @@ void BM_PollCheckingTheCursorsRecord(benchmark::State& state)
 }
 BENCHMARK(BM_PollCheckingTheCursorsRecord)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// A legacy database of kRecords notes written as the system writes them (keyed archives, every
-// tenth note without a delivery date), and one note more, added after the note a poll's cursor
-// names: that note is one without a date, so the check decodes it and takes its digest.
-constexpr qint64 kCursorNote = kRecords;
-
-const QString& legacyDatabasePath()
+// A legacy database of `notes` notes written as the system writes them (keyed archives, every
+// tenth note without a delivery date, each note with its uuid), and one note more, added after the
+// note a poll's cursor names (the last of the `notes`, one without a date).
+const QString& legacyDatabasePath(qint64 notes)
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString path = dir.path() + QStringLiteral("/NotificationCenter/legacy.db");
-        bctest::LegacyDbBuilder db(path);
-        for (int app = 1; app <= 40; ++app)
-            db.addApp(app, QStringLiteral("com.example.app%1").arg(app));
-        const auto note = [&](qint64 id) {
-            const std::optional<double> delivered
-                = id % 10 == 0 ? std::nullopt : std::optional<double>(kFirst + static_cast<double>(id) * 0.75);
-            db.addNotification(id, 1 + id % 40,
-                bctest::LegacyBlob::notification(QStringLiteral("Message %1").arg(id),
-                    QStringLiteral("Body of notification number %1, with some ordinary text in it.").arg(id), delivered));
-        };
-        bc::sql::exec(db.handle(), "BEGIN;");
-        for (qint64 id = 1; id <= kCursorNote; ++id)
-            note(id);
-        bc::sql::exec(db.handle(), "COMMIT;");
-        note(kCursorNote + 1);
+    static std::map<qint64, QString> paths;
+    QString& path = paths[notes];
+    if (!path.isEmpty())
         return path;
-    }();
+    path = dir.path() + QStringLiteral("/NotificationCenter-%1/legacy.db").arg(notes);
+    bctest::LegacyDbBuilder db(path);
+    for (int app = 1; app <= 40; ++app)
+        db.addApp(app, QStringLiteral("com.example.app%1").arg(app));
+    const auto note = [&](qint64 id) {
+        const std::optional<double> delivered
+            = id % 10 == 0 ? std::nullopt : std::optional<double>(kFirst + static_cast<double>(id) * 0.75);
+        db.addNotification(id, 1 + id % 40,
+            bctest::LegacyBlob::notification(QStringLiteral("Message %1").arg(id),
+                QStringLiteral("Body of notification number %1, with some ordinary text in it.").arg(id), delivered));
+    };
+    bc::sql::exec(db.handle(), "BEGIN;");
+    for (qint64 id = 1; id <= notes; ++id)
+        note(id);
+    bc::sql::exec(db.handle(), "COMMIT;");
+    note(notes + 1);
     return path;
 }
 
-// The key of the cursor's note, as a read that stopped at it keeps it: the reader's own.
-std::optional<QString> keyOfTheCursorsNote(const QString& path, const bc::LegacyReader::AppNames& apps)
+// The cursor of a read that stopped at the note before the new one, with that note's key as the
+// reader makes it.
+std::optional<bc::IdCursor> cursorBeforeTheNewNote(const QString& path, qint64 cursorNote)
 {
-    std::optional<QString> key;
-    bc::LegacyReader::read(path, { kCursorNote - 1, {} }, apps, nullptr, QDateTime::currentDateTime(),
+    std::optional<bc::IdCursor> cursor;
+    bc::LegacyReader::read(path, { cursorNote - 1, {} }, nullptr, QDateTime::currentDateTime(),
         [&](QList<bc::LegacyReader::Row>& page) {
-            if (!page.isEmpty() && page.first().noteId == kCursorNote && page.first().undated)
-                key = page.first().key();
+            if (!page.isEmpty() && page.first().noteId == cursorNote && page.first().undated)
+                cursor = bc::IdCursor { cursorNote, page.first().key() };
             return false;
         },
         {}, nullptr, bc::RecordKey::Check::leftOut);
-    return key;
+    return cursor;
 }
 
-// The legacy poll as the capture pass reads it: the paged read with a report, with the app table
-// the engine keeps. It finds the one note added after the cursor's. The report counts the rows
-// whose note id is not an integer, which walks every page of the table (14,000 pages, 58 MB,
-// here) at every poll: that count, not the reading of the new note nor the check, is most of
-// what the poll costs.
+// A legacy poll as the capture pass reads it, from `cursor`, which should find the one new note;
+// an error text, or empty when it did.
+QString pollTheNewNote(const QString& path, const bc::IdCursor& cursor, bc::RecordKey::Check check, Reading reading)
+{
+    bc::LegacyReader::Report report;
+    const bool reported = reading == Reading::withReport;
+    qsizetype rows = 0;
+    bool theNewNote = false;
+    const bool opened = bc::LegacyReader::read(path, cursor, nullptr, QDateTime::currentDateTime(),
+        [&](QList<bc::LegacyReader::Row>& page) {
+            rows += page.size();
+            theNewNote = page.size() == 1 && page.first().noteId == cursor.id + 1 && page.first().record;
+            return true;
+        },
+        {}, reported ? &report : nullptr, check);
+    if (!opened || rows != 1 || !theNewNote)
+        return QStringLiteral("the poll did not read the one new note");
+    if (reported && !checkedAsAsked(report.cursorCheck, check))
+        return QStringLiteral("the cursor's note was not checked as asked");
+    return {};
+}
+
+// The legacy poll of a database of kRecords notes, as the capture pass reads it: the paged read
+// with a report, which reads the app table and the table's shape in the same snapshot. It finds
+// the one note added after the cursor's.
 void BM_LegacyPollCheckingTheCursorsNote(benchmark::State& state)
 {
-    const QString& path = legacyDatabasePath();
-    const bc::LegacyReader::AppNames apps = bc::LegacyReader::loadAppNames(path);
-    const std::optional<QString> key = keyOfTheCursorsNote(path, apps);
-    if (!key) {
+    const QString& path = legacyDatabasePath(kRecords);
+    const std::optional<bc::IdCursor> cursor = cursorBeforeTheNewNote(path, kRecords);
+    if (!cursor) {
         state.SkipWithError("the cursor's note is not the undated note it should be");
         return;
     }
-    const bc::IdCursor cursor { kCursorNote, *key };
-    compareCheckWithLeftOut(state, "legacy poll of a database of 100,000 notes, one of them new", 60,
-        [&](bc::RecordKey::Check check, Reading reading) -> QString {
-            bc::LegacyReader::Report report;
-            const bool reported = reading == Reading::withReport;
-            qsizetype rows = 0;
-            bool theNewNote = false;
-            const bool opened = bc::LegacyReader::read(path, cursor, apps, nullptr, QDateTime::currentDateTime(),
-                [&](QList<bc::LegacyReader::Row>& page) {
-                    rows += page.size();
-                    theNewNote = page.size() == 1 && page.first().noteId == kCursorNote + 1 && page.first().record;
-                    return true;
-                },
-                {}, reported ? &report : nullptr, check);
-            if (!opened || rows != 1 || !theNewNote)
-                return QStringLiteral("the poll did not read the one new note");
-            if (reported && !checkedAsAsked(report.cursorCheck, check))
-                return QStringLiteral("the cursor's note was not checked as asked");
-            return {};
-        });
+    compareCheckWithLeftOut(state, "legacy poll of a database of 100,000 notes, one of them new", 300,
+        [&](bc::RecordKey::Check check, Reading reading) { return pollTheNewNote(path, *cursor, check, reading); });
 }
 BENCHMARK(BM_LegacyPollCheckingTheCursorsNote)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Whatever the database, the check is one lookup of the cursor's record (and, for a legacy note,
-// the decoding of that one note): a poll pays at most a tenth more for it.
+// --- what a legacy poll costs as the database grows ------------------------------------------------
+
+// A poll costs what its new notes cost, not what the table holds: where the note id is the table's
+// row id, no note id can be anything else, and nothing walks the table. The poll that finds one
+// new note among 100,000 against the same poll among 1,000, both as the capture pass reads them
+// (with the check and the report), alternating, best against best, in wall time, on one processor.
+constexpr qint64 kFewNotes = 1000;
+constexpr double kGrowthTarget = 2.0;
+
+void BM_LegacyPollAmongManyNotesAgainstFew(benchmark::State& state)
+{
+    const QString& many = legacyDatabasePath(kRecords);
+    const QString& few = legacyDatabasePath(kFewNotes);
+    const std::optional<bc::IdCursor> manyCursor = cursorBeforeTheNewNote(many, kRecords);
+    const std::optional<bc::IdCursor> fewCursor = cursorBeforeTheNewNote(few, kFewNotes);
+    if (!manyCursor || !fewCursor) {
+        state.SkipWithError("a cursor's note is not the undated note it should be");
+        return;
+    }
+    QString failure;
+    bcbench::BestOfRounds best;
+    for (auto _ : state) {
+        const bcbench::SameProcessor here;
+        const auto poll = [&](bool amongMany) {
+            QElapsedTimer elapsed;
+            elapsed.start();
+            failure = amongMany ? pollTheNewNote(many, *manyCursor, bc::RecordKey::Check::cursor, Reading::withReport)
+                                : pollTheNewNote(few, *fewCursor, bc::RecordKey::Check::cursor, Reading::withReport);
+            const double ms = elapsed.nsecsElapsed() / 1e6;
+            return failure.isEmpty() ? ms : -1.0;
+        };
+        // The first reads bring both files into the cache.
+        poll(true);
+        poll(false);
+        if (!failure.isEmpty() || !bcbench::bestOfAlternatingRounds(300, poll, best)) {
+            state.SkipWithError(qPrintable(failure));
+            return;
+        }
+        std::printf("legacy poll that finds one new note, processor %d for both, best of %d alternating rounds, wall time:\n"
+                    "  among %lld notes   %8.3f ms\n"
+                    "  among %lld notes   %8.3f ms\n"
+                    "  ratio %.3f (target at most %.1f)\n",
+            here.processor(), best.rounds, static_cast<long long>(kRecords), best.firstMs,
+            static_cast<long long>(kFewNotes), best.secondMs, best.ratio(), kGrowthTarget);
+        std::fflush(stdout);
+    }
+    state.counters["many_ms"] = best.firstMs;
+    state.counters["few_ms"] = best.secondMs;
+    state.counters["ratio"] = best.ratio();
+}
+BENCHMARK(BM_LegacyPollAmongManyNotesAgainstFew)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+[[maybe_unused]] const bool kGrowthTargets = bcbench::atMost("BM_LegacyPollAmongManyNotesAgainstFew", "ratio", kGrowthTarget);
+
+// Whatever the database, the check is one lookup of the cursor's record, which reads its uuid from
+// the start of its row (only a record without one is decoded, or found by its date): a poll pays at
+// most a tenth more for it.
 [[maybe_unused]] const bool kCheckTargets = bcbench::atMost("BM_PollCheckingTheCursorsRecord", "ratio", kCheckTarget)
     && bcbench::atMost("BM_LegacyPollCheckingTheCursorsNote", "ratio", kCheckTarget);
 
@@ -269,6 +338,7 @@ int main(int argc, char** argv)
 {
     return bcbench::runBenchmarks<QCoreApplication>(argc, argv, [] {
         databasePath();
-        legacyDatabasePath();
+        legacyDatabasePath(kRecords);
+        legacyDatabasePath(kFewNotes);
     });
 }
