@@ -9,6 +9,7 @@
 #include "store/NoteTexts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cmath>
 #include <limits>
 
@@ -667,6 +668,23 @@ TEST_F(SourceMadeAnewTest, AUsernotedDatabaseLockedByAWriterIsNotReadAndSaysSo)
     poll(*listener);
     EXPECT_TRUE(isArchived(recordTitle(4)));
     EXPECT_TRUE(fromTheStartLines().isEmpty()) << fromTheStartLines().join('\n').toStdString();
+}
+
+// A database whose statements cannot be prepared (here it has no record table) is not one with
+// no new records: the poll says what kept it from reading.
+TEST_F(SourceMadeAnewTest, AReadWhoseStatementsCannotBePreparedSaysSo)
+{
+    sqlite3* db = nullptr;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(usernotedPathInHome()).absolutePath()));
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(usernotedPathInHome()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE app (app_id INTEGER PRIMARY KEY, identifier VARCHAR);", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    auto listener = makeListener();
+    poll(*listener);
+    EXPECT_EQ(logMessages().filter("Could not read the database"),
+        QStringList { "Could not read the database: no such table: record — nothing read; the next poll tries again" });
+    EXPECT_TRUE(logMessages().filter("no new records").isEmpty()) << logMessages().join('\n').toStdString();
 }
 
 // The check fails (the note at the cursor's id cannot be read: a damaged page) while the rows
