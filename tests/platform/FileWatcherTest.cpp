@@ -216,6 +216,8 @@ TEST(InotifyFileWatcher, FollowsAFileRenamedOntoAPathThatHadNone)
     ASSERT_TRUE(QFile::remove(path));
     append(other, "x");
     ASSERT_TRUE(reports.waitWritten(other));
+    // Still watched: the next file at the path will be reported.
+    EXPECT_TRUE(watcher.watch(path));
     reports.clear();
     append(dir + "/incoming", "new");
     ASSERT_TRUE(QFile::rename(dir + "/incoming", path));
@@ -380,4 +382,6 @@ TEST(FakeFileWatcher, FiresOnlyForWatchedFiles)
     EXPECT_TRUE(watcher.watch(path));
     EXPECT_TRUE(watcher.fire(path));
     EXPECT_EQ(spy.count(), 1);
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(watcher.watch(path)); // as the real one: a path watched already stays so
 }
