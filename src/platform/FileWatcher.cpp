@@ -148,6 +148,8 @@ void InotifyFileWatcher::dropRole(int wd, Role role, const QString& path, const 
         return;
     roleList(*it, role).removeAll(path);
     if (it->asFile.isEmpty() && it->asFolder.isEmpty() && it->asAbove.isEmpty()) {
+        // Its IN_IGNORED, still to be read, finds no inode: inotify numbers watches cyclically,
+        // so this number goes to no other watch before then.
         inotify_rm_watch(m_fd, wd);
         m_inodes.erase(it);
         return;

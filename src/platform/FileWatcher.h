@@ -61,6 +61,7 @@ private:
     // inotify gives one watch, with one mask, per inode: a folder holding two watched files, or
     // watched itself besides holding one, is one watch that serves them all.
     struct Inode {
+        // The watched paths it serves, by role.
         QStringList asFile;
         QStringList asFolder;
         QStringList asAbove;
