@@ -65,6 +65,21 @@ protected:
         return listener;
     }
 
+    // Returns once the engine's watcher has read every file event that came before: the watcher
+    // also watches a file of the test's, and the report of a write to it comes after them.
+    void letTheWatcherRead()
+    {
+        const QString fence = QDir::homePath() + "/fence";
+        ASSERT_TRUE(writeFile(fence, {}));
+        ASSERT_TRUE(watcher.watch(fence));
+        bool reported = false;
+        const auto connection = QObject::connect(&watcher, &bc::FileWatcher::fileWritten,
+            [&](const QString& path) { reported = reported || path == fence; });
+        ASSERT_TRUE(writeFile(fence, "x"));
+        EXPECT_TRUE(waitUntil([&] { return reported; }));
+        QObject::disconnect(connection);
+    }
+
     // The titles of legacy notes 1 to last, sorted as archivedTitles() sorts them.
     static QStringList legacyTitles(int last)
     {
@@ -319,4 +334,56 @@ TEST_F(EndToEndTest, ALegacyDatabaseMadeAnewUnderTheSameIdsIsReadWithoutARestart
     EXPECT_TRUE(waitUntil([&] { return archived("Anew 10"); }, 10000));
     ASSERT_TRUE(waitIdle(*listener));
     EXPECT_EQ(archivedTitles(), expected);
+}
+
+// An installer removes the legacy folder while the program runs, and makes it again with a
+// database at the same path that holds the old notes again and new ones; later a note is written
+// to it. The watcher has seen the folder go before it comes back, so only a watch armed again on
+// the folders that remain can find the new one. Every note is archived once, within seconds.
+TEST_F(EndToEndTest, ALegacyFolderRemovedAndMadeAgainIsReadWithoutARestart)
+{
+    const QString folder = legacyFolderInHome();
+    const QString path = folder + "/db2.db";
+    auto old = std::make_unique<LegacyDbBuilder>(path);
+    auto listener = startOnThreeLegacyNotes(*old);
+
+    old.reset();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    letTheWatcherRead();
+    LegacyDbBuilder next(path);
+    next.addApp(1, QStringLiteral("com.example.Mail"));
+    for (int i = 1; i <= 9; ++i)
+        addLegacyNote(next, i);
+    EXPECT_TRUE(waitUntil([&] { return archivedTitles() == legacyTitles(9); }, 10000)) << archivedTitles().join(", ").toStdString();
+
+    addLegacyNote(next, 10);
+    EXPECT_TRUE(waitUntil([&] { return archived("Legacy 10"); }, 10000));
+    ASSERT_TRUE(waitIdle(*listener));
+    EXPECT_EQ(archivedTitles(), legacyTitles(10));
+}
+
+// The same for the folder of the usernoted database: removed with the database and its log, then
+// made again with a new database, numbered from 1, to which a record is written once the watcher
+// has seen the folder back. The test's clock never moves, so the poll timer never fires: only the
+// log's write events can bring the records.
+TEST_F(EndToEndTest, AUsernotedFolderRemovedAndMadeAgainIsStillWatched)
+{
+    db->addRecord(1, 1, Blob::request("Before 1", "x"), secondsAgo(300));
+    db->addRecord(2, 1, Blob::request("Before 2", "x"), secondsAgo(200));
+    auto listener = startListener();
+    ASSERT_TRUE(listener->hasUsernotedWatch());
+    ASSERT_EQ(archivedTitles(), QStringList({ "Before 1", "Before 2" }));
+
+    const QString folder = QFileInfo(db->path()).absolutePath();
+    db.reset();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    letTheWatcherRead();
+    db = std::make_unique<UsernotedDbBuilder>(usernotedPathInHome());
+    db->addApp(1, QStringLiteral("com.example.Notes"));
+    db->addRecord(1, 1, Blob::request("Made again", "x"), secondsAgo(20));
+    letTheWatcherRead();
+    db->addRecord(2, 1, Blob::request("Written after", "x"), secondsAgo(10));
+    EXPECT_TRUE(waitUntil([&] { return archived("Written after"); }, 10000));
+    ASSERT_TRUE(waitIdle(*listener));
+    EXPECT_EQ(archivedTitles(), QStringList({ "Before 1", "Before 2", "Made again", "Written after" }));
 }

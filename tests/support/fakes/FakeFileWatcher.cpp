@@ -6,6 +6,8 @@ namespace bc {
 
 bool FakeFileWatcher::watch(const QString& path)
 {
+    if (m_watched.contains(path))
+        return true; // a path watched already stays so, with or without a file
     const QFileInfo info(path);
     if (!info.exists() || !info.isReadable())
         return false;

@@ -7,7 +7,8 @@
 
 namespace bc {
 
-// A watcher that reports only what a test fires. watch() succeeds for readable existing files.
+// A watcher that reports only what a test fires. watch() succeeds for readable existing files,
+// and for paths it watches already.
 class FakeFileWatcher final : public FileWatcher {
     Q_OBJECT
 public:
