@@ -64,33 +64,36 @@ QByteArray ReadOnlyDatabase::TableShape::withUuid(const char* statement) const
 
 std::optional<ReadOnlyDatabase::TableShape> ReadOnlyDatabase::shapeOf(const char* table, const char* idColumn) const
 {
-    // The names are the program's own, never outside input.
+    // The names are the program's own, never outside input. The pragmas themselves, not their
+    // table-valued forms, which cost a virtual table on every new connection: five times as much.
     const QByteArray name(table);
-    sql::Statement columns(m_db, QByteArray("SELECT name, type, pk FROM pragma_table_info('" + name + "')").constData());
+    sql::Statement columns(m_db, QByteArray("PRAGMA table_info(" + name + ")").constData());
     TableShape shape;
     bool idIsTheKey = false;
     int keyColumns = 0;
     int rc;
+    // cid, name, type, notnull, dflt_value, pk
     while ((rc = columns.step()) == SQLITE_ROW) {
-        const QString column = columns.text(0);
+        const QString column = columns.text(1);
         shape.hasUuid = shape.hasUuid || column.compare(QLatin1String("uuid"), Qt::CaseInsensitive) == 0;
-        if (columns.int64(2) > 0) {
+        if (columns.int64(5) > 0) {
             ++keyColumns;
             idIsTheKey = column.compare(QLatin1String(idColumn), Qt::CaseInsensitive) == 0
-                && columns.text(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+                && columns.text(2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
         }
     }
     if (rc != SQLITE_DONE)
         return std::nullopt;
     if (idIsTheKey && keyColumns == 1) {
         // Declared so, the column is the row id unless an index keeps the key (a descending key, a
-        // table without row ids).
-        sql::Statement indexes(m_db,
-            QByteArray("SELECT 1 FROM pragma_index_list('" + name + "') WHERE origin = 'pk'").constData());
-        rc = indexes.step();
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        // table without row ids). seq, name, unique, origin, partial
+        sql::Statement indexes(m_db, QByteArray("PRAGMA index_list(" + name + ")").constData());
+        shape.integerIds = true;
+        while ((rc = indexes.step()) == SQLITE_ROW)
+            if (indexes.text(3) == QLatin1String("pk"))
+                shape.integerIds = false;
+        if (rc != SQLITE_DONE)
             return std::nullopt;
-        shape.integerIds = rc == SQLITE_DONE;
     }
     return shape;
 }
