@@ -249,7 +249,7 @@ void catchUpBesideTheShell(benchmark::State& state, const char* what, const Prep
     state.counters["ratio"] = best.ratio();
     std::fprintf(stderr,
         "%s of %d records, best of %d alternating rounds: %.0f ms (runs %.0f to %.0f) | sqlite3 shell, same rows in "
-        "one transaction, same priority: %.0f ms (runs %.0f to %.0f) | ratio %.2f (target at most %.1f)\n",
+        "one transaction, same priority: %.0f ms (runs %.0f to %.0f) | ratio %.2f (target at most %.2f)\n",
         what, kRecords, best.rounds, best.firstMs, *std::min_element(ours.begin(), ours.end()),
         *std::max_element(ours.begin(), ours.end()), best.secondMs, *std::min_element(theirs.begin(), theirs.end()),
         *std::max_element(theirs.begin(), theirs.end()), best.ratio(), kCatchUpTimesShell);
