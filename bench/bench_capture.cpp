@@ -57,7 +57,7 @@ constexpr int kManyRecords = 1000000;
 // The rounds of a catch-up beside the shell, each a run of either side.
 constexpr int kCatchUpRounds = 5;
 // The most a catch-up may take against the shell's plain inserts of the same rows, best run
-// against best run. Seen: 0.77 to 0.85 (0.97 in a run where the shell's best was 1.33 s), and 1.62
+// against best run. Seen: 0.74 to 0.92 (0.97 in a run where the shell's best was 1.33 s), and 1.51
 // to 1.83 with the catch-up done twice in each of our runs: the limit lies between the two, so
 // that it holds while the catch-up is as fast as it is, and fails once it is twice as slow.
 constexpr double kCatchUpTimesShell = 1.25;
