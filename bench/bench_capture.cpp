@@ -1,11 +1,10 @@
 // The capture engine on real files, with real threads and the real file watcher:
 // - the start-up catch-up over 100,000 system records, beside the sqlite3 shell storing the same
-//   rows in one transaction at the same priority, runs alternating, median against median
-//   (targets: at most 1.5 s, or no longer than the shell where this machine's disk keeps the shell
-//   itself above 1.5 s; and at most 1.5 times the shell);
+//   rows in one transaction at the same priority, in alternating rounds, best against best
+//   (target: at most 1.25 times the shell);
 // - the same for a catch-up whose stored cursors are another database's: the database does not
 //   hold the record its id cursor names, and the catch-up reads all of it from its start (same
-//   targets);
+//   target);
 // - the peak memory of a catch-up over 1,000,000 records (target: at most 150 MB);
 // - the main loop's longest gap while the catch-up runs and a write to the system database asks
 //   for a poll, and while a poll reads all of a database made anew with 100,000 records (target:
@@ -13,6 +12,7 @@
 // - a record written by another process, from its write to its row in the archive (target:
 //   within 0.5 s).
 
+#include "AlternatingRounds.h"
 #include "BenchMain.h"
 #include "CaptureEngine.h"
 #include "MainLoopProbe.h"
@@ -54,8 +54,13 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kManyRecords = 1000000;
-// How long a first launch's catch-up of kRecords may take while the user watches it.
-constexpr double kCatchUpLimitMs = 1500;
+// The rounds of a catch-up beside the shell, each a run of either side.
+constexpr int kCatchUpRounds = 5;
+// The most a catch-up may take against the shell's plain inserts of the same rows, best run
+// against best run. Seen: 0.74 to 0.92 (0.97 in a run where the shell's best was 1.33 s), and 1.51
+// to 1.83 with the catch-up done twice in each of our runs: the limit lies between the two, so
+// that it holds while the catch-up is as fast as it is, and fails once it is twice as slow.
+constexpr double kCatchUpTimesShell = 1.25;
 
 // A system database of `records` ordinary records of about 1.5 KB, spread over the last 20 days
 // so that a first catch-up reads every one of them.
@@ -129,14 +134,6 @@ double memoryMb(const char* field)
     return kb < 0 ? -1 : static_cast<double>(kb) / 1024.0;
 }
 
-// The median of a set of timings.
-double median(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    const std::size_t n = ms.size();
-    return n == 0 ? 0 : (n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2);
-}
-
 // What a benchmark sets up in an engine before its catch-up starts (nothing when empty).
 using Preparation = std::function<void(Engine&)>;
 
@@ -182,11 +179,15 @@ double timedShellRun(const QString& shell, const QString& script, const QString&
 
 // A catch-up beside the sqlite3 shell storing the same rows (taken from the archive a first,
 // untimed catch-up wrote) into an empty archive in one transaction. Like with like: both start
-// with the files in the cache and nothing left to write from before, both run at the same lowered
-// priority, the runs alternate (ours, the shell's, ours, ...) so that a busy spell of the machine
-// falls on both sides, and the medians are compared. `prepare` sets up each engine before its
-// catch-up; `didItsWork` says whether a catch-up did what the benchmark asks of it, besides
-// storing every record.
+// with the files in the cache and nothing left to write from before, and both run at the same
+// lowered priority. The runs alternate in rounds, which side goes first turning from round to
+// round, so that a busy spell of the machine falls on both sides, and each side's best run is set
+// against the other's: what the work costs is its fastest run, and a slower one waited for the
+// machine. The shell's runs swing most (from 1.3 to 2.4 s from one to the next on a quiet
+// machine), so the target is the ratio of the best runs alone, no limit that moves with either
+// side's slow runs. `prepare` sets up each engine before its catch-up;
+// `didItsWork` says whether a catch-up did what the benchmark asks of it, besides storing every
+// record.
 void catchUpBesideTheShell(benchmark::State& state, const char* what, const Preparation& prepare,
     const std::function<bool(Engine&)>& didItsWork)
 {
@@ -194,66 +195,64 @@ void catchUpBesideTheShell(benchmark::State& state, const char* what, const Prep
     const QString shell = sqliteShell(state);
     if (shell.isEmpty())
         return;
+    const char* failure = nullptr;
     const auto complete = [&](Engine& engine) {
-        if (engine.store.count() != kRecords) {
-            state.SkipWithError("the catch-up did not store every record");
-            return false;
-        }
-        if (!didItsWork(engine)) {
-            state.SkipWithError("the catch-up did not go as it should");
-            return false;
-        }
-        return true;
+        if (engine.store.count() != kRecords)
+            failure = "the catch-up did not store every record";
+        else if (!didItsWork(engine))
+            failure = "the catch-up did not go as it should";
+        return failure == nullptr;
     };
     QTemporaryDir dir;
     const QString script = dir.path() + QStringLiteral("/insert.sql");
     {
         std::unique_ptr<Engine> first;
         timedCatchUp(usernoted, first, prepare);
-        if (!complete(*first))
+        if (!complete(*first)) {
+            state.SkipWithError(failure);
             return;
+        }
         QFile f(script);
         f.open(QIODevice::WriteOnly);
         f.write(insertScript(first->store.dbPath()));
     }
+    bcbench::BestOfRounds best; // first: our catch-up; second: the shell
     std::vector<double> ours;
     std::vector<double> theirs;
-    int run = 0;
     for (auto _ : state) {
-        std::unique_ptr<Engine> engine;
-        const double ms = timedCatchUp(usernoted, engine, prepare);
-        state.SetIterationTime(ms / 1000.0);
-        ours.push_back(ms);
-        if (!complete(*engine))
-            break;
-        state.PauseTiming();
-        engine.reset();
-        const double shellMs = timedShellRun(shell, script, dir.path() + QStringLiteral("/shell%1.db").arg(run++));
-        state.ResumeTiming();
-        if (shellMs < 0) {
-            state.SkipWithError("the shell did not store every row");
-            break;
+        int shellRun = 0;
+        const bool done = bcbench::bestOfAlternatingRounds(kCatchUpRounds, [&](bool oursNow) {
+            if (oursNow) {
+                std::unique_ptr<Engine> engine;
+                const double ms = timedCatchUp(usernoted, engine, prepare);
+                if (!complete(*engine))
+                    return -1.0;
+                ours.push_back(ms);
+                return ms;
+            }
+            const double ms = timedShellRun(shell, script, dir.path() + QStringLiteral("/shell%1.db").arg(shellRun++));
+            if (ms < 0) {
+                failure = "the shell did not store every row";
+                return -1.0;
+            }
+            theirs.push_back(ms);
+            return ms;
+        }, best);
+        if (!done) {
+            state.SkipWithError(failure);
+            return;
         }
-        theirs.push_back(shellMs);
+        state.SetIterationTime(best.firstMs / 1000.0);
     }
-    if (ours.empty() || theirs.empty())
-        return;
-    const double oursMs = median(ours);
-    const double shellMs = median(theirs);
-    state.counters["catch_up_median_ms"] = oursMs;
-    // The time a user may wait, unless the same rows cannot be stored that fast on this machine at
-    // all: then as long as the shell takes, and no longer.
-    state.counters["catch_up_against_limit"] = oursMs / std::max(kCatchUpLimitMs, shellMs);
-    state.counters["sqlite3_shell_median_ms"] = shellMs;
-    state.counters["ratio"] = oursMs / shellMs;
+    state.counters["catch_up_best_ms"] = best.firstMs;
+    state.counters["sqlite3_shell_best_ms"] = best.secondMs;
+    state.counters["ratio"] = best.ratio();
     std::fprintf(stderr,
-        "%s of %d records, median of %zu: %.0f ms (%.0f to %.0f) | sqlite3 shell, same rows in one transaction, "
-        "same priority, median of %zu: %.0f ms (%.0f to %.0f) | ratio %.2f (targets: at most %.0f ms, or the shell's "
-        "time where that is longer; at most 1.5 times the shell)\n",
-        what, kRecords, ours.size(), oursMs, *std::min_element(ours.begin(), ours.end()),
-        *std::max_element(ours.begin(), ours.end()), theirs.size(), shellMs,
-        *std::min_element(theirs.begin(), theirs.end()), *std::max_element(theirs.begin(), theirs.end()),
-        oursMs / shellMs, kCatchUpLimitMs);
+        "%s of %d records, best of %d alternating rounds: %.0f ms (runs %.0f to %.0f) | sqlite3 shell, same rows in "
+        "one transaction, same priority: %.0f ms (runs %.0f to %.0f) | ratio %.2f (target at most %.2f)\n",
+        what, kRecords, best.rounds, best.firstMs, *std::min_element(ours.begin(), ours.end()),
+        *std::max_element(ours.begin(), ours.end()), best.secondMs, *std::min_element(theirs.begin(), theirs.end()),
+        *std::max_element(theirs.begin(), theirs.end()), best.ratio(), kCatchUpTimesShell);
 }
 
 // The start-up catch-up of a first launch: no cursors, every record read as new.
@@ -261,7 +260,7 @@ void BM_CatchUpBesideTheSqliteShell(benchmark::State& state)
 {
     catchUpBesideTheShell(state, "catch-up", {}, [](Engine&) { return true; });
 }
-BENCHMARK(BM_CatchUpBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CatchUpBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The catch-up of a launch whose settings hold the cursors of another database (the database was
 // made anew, restored or replaced while the program was away): a record-id cursor above every
@@ -282,16 +281,14 @@ void BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell(benchmark::State& state)
     catchUpBesideTheShell(state, "catch-up of a database that does not hold its cursor's record",
         cursorsOfAnotherDatabase, [&](Engine& engine) { return engine.logged(detected); });
 }
-BENCHMARK(BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A first launch fills the archive while the user watches it: 100,000 records within 1.5 s (on a
-// machine whose disk keeps even the shell's plain inserts above that, within the shell's time),
-// and at most half as long again as the shell's plain inserts of the same rows. A launch that
-// finds its database made anew reads it all again, and is held to the same.
-[[maybe_unused]] const bool kCatchUpTargets = bcbench::atMost("BM_CatchUpBesideTheSqliteShell", "catch_up_against_limit", 1.0)
-    && bcbench::atMost("BM_CatchUpBesideTheSqliteShell", "ratio", 1.5)
-    && bcbench::atMost("BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell", "catch_up_against_limit", 1.0)
-    && bcbench::atMost("BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell", "ratio", 1.5);
+// A first launch fills the archive while the user watches it: at most a quarter longer than the
+// shell's plain inserts of the same rows. A launch that finds its database made anew reads it all
+// again, and is held to the same.
+[[maybe_unused]] const bool kCatchUpTargets
+    = bcbench::atMost("BM_CatchUpBesideTheSqliteShell", "ratio", kCatchUpTimesShell)
+    && bcbench::atMost("BM_CatchUpOfADatabaseMadeAnewBesideTheSqliteShell", "ratio", kCatchUpTimesShell);
 
 void BM_CatchUpPeakMemory(benchmark::State& state)
 {

@@ -68,42 +68,53 @@ Setup& setup()
 
 // The list of archived apps the excluded-apps sheet reads, beside the shell's same statement on
 // the same file: both single-threaded, so CPU time against CPU time (the shell's own timer,
-// user + sys). The machine has slow stretches of a second or more; so the rounds alternate, the
-// shell's 7 runs and then our 7, and the figure is our best against the shell's best.
+// user + sys). Both run on one processor (SameProcessor): the virtual processors of a machine
+// differ in speed, one from another and from moment to moment (the same loop seen to take 1.4
+// times as long on one of eight as on another a second later), and the ratio of our thread's time
+// on one of them to the shell's on another swung from 1.0 to 1.6 between runs of this program.
+// The machine also has slow stretches of a second or more; so the rounds (the shell's 7 runs, our
+// 7) alternate which side goes first, and the figure is our best run against the shell's best.
 void BM_DistinctApps(benchmark::State& state)
 {
     Setup& s = setup();
     bc::CofraStore& store = bc::CofraStore::shared();
     const QString statement = QString::fromUtf8(bc::CofraStore::distinctAppsStatement());
     constexpr int kRuns = 7;
+    const bcbench::SameProcessor here;
+    // The first read of a process brings its memory in.
+    store.distinctApps();
     double bestCpu = -1;
     double bestShellCpu = -1;
+    int round = 0;
     for (auto _ : state) {
-        const bcbench::ShellTime shell = bcbench::shellTime(s.archive, statement, ".output /dev/null\n", kRuns);
-        if (shell.cpuMs <= 0) {
-            state.SkipWithError("the sqlite3 shell is missing or failed: the target cannot be checked");
-            break;
-        }
-        double roundBest = -1;
-        for (int run = 0; run < kRuns; ++run) {
-            const double cpu0 = bcbench::threadCpuMs();
-            auto apps = store.distinctApps();
-            const double cpu = bcbench::threadCpuMs() - cpu0;
-            roundBest = roundBest < 0 ? cpu : std::min(roundBest, cpu);
-            if (apps.size() != 80) {
-                state.SkipWithError("unexpected list");
-                return;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                const bcbench::ShellTime shell = bcbench::shellTime(s.archive, statement, ".output /dev/null\n", kRuns);
+                if (shell.cpuMs <= 0) {
+                    state.SkipWithError("the sqlite3 shell is missing or failed: the target cannot be checked");
+                    return;
+                }
+                bestShellCpu = bestShellCpu < 0 ? shell.cpuMs : std::min(bestShellCpu, shell.cpuMs);
+                continue;
             }
-            benchmark::DoNotOptimize(apps);
+            for (int run = 0; run < kRuns; ++run) {
+                const double cpu0 = bcbench::threadCpuMs();
+                auto apps = store.distinctApps();
+                const double cpu = bcbench::threadCpuMs() - cpu0;
+                bestCpu = bestCpu < 0 ? cpu : std::min(bestCpu, cpu);
+                if (apps.size() != 80) {
+                    state.SkipWithError("unexpected list");
+                    return;
+                }
+                benchmark::DoNotOptimize(apps);
+            }
         }
-        bestCpu = bestCpu < 0 ? roundBest : std::min(bestCpu, roundBest);
-        bestShellCpu = bestShellCpu < 0 ? shell.cpuMs : std::min(bestShellCpu, shell.cpuMs);
+        ++round;
     }
-    if (bestShellCpu <= 0 || bestCpu < 0)
-        return;
     state.counters["shell_cpu_ms"] = bestShellCpu;
     state.counters["best_cpu_ms"] = bestCpu;
     state.counters["cpu_times_shell"] = bestCpu / bestShellCpu;
+    state.counters["processor"] = here.processor();
 }
 BENCHMARK(BM_DistinctApps)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The same statement on the same file, its rows turned into our own values as the shell turns

@@ -79,15 +79,19 @@ inline void makeSystemDatabaseReadable()
 }
 
 // Three archived rows for the retention at launch: a plain one 10 days old ("Lunch"), a
-// one-time code 5 hours old ("Sign-in") and a fresh one ("Hello").
+// one-time code 5 hours old ("Sign-in") and a fresh one ("Hello"). Each call gives them note ids
+// of their own: the archive keeps out a record the user deleted, known by its id and date, and a
+// test that deletes the rows and seeds them again within the same millisecond (as it does where
+// its folder lies on a memory file system) would otherwise seed the very records it deleted.
 inline void seedRetentionExamples()
 {
+    static qint64 lastNoteId = 0;
     const auto ago = [](qint64 seconds) { return QDateTime::currentDateTime().addSecs(-seconds); };
-    const auto example = [] { return bctest::notification().app("Example", "com.example.app"); };
+    const auto example = [] { return bctest::notification().app("Example", "com.example.app").noteId(++lastNoteId); };
     bc::CofraStore& store = bc::CofraStore::shared();
-    ASSERT_TRUE(store.insertSystem(example().noteId(1).title("Lunch").body("See you at noon").at(ago(10 * 86400))));
-    ASSERT_TRUE(store.insertSystem(example().noteId(2).title("Sign-in").body("Your code is 481516").at(ago(5 * 3600))));
-    ASSERT_TRUE(store.insertSystem(example().noteId(3).title("Hello").body("Fresh news").at(ago(60))));
+    ASSERT_TRUE(store.insertSystem(example().title("Lunch").body("See you at noon").at(ago(10 * 86400))));
+    ASSERT_TRUE(store.insertSystem(example().title("Sign-in").body("Your code is 481516").at(ago(5 * 3600))));
+    ASSERT_TRUE(store.insertSystem(example().title("Hello").body("Fresh news").at(ago(60))));
 }
 
 // The visible top-level window with that title, if any.

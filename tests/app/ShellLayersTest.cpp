@@ -213,6 +213,9 @@ TEST(Program, SecondLaunchExitsAtOnceWithStatusZero)
 {
     if (bctest::builtProgram().isEmpty())
         GTEST_SKIP() << "program not built next to the tests";
+    // A place for the program's socket whatever temporary folder the tests run in.
+    const bctest::ShortRuntimeFolder runtime;
+    ASSERT_TRUE(runtime.isValid());
     QProcess first;
     bctest::startProgram(first);
     ASSERT_TRUE(first.waitForStarted(5000));

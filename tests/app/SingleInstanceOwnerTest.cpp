@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -32,14 +31,15 @@ using bctest::lstatOf;
 namespace {
 
 // The temporary folder of the test, open to every account like /tmp (sticky), and no runtime
-// folder: the setting of a session started without one.
+// folder: the setting of a session started without one. A short folder, so that the socket's
+// name fits there whatever temporary folder the tests run in.
 class SharedTempFolder {
 public:
     SharedTempFolder() { ::chmod(QFile::encodeName(m_root.path()).constData(), 01777); }
     QString path() const { return m_root.path(); }
 
 private:
-    QTemporaryDir m_root;
+    bctest::ShortFolder m_root;
     bctest::ScopedVariable m_runtime { "XDG_RUNTIME_DIR", QString() };
     bctest::ScopedVariable m_tmp { "TMPDIR", m_root.path() };
 };
@@ -251,7 +251,10 @@ TEST(SingleInstanceOwner, InAFolderOfAnotherAccountNoCopyTakesOver)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a folder of another account needs root to make";
-    const QString folder = QDir::homePath() + "/theirs";
+    // A short folder, where the socket's name fits whatever temporary folder the tests run in.
+    const bctest::ShortFolder shortFolder;
+    ASSERT_TRUE(shortFolder.isValid());
+    const QString folder = shortFolder.path() + "/theirs";
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString name = folder + QStringLiteral("/com.kiv.Brindlecast.%1").arg(::geteuid());
     {

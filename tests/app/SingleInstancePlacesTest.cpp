@@ -66,6 +66,8 @@ QString folderWhereNameHas(const QString& parent, const QString& rest, int bytes
 
 // The runtime, temporary and data folders of a setup, in the environment for one scope, each in
 // a folder of its own under `root`. The temporary folder is open to every account, as /tmp is.
+// `root` lies in a short folder (ShortFolder), so that the lengths of the setup's names are the
+// setup's own whatever temporary folder the tests run in.
 class SetupEnvironment {
 public:
     SetupEnvironment(const QString& root, Runtime runtime, Temp temp, Data data = Data::usable)
@@ -103,9 +105,9 @@ public:
         }
         m_variables.emplace_back("XDG_RUNTIME_DIR", m_runtime);
     }
-    // The setup of a case of the table, the `index`th.
-    SetupEnvironment(const Case& setup, int index)
-        : SetupEnvironment(QDir::homePath() + QStringLiteral("/setup-%1").arg(index), setup.runtime, setup.temp)
+    // The setup of a case of the table, the `index`th, in a folder of its own in `folder`.
+    SetupEnvironment(const QString& folder, const Case& setup, int index)
+        : SetupEnvironment(folder + QStringLiteral("/setup-%1").arg(index), setup.runtime, setup.temp)
     {
     }
     ~SetupEnvironment()
@@ -158,10 +160,12 @@ void expectFolderAtSocketNameKept(const SetupEnvironment& env)
 TEST(SingleInstancePlaces, APlaceThatCannotWorkIsPassedForTheNext)
 {
     BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
     int index = 0;
     for (const Case& setup : kSetups) {
         SCOPED_TRACE(setup.what);
-        const SetupEnvironment env(setup, index++);
+        const SetupEnvironment env(folder.path(), setup, index++);
         SingleInstance first;
         int activations = 0;
         QObject::connect(&first, &SingleInstance::activateRequested, [&] { ++activations; });
@@ -199,10 +203,12 @@ TEST(SingleInstancePlaces, TheProgramStartsInEachSetupAndASecondCopyEndsWithStat
     if (bctest::builtProgram().isEmpty())
         GTEST_SKIP() << "program not built next to the tests";
     BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
     int index = 0;
     for (const Case& setup : kSetups) {
         SCOPED_TRACE(setup.what);
-        const SetupEnvironment env(setup, index++);
+        const SetupEnvironment env(folder.path(), setup, index++);
         QProcess first;
         bctest::startProgram(first);
         ASSERT_TRUE(first.waitForStarted(5000));
@@ -236,7 +242,9 @@ TEST(SingleInstancePlaces, TheProgramStartsInEachSetupAndASecondCopyEndsWithStat
 TEST(SingleInstancePlaces, WhereNoPlaceWorksTheRefusalNamesEachPlaceTried)
 {
     BCTEST_IN_SANDBOX(bctest::Sandbox::ordinaryUser);
-    const SetupEnvironment env(QDir::homePath() + QStringLiteral("/setup"), Runtime::readOnly, Temp::nameTooLong,
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    const SetupEnvironment env(folder.path() + QStringLiteral("/setup"), Runtime::readOnly, Temp::nameTooLong,
         Data::nameTooLong);
     SingleInstance alone;
     EXPECT_FALSE(alone.claim());

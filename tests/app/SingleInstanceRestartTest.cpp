@@ -37,8 +37,11 @@ constexpr const char* kDefaultPlaces = "default places";
 // The folders the test main gives every run of a test afresh, which a copy takes back from the
 // test that starts it, so that both look for the same default places. Passed as the name with
 // this prefix.
-constexpr const char* kTestFolderVariables[] = { "XDG_RUNTIME_DIR", "XDG_DATA_HOME" };
+constexpr const char* kTestFolderVariables[] = { "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "TMPDIR" };
 constexpr const char* kTestFolderPrefix = "BRINDLE_TEST_FOLDER_";
+
+// The sockets of these tests lie in a short folder (ShortFolder), where their names fit whatever
+// temporary folder the tests run in.
 
 // How long a busy copy keeps the new one waiting: seconds, as a long purge at launch does.
 constexpr int kBusyMs = 3500;
@@ -207,10 +210,12 @@ TEST(SingleInstanceRestart, ASocketThatClosesUnansweredIsTakenOver)
         { "takes the connection and closes it without an answer", Shape::closesUnanswered },
         { "queues the connection and closes before taking it (killed)", Shape::closesBeforeAccepting },
     };
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        const QString name = QDir::homePath() + QStringLiteral("/socket-%1").arg(index++);
+        const QString name = folder.path() + QStringLiteral("/socket-%1").arg(index++);
         QLocalServer server;
         int queued = -1;
         if (c.kind == Shape::closesBeforeAccepting) {
@@ -255,10 +260,12 @@ TEST(SingleInstanceRestart, AnOpenConnectionIsARunningCopyHoweverLongItsAnswerTa
         { "a copy stopped (SIGSTOP) for seconds, then continued", Shape::stoppedThenContinued },
         { "a copy stopped, then killed while the new copy waits", Shape::stoppedThenKilled },
     };
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        const QString name = QDir::homePath() + QStringLiteral("/socket-%1").arg(index++);
+        const QString name = folder.path() + QStringLiteral("/socket-%1").arg(index++);
         QLocalServer server;
         Copy copy;
         bool ended = false; // the busy copy answered at last, or was killed
@@ -319,7 +326,9 @@ TEST(SingleInstanceRestart, ACopyStartedRightAfterAKillTakesOver)
 {
     if (runAsCopy())
         return;
-    const QString name = QDir::homePath() + QStringLiteral("/instance");
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString name = folder.path() + QStringLiteral("/instance");
 
     // A copy that runs answers, and this one backs off.
     {
@@ -446,6 +455,8 @@ TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
         { "a crashed copy's socket, and a link to a file elsewhere at the lock file's name", true, AtLockName::link },
         { "a crashed copy's socket, and a folder at the lock file's name", true, AtLockName::folder },
     };
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
     int index = 0;
     for (const Case& c : cases) {
         if (c.atLockName == AtLockName::othersFile && ::geteuid() != 0)
@@ -453,7 +464,7 @@ TEST(SingleInstanceRestart, TwoCopiesStartedTogetherEndWithOneListening)
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(c.before);
             SCOPED_TRACE(round);
-            const QString name = QDir::homePath() + QStringLiteral("/socket-%1").arg(index++);
+            const QString name = folder.path() + QStringLiteral("/socket-%1").arg(index++);
             if (c.crashedSocket) {
                 ASSERT_TRUE(leaveCrashedSocket(name));
             }
@@ -478,12 +489,14 @@ TEST(SingleInstanceRestart, TwoCopiesStartedTogetherMeetAtTheSamePlace)
         { "the socket's name in the runtime folder too long", false },
         { "a folder at the socket's name in the runtime folder", true },
     };
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
     int index = 0;
     for (const Case& c : cases) {
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(c.what);
             SCOPED_TRACE(round);
-            const QString root = QDir::homePath() + QStringLiteral("/round-%1").arg(index++);
+            const QString root = folder.path() + QStringLiteral("/round-%1").arg(index++);
             const QString temp = root + QStringLiteral("/tmp");
             ASSERT_TRUE(QDir().mkpath(temp));
             ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), 01777), 0);

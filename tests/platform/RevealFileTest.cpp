@@ -49,8 +49,13 @@ TEST(RevealFile, AsksTheFileManagerOnTheSessionBusElseOpensTheFolder)
     const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
     if (daemon.isEmpty())
         GTEST_SKIP() << "dbus-daemon not installed";
+    // The bus's socket in a folder of the test's: the session configuration's own place is /tmp,
+    // where the socket of a bus ended by kill would stay. A short one, where its name fits.
+    const bctest::ShortFolder folder;
+    ASSERT_TRUE(folder.isValid());
     QProcess bus;
-    bus.start(daemon, { "--session", "--nofork", "--print-address=1" });
+    bus.start(daemon,
+        { "--session", "--nofork", "--print-address=1", QStringLiteral("--address=unix:dir=") + folder.path() });
     ASSERT_TRUE(bus.waitForReadyRead(5000));
     const QByteArray address = bus.readLine().trimmed();
     ASSERT_FALSE(address.isEmpty());

@@ -49,6 +49,9 @@ TEST_F(PreferencesTest, RetentionAndCodeDeletionTakeEffectAtTheNextLaunch)
     EXPECT_EQ(titlesIn(archive), (QStringList { "Hello", "Lunch", "Sign-in" })) << "nothing is deleted while running";
     delegate.reset();
 
+    // A place for the program's socket whatever temporary folder the tests run in.
+    const ShortRuntimeFolder runtime;
+    ASSERT_TRUE(runtime.isValid());
     QProcess next;
     startProgram(next);
     ASSERT_TRUE(next.waitForStarted(5000));

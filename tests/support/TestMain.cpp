@@ -1,9 +1,13 @@
-// Test main: an offscreen QApplication, and for every test a fresh temporary HOME and XDG
-// folders with every shared instance reset, so no test sees the user's files or another test's.
+// Test main: an offscreen QApplication, and for every test a fresh temporary HOME, XDG folders
+// and temporary folder (TMPDIR) with every shared instance reset, so no test sees the user's
+// files or another test's. They all lie in one folder of the test's, removed when it ends: what a
+// child process of the test makes in them goes too, also when the test kills it on purpose and
+// its own cleanup never runs.
 
 #include "platform/BackgroundPool.h"
 #include "platform/Shared.h"
 #include "support/Sandbox.h"
+#include "support/TestUtil.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,10 +33,13 @@ public:
         qputenv("XDG_CACHE_HOME", root + "/cache");
         qputenv("XDG_STATE_HOME", root + "/state");
         qputenv("XDG_RUNTIME_DIR", root + "/runtime");
-        for (const char* sub : { "/home", "/config", "/data", "/cache", "/state", "/runtime" })
+        for (const char* sub : { "/home", "/config", "/data", "/cache", "/state", "/runtime", "/tmp" })
             QDir().mkpath(QString::fromUtf8(root + sub));
         QFile::setPermissions(QString::fromUtf8(root + "/runtime"),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The test's temporary folder, which every process it starts inherits: the test programs
+        // it starts again as children make their folders there.
+        m_tmp.emplace("TMPDIR", QString::fromUtf8(root + "/tmp"));
     }
     void OnTestEnd(const testing::TestInfo&) override
     {
@@ -40,11 +48,14 @@ public:
         bc::BackgroundPool::pool().waitForDone(30000);
         bc::BackgroundPool::batchPool().waitForDone(30000);
         bc::resetAllShared();
+        // The next test's folder is made in the temporary folder the program started with.
+        m_tmp.reset();
         m_dir.reset();
     }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::optional<bctest::ScopedVariable> m_tmp;
 };
 
 } // namespace

@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -142,6 +144,41 @@ private:
     const char* m_name;
     bool m_had;
     QByteArray m_old;
+};
+
+// A folder of a short path for one scope, removed with what it holds at its end, for a test that
+// places local sockets below it: a socket's name holds at most 107 bytes, and the test's own
+// folders lie as deep as the temporary folder it was given (TMPDIR) makes them. Made in /tmp, the
+// short folder every system has, or in the temporary folder where /tmp cannot be written in.
+class ShortFolder {
+public:
+    ShortFolder() : m_dir(QStringLiteral("/tmp/bc-XXXXXX"))
+    {
+        if (!m_dir.isValid())
+            m_fallback.emplace();
+    }
+    ShortFolder(const ShortFolder&) = delete;
+    ShortFolder& operator=(const ShortFolder&) = delete;
+
+    bool isValid() const { return m_fallback ? m_fallback->isValid() : m_dir.isValid(); }
+    QString path() const { return m_fallback ? m_fallback->path() : m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::optional<QTemporaryDir> m_fallback;
+};
+
+// A runtime folder (XDG_RUNTIME_DIR) for one scope in a short folder of the user's own, for a
+// test that starts the program (startProgram): the program's socket lies there, whatever
+// temporary folder the tests run in. The program refuses to start where no place holds a socket.
+class ShortRuntimeFolder {
+public:
+    bool isValid() const { return m_folder.isValid(); }
+    QString path() const { return m_folder.path(); }
+
+private:
+    ShortFolder m_folder; // made 0700, as a runtime folder is
+    ScopedVariable m_variable { "XDG_RUNTIME_DIR", m_folder.path() };
 };
 
 // Sets the process time zone (TZ, e.g. "Europe/Berlin") for one scope; restores it afterwards.
