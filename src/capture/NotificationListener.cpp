@@ -344,7 +344,8 @@ void NotificationListener::logWriteFailure(DiagnosticEntry::Category category)
 bool NotificationListener::isBusy() const
 {
     return m_job != Job::None || m_catchUpDue || m_usernotedPollDue || m_legacyPollDue || m_usernotedSettle->isActive()
-        || m_usernotedRecheck->isActive() || m_legacySettle->isActive() || m_legacyRecheck->isActive();
+        || m_usernotedRecheck->isActive() || m_legacySettle->isActive() || m_legacyRecheck->isActive()
+        || (m_legacyAppNamesLoad.isValid() && !m_legacyAppNamesLoad.isFinished());
 }
 
 void NotificationListener::requestUsernotedPoll(bool afterWrite)

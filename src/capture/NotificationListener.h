@@ -116,7 +116,9 @@ public:
     // Whether the catch-up waits to run or its worker is at work (its last main-thread steps may
     // still be queued after that).
     bool isCatchUpRunning() const;
-    // Whether a catch-up or poll is at work or waits to run, or a write event waits to settle.
+    // Whether a catch-up or poll is at work or waits to run, a write event waits to settle, or the
+    // construction's read of the legacy app table is not done: whether the engine may still read
+    // a system database without being asked again.
     bool isBusy() const;
 
     // --- usernoted database
