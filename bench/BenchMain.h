@@ -11,6 +11,8 @@
 #include "platform/Allocator.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
@@ -117,6 +119,21 @@ inline void useOffscreenAndTemporaryHome()
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
 }
 
+// The folders of what a benchmark program keeps for its whole run (archives behind stores made
+// once and never freed, as the program's own shared ones are), removed when the benchmarks are
+// done: a run leaves nothing in the temporary folder.
+inline QStringList& foldersOfTheRun()
+{
+    static QStringList folders;
+    return folders;
+}
+inline void removeWhenTheRunEnds(const QString& folder) { foldersOfTheRun().append(folder); }
+inline void removeFoldersOfTheRun()
+{
+    for (const QString& folder : std::as_const(foldersOfTheRun()))
+        QDir(folder).removeRecursively();
+}
+
 template <typename Application>
 int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {})
 {
@@ -130,6 +147,7 @@ int runBenchmarks(int argc, char** argv, const std::function<void()>& prepare = 
     TargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    removeFoldersOfTheRun();
     if (reporter.missed().empty())
         return 0;
     std::fprintf(stderr, "targets missed:\n");

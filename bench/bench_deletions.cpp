@@ -118,7 +118,11 @@ struct Window : bcbench::ArchiveWindowEnv {
 
 Window& window()
 {
-    static Window* w = new Window;
+    static Window* w = [] {
+        auto* w = new Window;
+        bcbench::removeWhenTheRunEnds(w->dir.path());
+        return w;
+    }();
     return *w;
 }
 

@@ -70,6 +70,7 @@ Archive& archive()
 {
     static Archive* a = [] {
         auto* a = new Archive;
+        bcbench::removeWhenTheRunEnds(a->dir.path());
         a->path = a->dir.filePath(QStringLiteral("Brindlecast/cofra.db"));
         a->store = std::make_unique<CofraStore>(a->path, a->defaults, Clock::system());
         static const char* apps[][2] = { { "com.apple.mail", "Mail" }, { "com.tinyspeck.slackmacgap", "Slack" },

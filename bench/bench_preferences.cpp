@@ -46,6 +46,7 @@ Setup& setup()
 {
     static Setup* s = [] {
         auto* s = new Setup;
+        bcbench::removeWhenTheRunEnds(s->dir.path());
         // The program's own places, in a folder of the benchmark's.
         qputenv("HOME", s->dir.filePath("home").toUtf8());
         qputenv("XDG_DATA_HOME", s->dir.filePath("data").toUtf8());

@@ -93,6 +93,7 @@ Archive& archive()
 {
     static Archive* a = [] {
         auto* a = new Archive;
+        bcbench::removeWhenTheRunEnds(a->dir.path());
         a->path = a->dir.filePath(QStringLiteral("Brindlecast/cofra.db"));
         a->store = std::make_unique<bc::CofraStore>(a->path, a->defaults, bc::Clock::system());
 
@@ -562,6 +563,7 @@ int main(int argc, char** argv)
         met = compareFetchWithPlainReading(kLargeLimit, 3, 9, kLargeFetchPlainTarget) && met;
     }
     benchmark::Shutdown();
+    bcbench::removeFoldersOfTheRun();
     for (const std::string& m : reporter.missed())
         std::fprintf(stderr, "target missed: %s\n", m.c_str());
     return met && reporter.missed().empty() ? 0 : 1;
