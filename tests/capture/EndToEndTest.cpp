@@ -65,6 +65,23 @@ protected:
         return listener;
     }
 
+    // A database made at `path` while the engine runs, with notes 1 to 9, then note 10 written to
+    // it: every note is archived, none twice, without a restart.
+    void expectANewDatabaseArchivedWhole(const QString& path, NotificationListener& listener)
+    {
+        LegacyDbBuilder next(path);
+        next.addApp(1, QStringLiteral("com.example.Mail"));
+        for (int i = 1; i <= 9; ++i)
+            addLegacyNote(next, i);
+        EXPECT_TRUE(waitUntil([&] { return archivedTitles() == legacyTitles(9); }, 10000))
+            << archivedTitles().join(", ").toStdString();
+
+        addLegacyNote(next, 10);
+        EXPECT_TRUE(waitUntil([&] { return archived("Legacy 10"); }, 10000));
+        ASSERT_TRUE(waitIdle(listener));
+        EXPECT_EQ(archivedTitles(), legacyTitles(10));
+    }
+
     // Returns once the engine's watcher has read every file event that came before: the watcher
     // also watches a file of the test's, and the report of a write to it comes after them.
     void letTheWatcherRead()
@@ -272,16 +289,7 @@ TEST_F(EndToEndTest, ALegacyDatabaseRemovedAndMadeAgainIsReadWithoutARestart)
 
     old.reset();
     ASSERT_TRUE(QFile::remove(path));
-    LegacyDbBuilder next(path);
-    next.addApp(1, QStringLiteral("com.example.Mail"));
-    for (int i = 1; i <= 9; ++i)
-        addLegacyNote(next, i);
-    EXPECT_TRUE(waitUntil([&] { return archivedTitles() == legacyTitles(9); }, 10000)) << archivedTitles().join(", ").toStdString();
-
-    addLegacyNote(next, 10);
-    EXPECT_TRUE(waitUntil([&] { return archived("Legacy 10"); }, 10000));
-    ASSERT_TRUE(waitIdle(*listener));
-    EXPECT_EQ(archivedTitles(), legacyTitles(10));
+    expectANewDatabaseArchivedWhole(path, *listener);
 }
 
 // The last connection to the usernoted database removes its log as it closes, and the next one
@@ -350,16 +358,7 @@ TEST_F(EndToEndTest, ALegacyFolderRemovedAndMadeAgainIsReadWithoutARestart)
     old.reset();
     ASSERT_TRUE(QDir(folder).removeRecursively());
     letTheWatcherRead();
-    LegacyDbBuilder next(path);
-    next.addApp(1, QStringLiteral("com.example.Mail"));
-    for (int i = 1; i <= 9; ++i)
-        addLegacyNote(next, i);
-    EXPECT_TRUE(waitUntil([&] { return archivedTitles() == legacyTitles(9); }, 10000)) << archivedTitles().join(", ").toStdString();
-
-    addLegacyNote(next, 10);
-    EXPECT_TRUE(waitUntil([&] { return archived("Legacy 10"); }, 10000));
-    ASSERT_TRUE(waitIdle(*listener));
-    EXPECT_EQ(archivedTitles(), legacyTitles(10));
+    expectANewDatabaseArchivedWhole(path, *listener);
 }
 
 // The same for the folder of the usernoted database: removed with the database and its log, then

@@ -31,9 +31,37 @@ struct Reports {
         written.clear();
         replaced.clear();
     }
+    // The file now at `path` is reported as written and as another file, once, and its writes
+    // are reported from then on.
+    void expectReplacedAndFollowed(const QString& path)
+    {
+        ASSERT_TRUE(waitWritten(path));
+        EXPECT_EQ(replaced, QStringList { path });
+        clear();
+        append(path, "more");
+        EXPECT_TRUE(waitWritten(path));
+    }
 
     QStringList written;
     QStringList replaced;
+};
+
+// A file in the home folder, watched, and another watched beside it: a reported write to the other
+// marks how far the watcher has read its events.
+struct WatchedBeside {
+    const QString dir = QDir::homePath();
+    const QString path = dir + "/watched";
+    const QString other = dir + "/other";
+    bc::InotifyFileWatcher watcher;
+    Reports reports { watcher };
+    bool watched = false;
+
+    WatchedBeside()
+    {
+        append(path, "a");
+        append(other, "");
+        watched = watcher.watch(path) && watcher.watch(other);
+    }
 };
 
 // The inotify watches this process holds, as the kernel lists them: inode number -> mask.
@@ -107,25 +135,17 @@ TEST(InotifyFileWatcher, ReportsWritesToTheFileAtThePath)
 
     reports.clear();
     append(path, "d"); // a file at the path again
-    ASSERT_TRUE(reports.waitWritten(path));
-    EXPECT_EQ(reports.replaced, QStringList { path });
-    reports.clear();
-    append(path, "e");
-    EXPECT_TRUE(reports.waitWritten(path));
+    reports.expectReplacedAndFollowed(path);
 }
 
 // As when the system writes a new database beside the old one and renames it over it.
 TEST(InotifyFileWatcher, FollowsAFileRenamedOverThePath)
 {
-    const QString dir = QDir::homePath();
-    const QString path = dir + "/watched";
-    const QString other = dir + "/other";
-    append(path, "a");
-    append(other, "");
-    bc::InotifyFileWatcher watcher;
-    ASSERT_TRUE(watcher.watch(path));
-    ASSERT_TRUE(watcher.watch(other));
-    Reports reports(watcher);
+    WatchedBeside files;
+    ASSERT_TRUE(files.watched);
+    const QString& path = files.path;
+    const QString& other = files.other;
+    Reports& reports = files.reports;
     QFile replacedFile(path); // still open, and written, after it left the path
     ASSERT_TRUE(replacedFile.open(QIODevice::Append));
 
@@ -157,12 +177,7 @@ TEST(InotifyFileWatcher, FollowsAFileRemovedAndMadeAgain)
 
     ASSERT_TRUE(QFile::remove(path));
     append(path, "b");
-    ASSERT_TRUE(reports.waitWritten(path));
-    EXPECT_EQ(reports.replaced, QStringList { path });
-
-    reports.clear();
-    append(path, "c");
-    EXPECT_TRUE(reports.waitWritten(path));
+    reports.expectReplacedAndFollowed(path);
 }
 
 // inotify keeps one watch per inode: the folder of two watched files, itself watched too, is
@@ -203,15 +218,13 @@ TEST(InotifyFileWatcher, WatchesThatShareAFolderEachFollowTheirPath)
 // onto the path: only the folder's event of an entry moved in tells of it.
 TEST(InotifyFileWatcher, FollowsAFileRenamedOntoAPathThatHadNone)
 {
-    const QString dir = QDir::homePath();
-    const QString path = dir + "/watched";
-    const QString other = dir + "/other";
-    append(path, "a");
-    append(other, "");
-    bc::InotifyFileWatcher watcher;
-    ASSERT_TRUE(watcher.watch(path));
-    ASSERT_TRUE(watcher.watch(other));
-    Reports reports(watcher);
+    WatchedBeside files;
+    ASSERT_TRUE(files.watched);
+    const QString& dir = files.dir;
+    const QString& path = files.path;
+    const QString& other = files.other;
+    Reports& reports = files.reports;
+    bc::InotifyFileWatcher& watcher = files.watcher;
 
     ASSERT_TRUE(QFile::remove(path));
     append(other, "x");
@@ -221,12 +234,7 @@ TEST(InotifyFileWatcher, FollowsAFileRenamedOntoAPathThatHadNone)
     reports.clear();
     append(dir + "/incoming", "new");
     ASSERT_TRUE(QFile::rename(dir + "/incoming", path));
-    ASSERT_TRUE(reports.waitWritten(path));
-    EXPECT_EQ(reports.replaced, QStringList { path });
-
-    reports.clear();
-    append(path, "b");
-    EXPECT_TRUE(reports.waitWritten(path));
+    reports.expectReplacedAndFollowed(path);
 }
 
 // Installers remove a folder, or a folder above it, and make it again, or move a folder they
